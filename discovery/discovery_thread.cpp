@@ -1,0 +1,120 @@
+#include "discovery/discovery_thread.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <memory>
+#include <system_error>
+
+namespace plim {
+namespace {
+
+// Datagrams read per system call, and the most replies handed over at once
+// so that a long flood still reaches the GUI in steady portions.
+constexpr unsigned kReceiveBatch = 64;
+constexpr std::size_t kMaxRepliesPerDelivery = 4096;
+
+UniqueFd OpenReceiveSocket(const DiscoveryThread::Options& options) {
+    UniqueFd socket_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!socket_fd.Valid()) return {};
+    const int on = 1;
+    setsockopt(socket_fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    // A query reaches every device at once; their replies arrive in one
+    // burst that the default buffer (about 256 replies) cannot hold.
+    const int wanted = options.receive_buffer_bytes;
+    setsockopt(socket_fd.Get(), SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    if (getsockopt(socket_fd.Get(), SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 && granted < wanted) {
+        // Allowed past net.core.rmem_max only with CAP_NET_ADMIN; fails harmlessly otherwise.
+        setsockopt(socket_fd.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(options.port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(socket_fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+    return socket_fd;
+}
+
+}  // namespace
+
+DiscoveryThread::DiscoveryThread(Deliver deliver) : DiscoveryThread(std::move(deliver), Options{}) {}
+
+DiscoveryThread::DiscoveryThread(Deliver deliver, Options options)
+    : m_deliver(std::move(deliver)), m_options(options) {}
+
+DiscoveryThread::~DiscoveryThread() { Stop(); }
+
+bool DiscoveryThread::Run() {
+    if (m_thread.joinable()) return true;
+    m_wake = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!m_wake.Valid()) {
+        m_ended = true;
+        return false;
+    }
+    try {
+        m_thread = std::thread(&DiscoveryThread::Entry, this);
+    } catch (const std::system_error&) {
+        m_ended = true;
+        return false;
+    }
+    return true;
+}
+
+void DiscoveryThread::Stop() {
+    if (!m_thread.joinable()) return;
+    const std::uint64_t one = 1;
+    // The eventfd counter cannot overflow from one write; the result needs no check.
+    [[maybe_unused]] const auto written = ::write(m_wake.Get(), &one, sizeof one);
+    m_thread.join();
+}
+
+void DiscoveryThread::Entry() {
+    UniqueFd socket_fd = OpenReceiveSocket(m_options);
+    if (socket_fd.Valid()) {
+        if (m_options.send_startup_query) SendTelegramToPort(nullptr, m_options.port);
+        ReceiveLoop(socket_fd.Get());
+    }
+    m_ended = true;
+}
+
+void DiscoveryThread::ReceiveLoop(int socket_fd) {
+    using Buffer = std::array<std::uint8_t, RECV_BUFFER_SIZE>;
+    const auto buffers = std::make_unique<Buffer[]>(kReceiveBatch);
+    iovec vectors[kReceiveBatch];
+    mmsghdr messages[kReceiveBatch];
+
+    pollfd watched[2] = {{socket_fd, POLLIN, 0}, {m_wake.Get(), POLLIN, 0}};
+    for (;;) {
+        if (poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (watched[1].revents != 0) return;
+
+        std::vector<TelegramBytes> replies;
+        while (replies.size() < kMaxRepliesPerDelivery) {
+            for (unsigned i = 0; i < kReceiveBatch; ++i) {
+                vectors[i] = {buffers[i].data(), buffers[i].size()};
+                messages[i] = {};
+                messages[i].msg_hdr.msg_iov = &vectors[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+            }
+            const int count = recvmmsg(socket_fd, messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
+            if (count <= 0) break;  // drained, or a failed receive: dropped
+            for (int i = 0; i < count; ++i) {
+                const std::span<const std::uint8_t> datagram(buffers[i].data(), messages[i].msg_len);
+                if (auto reply = AcceptReply(datagram)) replies.push_back(*reply);
+            }
+            if (count < static_cast<int>(kReceiveBatch)) break;
+        }
+        if (!replies.empty()) m_deliver(std::move(replies));
+    }
+}
+
+}  // namespace plim

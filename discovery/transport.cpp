@@ -1,0 +1,87 @@
+#include "discovery/transport.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "discovery/unique_fd.h"
+
+namespace plim {
+
+std::vector<BroadcastInterface> ListBroadcastInterfaces() {
+    std::vector<BroadcastInterface> found;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return found;
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+        const unsigned flags = entry->ifa_flags;
+        if (!(flags & IFF_UP) || !(flags & IFF_BROADCAST) || (flags & IFF_LOOPBACK)) continue;
+        const unsigned index = if_nametoindex(entry->ifa_name);
+        if (index == 0) continue;
+        // An interface with several addresses is listed once per address.
+        const bool known = std::any_of(found.begin(), found.end(),
+                                       [index](const BroadcastInterface& other) { return other.index == index; });
+        if (!known) found.push_back({entry->ifa_name, index});
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+namespace {
+
+bool SendThroughInterface(int fd, const TelegramBytes& bytes, const sockaddr_in& destination, unsigned index) {
+    iovec payload{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = const_cast<sockaddr_in*>(&destination);
+    message.msg_namelen = sizeof destination;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = static_cast<int>(index);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    return sendmsg(fd, &message, 0) == static_cast<ssize_t>(bytes.size());
+}
+
+}  // namespace
+
+bool SendTelegramToPort(const TelegramBytes* telegram, std::uint16_t port) {
+    UniqueFd socket_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!socket_fd.Valid()) return false;
+    const int on = 1;
+    setsockopt(socket_fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(port);
+    destination.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+
+    const TelegramBytes query = QueryTelegram();
+    const TelegramBytes& bytes = telegram != nullptr ? *telegram : query;
+
+    bool sent = false;
+    const auto interfaces = ListBroadcastInterfaces();
+    for (const auto& interface : interfaces) {
+        sent = SendThroughInterface(socket_fd.Get(), bytes, destination, interface.index) || sent;
+    }
+    if (interfaces.empty()) {
+        sent = sendto(socket_fd.Get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
+                      sizeof destination) == static_cast<ssize_t>(bytes.size());
+    }
+    return sent;
+}
+
+bool SendTelegram(const TelegramBytes* telegram) { return SendTelegramToPort(telegram, DISCOVERY_PORT); }
+
+}  // namespace plim
