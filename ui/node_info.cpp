@@ -1,0 +1,19 @@
+#include "ui/node_info.h"
+
+#include "discovery/address_text.h"
+
+namespace plim {
+namespace {
+DiscoveryTelegram View(const TelegramBytes& reply) { return DiscoveryTelegram(reply); }
+}  // namespace
+
+NodeInfo::NodeInfo(const TelegramBytes& reply)
+    : telegram(reply),
+      host(View(reply).Host()),
+      mac(FormatMac(View(reply).Mac())),
+      ip(FormatIp(View(reply).Ip())),
+      mask(FormatIp(View(reply).Mask())),
+      gate(FormatIp(View(reply).Gate())),
+      config_ip(FormatIp(View(reply).ConfigIp())) {}
+
+}  // namespace plim

@@ -1,0 +1,28 @@
+// One device's latest reply, decoded once and never changed afterwards.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "discovery/telegram.h"
+
+namespace plim {
+
+struct NodeInfo {
+    explicit NodeInfo(const TelegramBytes& reply);
+
+    const TelegramBytes telegram;  // the stored reply, all 43 bytes
+    // Texts as 8-bit strings; host holds the received bytes unconverted.
+    const std::string host;
+    const std::string mac;
+    const std::string ip;
+    const std::string mask;
+    const std::string gate;
+    const std::string config_ip;
+};
+
+// Records are shared by the node table and every setup editor opened for
+// them; a record goes once neither refers to it any more.
+using NodeRecord = std::shared_ptr<const NodeInfo>;
+
+}  // namespace plim

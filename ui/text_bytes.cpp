@@ -1,0 +1,22 @@
+#include "ui/text_bytes.h"
+
+namespace plim {
+
+wxString BytesToText(const std::string& bytes) {
+    wxString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) text += wxUniChar(static_cast<unsigned char>(byte));
+    return text;
+}
+
+std::string TextToBytes(const wxString& text) {
+    std::string bytes;
+    bytes.reserve(text.length());
+    for (const wxUniChar character : text) {
+        const auto code = character.GetValue();
+        bytes += code <= 0xFF ? static_cast<char>(code) : '?';
+    }
+    return bytes;
+}
+
+}  // namespace plim
