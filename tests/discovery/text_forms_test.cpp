@@ -1,0 +1,210 @@
+// The telegram layout, the address text forms and the host-name rules.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "discovery/address_text.h"
+#include "discovery/telegram.h"
+
+namespace plim {
+namespace {
+
+using Mac = std::array<std::uint8_t, MAC_SIZE>;
+using Ip = std::array<std::uint8_t, IPV4_SIZE>;
+
+WireIp Wire(Ip bytes) {
+    WireIp value;
+    std::memcpy(&value, bytes.data(), bytes.size());
+    return value;
+}
+
+Ip Bytes(WireIp value) {
+    Ip bytes;
+    std::memcpy(bytes.data(), &value, bytes.size());
+    return bytes;
+}
+
+TEST(TelegramLayout, FieldsLieAtTheirOffsets) {
+    TelegramBytes raw{};
+    for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<std::uint8_t>(i);
+    const DiscoveryTelegram telegram(raw);
+    EXPECT_EQ(TELEGRAM_SIZE, 43u);
+    EXPECT_EQ(telegram.Type(), 0);
+    EXPECT_EQ(FormatMac(telegram.Mac()), "15:16:17:18:19:1A");
+    EXPECT_EQ(Bytes(telegram.Ip()), (Ip{27, 28, 29, 30}));
+    EXPECT_EQ(Bytes(telegram.Mask()), (Ip{31, 32, 33, 34}));
+    EXPECT_EQ(Bytes(telegram.Gate()), (Ip{35, 36, 37, 38}));
+    EXPECT_EQ(Bytes(telegram.ConfigIp()), (Ip{39, 40, 41, 42}));
+
+    DiscoveryTelegram written;
+    written.SetMask(Wire({255, 255, 0, 0}));
+    written.SetGate(Wire({10, 0, 0, 1}));
+    written.SetConfigIp(Wire({192, 168, 1, 10}));
+    EXPECT_EQ(written.Bytes()[MASK_OFFSET], 255);
+    EXPECT_EQ(written.Bytes()[GATE_OFFSET + 3], 1);
+    EXPECT_EQ(written.Bytes()[CONFIG_IP_OFFSET], 192);
+    EXPECT_EQ(written.Bytes()[CONFIG_IP_OFFSET + 3], 10);
+}
+
+TEST(Format, MacIsUpperCaseTwoDigitsPerByte) {
+    EXPECT_EQ(FormatMac(Mac{0x00, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E}), "00:0A:1B:2C:3D:4E");
+    EXPECT_EQ(FormatMac(Mac{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), "FF:FF:FF:FF:FF:FF");
+}
+
+TEST(Format, IpIsWireOrderWithoutLeadingZeros) {
+    EXPECT_EQ(FormatIp(Wire({0xC0, 0xA8, 0x01, 0x0A})), "192.168.1.10");
+    EXPECT_EQ(FormatIp(Wire({0, 0, 0, 0})), "0.0.0.0");
+    EXPECT_EQ(FormatIp(Wire({255, 255, 255, 255})), "255.255.255.255");
+}
+
+struct IpCase {
+    const char* text;
+    Ip expected;
+};
+
+class ParseIpTest : public testing::TestWithParam<IpCase> {};
+
+TEST_P(ParseIpTest, ReadsFourDecimalParts) {
+    const auto& c = GetParam();
+    EXPECT_EQ(Bytes(ParseIp(c.text)), c.expected) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseIpTest,
+    testing::Values(IpCase{"192.168.1.10", {192, 168, 1, 10}},
+                    IpCase{"192.168.1.300", {192, 168, 1, 44}},       // low eight bits, no range check
+                    IpCase{"256.0.0.1", {0, 0, 0, 1}},
+                    IpCase{"-1.0.0.0", {255, 0, 0, 0}},                // "-" negates modulo 2^32
+                    IpCase{"+7.0.0.0", {7, 0, 0, 0}},
+                    IpCase{"010.0.0.1", {10, 0, 0, 1}},                // a leading zero means nothing
+                    IpCase{"99999999999.1.1.1", {255, 1, 1, 1}},       // saturates at the largest value
+                    IpCase{"-99999999999.1.1.1", {255, 1, 1, 1}},
+                    IpCase{"4294967295.1.1.1", {255, 1, 1, 1}},
+                    IpCase{"4294967296.1.1.1", {255, 1, 1, 1}},
+                    IpCase{"1. 2. 3. 4", {1, 2, 3, 4}},                // white space before a number
+                    IpCase{" \t1.2.3.4", {1, 2, 3, 4}},
+                    IpCase{"1.2.3.4.5", {1, 2, 3, 4}},                 // text after the fourth part ignored
+                    IpCase{"1.2.3.4.", {1, 2, 3, 4}},
+                    IpCase{"1.2.3.4.junk", {1, 2, 3, 4}},
+                    IpCase{"1.2.3.4 ", {0, 0, 0, 0}},                  // nothing may follow the digits
+                    IpCase{"1 .2.3.4", {0, 0, 0, 0}},
+                    IpCase{"0x10.1.1.1", {0, 0, 0, 0}},                // base 10 stops at the x
+                    IpCase{"10.0.0", {0, 0, 0, 0}},                    // a missing part fails
+                    IpCase{"", {0, 0, 0, 0}},
+                    IpCase{"1..3.4", {0, 0, 0, 0}},
+                    IpCase{"1.2.3.", {0, 0, 0, 0}},
+                    IpCase{"+-1.2.3.4", {0, 0, 0, 0}},
+                    IpCase{"-.2.3.4", {0, 0, 0, 0}},
+                    IpCase{"1.2.3.4a", {0, 0, 0, 0}}));
+
+struct MacCase {
+    const char* text;
+    bool parses;
+    Mac expected;  // starting from kBefore
+};
+
+constexpr Mac kBefore{0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6};
+
+class ParseMacTest : public testing::TestWithParam<MacCase> {};
+
+TEST_P(ParseMacTest, StoresEachPartAsItIsRead) {
+    const auto& c = GetParam();
+    Mac mac = kBefore;
+    EXPECT_EQ(ParseMac(c.text, mac.data()), c.parses) << '"' << c.text << '"';
+    EXPECT_EQ(mac, c.expected) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseMacTest,
+    testing::Values(
+        MacCase{"00:0A:1B:2C:3D:4E", true, {0x00, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E}},
+        MacCase{"00:0a:1B:2c:3D:4e", true, {0x00, 0x0A, 0x1B, 0x2C, 0x3D, 0x4E}},  // either case
+        MacCase{"1:2:3:4:5:6", true, {1, 2, 3, 4, 5, 6}},                            // one-digit parts
+        MacCase{"0x11:0X22:33:44:55:66", true, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66}},
+        MacCase{"100:1:2:3:4:5", true, {0x00, 1, 2, 3, 4, 5}},                       // low eight bits
+        MacCase{"-1:0:0:0:0:0", true, {0xFF, 0, 0, 0, 0, 0}},
+        MacCase{"FFFFFFFFF:0:0:0:0:0", true, {0xFF, 0, 0, 0, 0, 0}},                 // saturates
+        MacCase{" 1: 2: 3: 4: 5: 6", true, {1, 2, 3, 4, 5, 6}},
+        MacCase{"1:2:3:4:5:6:7", true, {1, 2, 3, 4, 5, 6}},                          // seventh part ignored
+        MacCase{"11:22:33", false, {0x11, 0x22, 0x33, 0xA4, 0xA5, 0xA6}},            // partial write
+        MacCase{"11:22:0G:44:55:66", false, {0x11, 0x22, 0xA3, 0xA4, 0xA5, 0xA6}},
+        MacCase{"11:22:33:44:55:66 ", false, {0x11, 0x22, 0x33, 0x44, 0x55, 0xA6}},
+        MacCase{"0x:1:2:3:4:5", false, kBefore},                                     // "0" then an x
+        MacCase{"", false, kBefore},                                                 // empty changes nothing
+        MacCase{":1:2:3:4:5", false, kBefore}));
+
+TEST(ParseIp, LeavesTheCallersTextAlone) {
+    const std::string text = "1.2.3.4";
+    ParseIp(text);
+    EXPECT_EQ(text, "1.2.3.4");
+}
+
+struct HostCase {
+    std::vector<std::uint8_t> field;  // the 16 bytes, shorter means zero-padded
+    std::string expected;
+};
+
+TEST(HostName, ReceivedUpToTheFirstZeroByteAtMostSixteen) {
+    const std::vector<HostCase> cases = {
+        {{'n', 'o', 'd', 'e'}, "node"},
+        {{}, ""},
+        {{0, 'x', 'y'}, ""},  // first byte zero: empty
+        {{'a', 'b', 0, 'c', 'd'}, "ab"},
+        {{'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'}, "0123456789abcdef"},
+        {{0xFF, 0x80, 0x01, '\n'}, "\xFF\x80\x01\n"},  // any byte passes unchanged
+    };
+    for (const auto& c : cases) {
+        TelegramBytes raw{};
+        raw[MAC_OFFSET] = 0x77;  // a non-zero byte right after the field
+        std::copy(c.field.begin(), c.field.end(), raw.begin() + HOST_OFFSET);
+        EXPECT_EQ(DiscoveryTelegram(raw).Host(), c.expected);
+    }
+}
+
+TEST(HostName, SentAsAtMostFifteenBytesAndAZero) {
+    struct Case {
+        std::string name;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"plc", "plc"},
+        {"", ""},
+        {"0123456789abcdef", "0123456789abcde"},            // 16 characters lose the last
+        {"0123456789abcdefghij", "0123456789abcde"},        // 20 characters keep 15
+    };
+    for (const auto& c : cases) {
+        TelegramBytes raw;
+        raw.fill(0xEE);
+        DiscoveryTelegram telegram(raw);
+        telegram.SetHost(c.name);
+        const auto& bytes = telegram.Bytes();
+        const std::string field(reinterpret_cast<const char*>(bytes.data() + HOST_OFFSET), HOST_SIZE);
+        EXPECT_EQ(field, c.stored + std::string(HOST_SIZE - c.stored.size(), '\0')) << c.name;
+        EXPECT_EQ(bytes[HOST_OFFSET - 1], 0xEE);  // neighbours untouched
+        EXPECT_EQ(bytes[MAC_OFFSET], 0xEE);
+    }
+}
+
+TEST(ReceiverFilter, KeepsFirst43BytesOfRepliesOnly) {
+    std::vector<std::uint8_t> datagram(100);
+    for (std::size_t i = 0; i < datagram.size(); ++i) datagram[i] = static_cast<std::uint8_t>(i + 1);
+    datagram[0] = TELE_REPLY;
+
+    const auto accepted = AcceptReply(datagram);
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_TRUE(std::equal(accepted->begin(), accepted->end(), datagram.begin()));
+
+    EXPECT_TRUE(AcceptReply(std::span(datagram).first(43)).has_value());
+    EXPECT_FALSE(AcceptReply(std::span(datagram).first(42)).has_value());
+    EXPECT_FALSE(AcceptReply({}).has_value());
+    for (const std::uint8_t type : {0, 2, 7, 255}) {
+        datagram[0] = type;
+        EXPECT_FALSE(AcceptReply(datagram).has_value()) << int(type);
+    }
+}
+
+}  // namespace
+}  // namespace plim
