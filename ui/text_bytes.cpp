@@ -5,7 +5,9 @@ namespace plim {
 wxString BytesToText(const std::string& bytes) {
     wxString text;
     text.reserve(bytes.size());
-    for (const char byte : bytes) text += wxUniChar(static_cast<unsigned char>(byte));
+    // wxUniChar(unsigned char) would decode the byte in the current locale
+    // (failing on 0x80-0xFF under UTF-8); the code point is the byte itself.
+    for (const char byte : bytes) text += wxUniChar(static_cast<unsigned int>(static_cast<unsigned char>(byte)));
     return text;
 }
 
