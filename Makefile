@@ -23,5 +23,9 @@ test:
 	@scripts/install-deps test
 	scripts/run-tests
 
+fuzz:
+	@scripts/install-deps fuzz
+	scripts/fuzz
+
 clean:
 	rm -rf build build-asan build-tsan
