@@ -1,0 +1,43 @@
+# Installing and packaging: `cmake --install` puts the programs into bin/
+# (resources/ adds the desktop files); `make package` turns the same tree
+# into a Debian package with CPack.
+
+foreach(program IN ITEMS plim-discoverer plim-devsim plim-discover)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME plim-discoverer)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR velmor)
+set(CPACK_PACKAGE_CONTACT "velmor <plim-discoverer@velmor.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find Plim/OS devices on the local network and set them up")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "find Plim/OS devices on the local network and set them up
+ Plim/OS Discoverer broadcasts a query on UDP port 10999 and lists every
+ Plim/OS device that answers: MAC address, IP address, net mask, gateway and
+ host name. A setup window changes a device's configured address, mask,
+ gateway and host name.
+ .
+ The package also holds plim-discover, a command-line companion for scripts,
+ and plim-devsim, a simulator of devices for trying the tool without
+ hardware, with a firewalld service and a ufw profile for the replies.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velmor.invalid/plim-discoverer")
+# The library dependencies (wxWidgets, GTK, the C++ runtime) come from
+# dpkg-shlibdeps, so they match whatever the binaries were linked against.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firewalld | ufw")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# The ufw profile lives in /etc: the administrator's edits survive updates.
+file(WRITE ${PROJECT_BINARY_DIR}/debian/conffiles "/etc/ufw/applications.d/plim-discoverer\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_BINARY_DIR}/debian/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+include(CPack)

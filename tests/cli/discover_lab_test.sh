@@ -1,0 +1,186 @@
+#!/bin/bash
+# plim-discover against the device simulator, inside the lab:
+#   list --json lists exactly the simulated devices,
+#   set changes a device and reports it (and says so when it cannot),
+#   bad arguments get their message and status 2 and send nothing,
+#   a taken port 10999 gets its message and status 3.
+# Usage (through plim_lab_test): discover_lab_test.sh PLIM_DISCOVER PLIM_DEVSIM
+set -u
+
+discover=$1
+devsim=$2
+
+# Datagrams only inside the lab: refuse anywhere else.
+if [ -z "${PLIM_LAB:-}" ] || [ -z "${PLIM_LAB_LAN1:-}" ] ||
+    [ "$(stat -L -c %i /proc/self/ns/net)" = "${PLIM_LAB_HOST_NETNS:-}" ]; then
+    echo "refusing to run outside the network lab: run through scripts/lab" >&2
+    exit 3
+fi
+
+work=$(mktemp -d)
+sim_pid=""
+holder_pid=""
+cleanup() {
+    [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
+    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+check() { # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "ok: $what"
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $what"
+    fi
+}
+
+# Waits up to 10 s for a line matching PATTERN in FILE.
+wait_for_line() { # file pattern
+    local tries=0
+    until grep -q -- "$2" "$1" 2>/dev/null; do
+        tries=$((tries + 1))
+        [ $tries -le 100 ] || return 1
+        sleep 0.1
+    done
+}
+
+cat >"$work/devices" <<'EOF'
+# MAC              IP            MASK           GATE         CONFIG_IP     HOST
+02:00:5E:10:00:01  198.18.0.21   255.255.255.0  198.18.0.1   198.18.0.21   press-line-1
+02:00:5E:10:00:02  198.18.0.22   255.255.255.0  198.18.0.1   198.18.0.22   -
+02:00:5E:10:00:03  198.18.0.23   255.255.255.0  198.18.0.1   198.18.0.23   sixteen-chars-ab
+02:00:5E:10:00:04  198.18.0.24   255.255.0.0    198.18.0.254 198.18.0.40   plc,"quoted"
+EOF
+
+ip netns exec "$PLIM_LAB_LAN1" "$devsim" --devices "$work/devices" --seconds 100 --json \
+    >"$work/sim.json" 2>"$work/sim.err" &
+sim_pid=$!
+if ! wait_for_line "$work/sim.err" "ready"; then
+    echo "the simulator did not come up:" >&2
+    cat "$work/sim.err" >&2
+    exit 1
+fi
+
+run() { # name args...: runs plim-discover, keeps its output and status
+    local name=$1
+    shift
+    timeout 60 "$discover" "$@" >"$work/$name.out" 2>"$work/$name.err"
+    echo $? >"$work/$name.status"
+}
+status_of() { cat "$work/$1.status"; }
+datagrams_heard() { grep -c '"from"' "$work/sim.json"; }
+
+# The devices that list --json shows, as sorted "mac ip mask gate config_ip host" lines.
+json_devices() { # file
+    python3 -c '
+import json, sys
+for d in sorted(json.load(open(sys.argv[1])), key=lambda d: d["mac"]):
+    print(d["mac"], d["ip"], d["mask"], d["gate"], d["config_ip"], d["host"] or "-")
+' "$1"
+}
+file_devices() { grep -v '^#' "$work/devices" | awk '{print $1, $2, $3, $4, $5, $6}' | sort; }
+
+# --- list --json lists exactly the simulated devices
+run list_json list --json
+check "list --json exits 0" [ "$(status_of list_json)" = 0 ]
+json_devices "$work/list_json.out" >"$work/listed"
+file_devices >"$work/expected"
+check "list --json lists exactly the simulated devices" diff -u "$work/expected" "$work/listed"
+
+run list_csv list --csv --timeout 1
+check "list --csv quotes the host name with a comma" grep -qx '02:00:5E:10:00:04,198.18.0.24,255.255.0.0,198.18.0.254,198.18.0.40,"plc,""quoted"""' "$work/list_csv.out"
+check "list --csv has one line per device and a header" [ "$(wc -l <"$work/list_csv.out")" = 5 ]
+
+run list_table list --timeout 1
+check "the table shows the 16-character host name whole" grep -q '^02:00:5E:10:00:03 .* sixteen-chars-ab$' "$work/list_table.out"
+check "the table shows the configured IP that differs from the IP" grep -q '^02:00:5E:10:00:04  198.18.0.24 .* 198.18.0.40 ' "$work/list_table.out"
+
+# --- set changes a device and reports it
+run set_ok set 02:00:5e:10:00:01 --ip 198.18.0.51 --mask 255.255.254.0 --gate 198.18.0.2 --host press-line-9
+check "set exits 0 when the device shows the new values" [ "$(status_of set_ok)" = 0 ]
+check "set reports the confirmation" grep -qx 'Confirmed: 02:00:5E:10:00:01 now shows the new values.' "$work/set_ok.out"
+check "the simulator received one set telegram for that MAC" \
+    [ "$(grep '"event":"set"' "$work/sim.json" | grep -c '02:00:5E:10:00:01')" = 1 ]
+run list_after list --json
+json_devices "$work/list_after.out" | grep '^02:00:5E:10:00:01 ' >"$work/changed"
+check "list shows the new values, the used IP unchanged" \
+    [ "$(cat "$work/changed")" = "02:00:5E:10:00:01 198.18.0.21 255.255.254.0 198.18.0.2 198.18.0.51 press-line-9" ]
+
+# Only the host name: the other values go out as the device reported them.
+run set_host set 02:00:5E:10:00:04 --host ''
+check "set of an empty host name exits 0" [ "$(status_of set_host)" = 0 ]
+run list_after_host list --json
+json_devices "$work/list_after_host.out" | grep '^02:00:5E:10:00:04 ' >"$work/changed"
+check "values not given stay as the device reported them" \
+    [ "$(cat "$work/changed")" = "02:00:5E:10:00:04 198.18.0.24 255.255.0.0 198.18.0.254 198.18.0.40 -" ]
+
+# A 16-character name sent unchanged is cut to 15, and the command says so.
+run set_long set 02:00:5E:10:00:03 --ip 198.18.0.33
+check "set on the 16-character name exits 0" [ "$(status_of set_long)" = 0 ]
+check "set notes that the 16-character name is cut" grep -q 'fills all 16 bytes' "$work/set_long.err"
+run list_after_long list --json
+check "the name is cut to 15 characters" grep -q '"host": "sixteen-chars-a"' "$work/list_after_long.out"
+
+run set_missing set 02:00:5E:10:00:99 --ip 198.18.0.60 --timeout 0.5
+check "set of an unknown MAC exits 4" [ "$(status_of set_missing)" = 4 ]
+check "set of an unknown MAC says so" \
+    grep -qx 'plim-discover: no device with MAC 02:00:5E:10:00:99 answered within 0.5 s' "$work/set_missing.err"
+
+# --- bad arguments: documented message, status 2, nothing sent
+heard_before=$(datagrams_heard)
+bad_case() { # expected message, then arguments
+    local message=$1
+    shift
+    run bad "$@"
+    check "'$*' exits 2" [ "$(status_of bad)" = 2 ]
+    check "'$*' says: $message" grep -qxF "plim-discover: $message" "$work/bad.err"
+    check "'$*' points to --help" grep -qxF "Try 'plim-discover --help'." "$work/bad.err"
+}
+bad_case "--ip: '198.18.0.300' is not an IPv4 address (four numbers 0-255 joined by dots, e.g. 198.18.0.20)" \
+    set 02:00:5E:10:00:02 --ip 198.18.0.300
+bad_case "--gate: '198.18.0' is not an IPv4 address (four numbers 0-255 joined by dots, e.g. 198.18.0.20)" \
+    set 02:00:5E:10:00:02 --gate 198.18.0
+bad_case "'02:00:5E:10:02' is not a MAC address (six pairs of hex digits joined by colons, e.g. 02:00:5E:00:00:01)" \
+    set 02:00:5E:10:02 --ip 198.18.0.52
+bad_case "--host: 'sixteen-chars-xy' is 16 bytes long; a host name has at most 15" \
+    set 02:00:5E:10:00:02 --host sixteen-chars-xy
+bad_case "nothing to set: give --ip, --mask, --gate or --host" set 02:00:5E:10:00:02
+bad_case "unknown command 'scan': use list or set" scan
+bad_case "--json and --csv exclude each other" list --json --csv
+bad_case "--timeout needs a number of seconds from 0.1 to 600, not 'soon'" list --timeout soon
+# The simulator prints every datagram it hears; a query would show up too.
+# One more valid query afterwards proves that the log is being written.
+run list_probe list --timeout 0.5
+check "refused commands sent nothing (only the probe's query arrived)" \
+    [ "$(datagrams_heard)" = $((heard_before + 1)) ]
+
+run help --help
+check "--help exits 0 and names the port" grep -q 'UDP port 10999' "$work/help.out"
+
+# --- port 10999 taken by another program
+python3 -c '
+import socket, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("0.0.0.0", 10999))
+print("bound", flush=True)
+time.sleep(30)
+' >"$work/holder.out" 2>&1 &
+holder_pid=$!
+if wait_for_line "$work/holder.out" bound; then
+    run port_taken list --timeout 0.5
+    check "a taken port exits 3" [ "$(status_of port_taken)" = 3 ]
+    check "a taken port says so" grep -q 'UDP port 10999 is in use by another program' "$work/port_taken.err"
+else
+    check "the port holder came up" false
+fi
+
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]

@@ -1,0 +1,92 @@
+// plim-discover's output: one record per device, and host names that stay
+// valid JSON, CSV and terminal text whatever bytes they hold.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "discovery/address_text.h"
+#include "discovery/telegram.h"
+#include "tools/discover/node_output.h"
+
+namespace plim::cli {
+namespace {
+
+TelegramBytes Reply(const std::string& mac, const std::string& ip, const std::string& host,
+                    const std::string& config_ip = "198.18.0.99") {
+    DiscoveryTelegram telegram;
+    telegram.SetType(TELE_REPLY);
+    EXPECT_TRUE(ParseMac(mac, telegram.MacBytes()));
+    const WireIp used = ParseIp(ip);
+    std::memcpy(telegram.Bytes().data() + IP_OFFSET, &used, IPV4_SIZE);
+    telegram.SetMask(ParseIp("255.255.255.0"));
+    telegram.SetGate(ParseIp("198.18.0.1"));
+    telegram.SetConfigIp(ParseIp(config_ip));
+    // All 16 bytes, so that a 16-byte name arrives whole as from a device.
+    std::memset(telegram.Bytes().data() + HOST_OFFSET, 0, HOST_SIZE);
+    std::memcpy(telegram.Bytes().data() + HOST_OFFSET, host.data(), std::min(host.size(), HOST_SIZE));
+    return telegram.Bytes();
+}
+
+TEST(LatestByMac, KeepsTheLatestReplyOfEachDeviceSortedByMac) {
+    const auto nodes = LatestByMac({
+        Reply("02:00:00:00:00:0B", "198.18.0.11", "first"),
+        Reply("02:00:00:00:00:0A", "198.18.0.10", "alpha"),
+        Reply("02:00:00:00:00:0B", "198.18.0.12", "second"),
+    });
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].mac, "02:00:00:00:00:0A");
+    EXPECT_EQ(nodes[1].mac, "02:00:00:00:00:0B");
+    EXPECT_EQ(nodes[1].ip, "198.18.0.12");
+    EXPECT_EQ(nodes[1].host, "second");
+}
+
+TEST(FormatJson, ListsEveryFieldAndEscapesTheHostName) {
+    const auto nodes = LatestByMac({
+        Reply("02:00:00:00:00:01", "198.18.0.11", "say \"hi\"\\\x01", "198.18.0.21"),
+        Reply("02:00:00:00:00:02", "198.18.0.12", "caf\xE9"),
+    });
+    EXPECT_EQ(FormatJson(nodes),
+              "[\n"
+              "  {\"mac\": \"02:00:00:00:00:01\", \"ip\": \"198.18.0.11\", \"mask\": \"255.255.255.0\", "
+              "\"gate\": \"198.18.0.1\", \"config_ip\": \"198.18.0.21\", \"host\": \"say \\\"hi\\\"\\\\\\u0001\"},\n"
+              "  {\"mac\": \"02:00:00:00:00:02\", \"ip\": \"198.18.0.12\", \"mask\": \"255.255.255.0\", "
+              "\"gate\": \"198.18.0.1\", \"config_ip\": \"198.18.0.99\", \"host\": \"caf\xC3\xA9\"}\n"
+              "]\n");
+    EXPECT_EQ(FormatJson({}), "[]\n");
+}
+
+TEST(FormatCsv, QuotesOnlyHostNamesThatNeedIt) {
+    const auto nodes = LatestByMac({
+        Reply("02:00:00:00:00:01", "198.18.0.11", "plain"),
+        Reply("02:00:00:00:00:02", "198.18.0.12", "a,\"b\""),
+        Reply("02:00:00:00:00:03", "198.18.0.13", ""),
+    });
+    EXPECT_EQ(FormatCsv(nodes),
+              "mac,ip,mask,gate,config_ip,host\n"
+              "02:00:00:00:00:01,198.18.0.11,255.255.255.0,198.18.0.1,198.18.0.99,plain\n"
+              "02:00:00:00:00:02,198.18.0.12,255.255.255.0,198.18.0.1,198.18.0.99,\"a,\"\"b\"\"\"\n"
+              "02:00:00:00:00:03,198.18.0.13,255.255.255.0,198.18.0.1,198.18.0.99,\n");
+}
+
+TEST(FormatTable, AlignsColumnsForEmptyFullAndLatin1Names) {
+    const auto nodes = LatestByMac({
+        Reply("02:00:00:00:00:01", "198.18.0.11", ""),
+        Reply("02:00:00:00:00:02", "198.18.0.200", "sixteen-chars-ab"),
+        Reply("02:00:00:00:00:03", "198.18.0.13", "\xE9t\x07"),
+    });
+    EXPECT_EQ(FormatTable(nodes),
+              "MAC                IP            Mask           Gate        Config IP    Host\n"
+              "02:00:00:00:00:01  198.18.0.11   255.255.255.0  198.18.0.1  198.18.0.99\n"
+              "02:00:00:00:00:02  198.18.0.200  255.255.255.0  198.18.0.1  198.18.0.99  sixteen-chars-ab\n"
+              "02:00:00:00:00:03  198.18.0.13   255.255.255.0  198.18.0.1  198.18.0.99  \xC3\xA9t\\x07\n");
+}
+
+TEST(HostAsUtf8, MapsEveryByteToItsOwnCharacter) {
+    EXPECT_EQ(HostAsUtf8("abc"), "abc");
+    EXPECT_EQ(HostAsUtf8("\x80\xFF"), "\xC2\x80\xC3\xBF");
+}
+
+}  // namespace
+}  // namespace plim::cli

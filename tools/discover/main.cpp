@@ -1,0 +1,176 @@
+// plim-discover: lists the Plim/OS devices on the local segments and changes
+// a device's network settings, for scripts.
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "discovery/address_text.h"
+#include "discovery/telegram.h"
+#include "discovery/transport.h"
+#include "tools/discover/command_line.h"
+#include "tools/discover/node_output.h"
+#include "tools/discover/reply_collector.h"
+#include "ui/node_info.h"
+#include "ui/set_telegram.h"
+
+namespace plim::cli {
+namespace {
+
+constexpr const char* kProgram = "plim-discover";
+
+int Fail(int status, const std::string& message) {
+    std::cerr << kProgram << ": " << message << "\n";
+    return status;
+}
+
+std::string Seconds(std::chrono::milliseconds duration) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", static_cast<double>(duration.count()) / 1000.0);
+    return text;
+}
+
+void WarnWithoutInterfaces() {
+    if (ListBroadcastInterfaces().empty()) {
+        std::cerr << kProgram << ": warning: no network interface that can broadcast is up; "
+                  << "the query may reach no device\n";
+    }
+}
+
+// Host name in messages: quoted, as UTF-8 (Latin-1 bytes converted).
+std::string QuotedHost(const std::string& host) { return "\"" + HostAsUtf8(host) + "\""; }
+
+std::string Describe(const NodeInfo& node) {
+    return "host " + QuotedHost(node.host) + ", configured IP " + node.config_ip + ", mask " + node.mask +
+           ", gate " + node.gate;
+}
+
+int RunList(const ListRequest& request) {
+    WarnWithoutInterfaces();
+    ReplyCollector collector;
+    std::string error;
+    if (!collector.Start(&error)) return Fail(EXIT_NETWORK, error);
+    const auto replies = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout,
+                                             [](const std::vector<TelegramBytes>&) { return false; });
+    if (collector.ReceiverFailed()) return Fail(EXIT_NETWORK, "lost UDP port 10999 to another program");
+    const auto nodes = LatestByMac(replies);
+    std::cout << FormatNodes(nodes, request.format) << std::flush;
+    if (nodes.empty() && request.format == OutputFormat::Table) {
+        std::cerr << kProgram << ": no device answered within " << Seconds(request.timeout) << "\n";
+    }
+    return EXIT_OK;
+}
+
+// The set telegram exactly as the setup window builds it: from the stored
+// reply and the five texts, each one as the device reported it unless the
+// command line gives a new value.
+TelegramBytes MakeSetTelegram(const NodeInfo& device, const SetRequest& request) {
+    SetupTexts texts;
+    texts.host = request.host.value_or(device.host);
+    texts.mac = device.mac;
+    texts.config_ip = request.config_ip.value_or(device.config_ip);
+    texts.mask = request.mask.value_or(device.mask);
+    texts.gate = request.gate.value_or(device.gate);
+    return BuildSetTelegram(device.telegram, texts);
+}
+
+bool ShowsValuesOf(const TelegramBytes& reply, const TelegramBytes& sent) {
+    const DiscoveryTelegram answer(reply);
+    const DiscoveryTelegram wanted(sent);
+    return answer.Host() == wanted.Host() && answer.ConfigIp() == wanted.ConfigIp() &&
+           answer.Mask() == wanted.Mask() && answer.Gate() == wanted.Gate();
+}
+
+std::string Differences(const NodeInfo& now, const NodeInfo& sent) {
+    std::string text;
+    const auto add = [&](const char* what, const std::string& shown, const std::string& wanted) {
+        if (shown == wanted) return;
+        if (!text.empty()) text += ", ";
+        text += std::string(what) + " " + shown + " (sent " + wanted + ")";
+    };
+    add("host", QuotedHost(now.host), QuotedHost(sent.host));
+    add("configured IP", now.config_ip, sent.config_ip);
+    add("mask", now.mask, sent.mask);
+    add("gate", now.gate, sent.gate);
+    return text;
+}
+
+int RunSet(const SetRequest& request) {
+    // Checked strictly already; its canonical text is how replies name it.
+    DiscoveryTelegram wanted;
+    ParseMac(request.mac, wanted.MacBytes());
+    const std::string mac_text = FormatMac(wanted.Mac());
+    const auto from_device = [&](const TelegramBytes& reply) { return NodeInfo(reply).mac == mac_text; };
+
+    WarnWithoutInterfaces();
+    ReplyCollector collector;
+    std::string error;
+    if (!collector.Start(&error)) return Fail(EXIT_NETWORK, error);
+
+    const auto start = ReplyCollector::Clock::now();
+    const auto before = collector.WaitUntil(start + request.timeout, [&](const std::vector<TelegramBytes>& replies) {
+        return std::any_of(replies.begin(), replies.end(), from_device);
+    });
+    const auto found = std::find_if(before.rbegin(), before.rend(), from_device);
+    if (found == before.rend()) {
+        if (collector.ReceiverFailed()) return Fail(EXIT_NETWORK, "lost UDP port 10999 to another program");
+        return Fail(EXIT_NOT_FOUND, "no device with MAC " + mac_text + " answered within " + Seconds(request.timeout));
+    }
+    const NodeInfo device(*found);
+    std::cout << "Found " << device.mac << ": " << Describe(device) << "\n";
+    if (!request.host && device.host.size() > HOST_SIZE - 1) {
+        std::cerr << kProgram << ": note: the host name " << QuotedHost(device.host)
+                  << " fills all 16 bytes; a set telegram carries at most 15, so it is cut\n";
+    }
+
+    const TelegramBytes set_telegram = MakeSetTelegram(device, request);
+    const NodeInfo sent(set_telegram);
+    const std::size_t replies_before_set = before.size();
+    if (!SendTelegram(&set_telegram)) return Fail(EXIT_NETWORK, "could not send the set telegram");
+    std::cout << "Sent: " << Describe(sent) << std::endl;
+    if (!SendTelegram(nullptr)) return Fail(EXIT_NETWORK, "could not send the query after the set telegram");
+
+    const auto confirmed_by = [&](const std::vector<TelegramBytes>& replies) {
+        return std::any_of(replies.begin() + static_cast<std::ptrdiff_t>(replies_before_set), replies.end(),
+                           [&](const TelegramBytes& reply) {
+                               return from_device(reply) && ShowsValuesOf(reply, set_telegram);
+                           });
+    };
+    const auto after = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout, confirmed_by);
+    if (confirmed_by(after)) {
+        std::cout << "Confirmed: " << device.mac << " now shows the new values.\n";
+        return EXIT_OK;
+    }
+    const auto last_answer = std::find_if(after.rbegin(), after.rend() - static_cast<std::ptrdiff_t>(replies_before_set),
+                                          from_device);
+    if (last_answer == after.rend() - static_cast<std::ptrdiff_t>(replies_before_set)) {
+        return Fail(EXIT_NOT_CONFIRMED, "not confirmed: " + device.mac + " did not answer again within " +
+                                            Seconds(request.timeout) + " after the set telegram");
+    }
+    return Fail(EXIT_NOT_CONFIRMED,
+                "not confirmed: " + device.mac + " still shows " + Differences(NodeInfo(*last_answer), sent));
+}
+
+}  // namespace
+}  // namespace plim::cli
+
+int main(int argc, char** argv) {
+    using namespace plim::cli;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const Request request = ParseCommandLine(arguments);
+    if (const auto* usage = std::get_if<UsageError>(&request)) {
+        std::cerr << "plim-discover: " << usage->message << "\nTry 'plim-discover --help'.\n";
+        return EXIT_USAGE;
+    }
+    if (std::holds_alternative<HelpRequest>(request)) {
+        std::cout << HelpText();
+        return EXIT_OK;
+    }
+    if (std::holds_alternative<VersionRequest>(request)) {
+        std::cout << "plim-discover " << PLIM_VERSION << "\n";
+        return EXIT_OK;
+    }
+    if (const auto* list = std::get_if<ListRequest>(&request)) return RunList(*list);
+    return RunSet(std::get<SetRequest>(request));
+}

@@ -1,0 +1,26 @@
+// plim-discover's output: the devices that answered, as a table, JSON or CSV.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "discovery/telegram.h"
+#include "tools/discover/command_line.h"
+#include "ui/node_info.h"
+
+namespace plim::cli {
+
+// One record per device (by MAC), the latest of its replies in arrival
+// order, sorted by MAC text.
+std::vector<NodeInfo> LatestByMac(const std::vector<TelegramBytes>& replies);
+
+// A host name's bytes as UTF-8 text: bytes above 0x7F are Latin-1
+// characters, as in the window.
+std::string HostAsUtf8(const std::string& host);
+
+std::string FormatTable(const std::vector<NodeInfo>& nodes);
+std::string FormatJson(const std::vector<NodeInfo>& nodes);
+std::string FormatCsv(const std::vector<NodeInfo>& nodes);
+std::string FormatNodes(const std::vector<NodeInfo>& nodes, OutputFormat format);
+
+}  // namespace plim::cli

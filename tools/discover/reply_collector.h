@@ -1,0 +1,50 @@
+// Collects the replies that arrive on the discovery port while a command
+// waits for them; the receiving is the library's DiscoveryThread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "discovery/discovery_thread.h"
+#include "discovery/telegram.h"
+
+namespace plim::cli {
+
+class ReplyCollector {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Looks at all replies so far, in arrival order.
+    using Condition = std::function<bool(const std::vector<TelegramBytes>& replies)>;
+
+    ReplyCollector();
+    ReplyCollector(const ReplyCollector&) = delete;
+    ReplyCollector& operator=(const ReplyCollector&) = delete;
+
+    // Binds the discovery port and broadcasts one query. False, with the
+    // reason in `error`, when the port cannot be had (another program holds
+    // it) or the receiver cannot start.
+    bool Start(std::string* error);
+
+    // Waits until `condition` holds or `deadline` passes; returns the replies
+    // received so far either way.
+    std::vector<TelegramBytes> WaitUntil(Clock::time_point deadline, const Condition& condition);
+
+    // True when the receiver ended by itself: it lost the port after Start().
+    bool ReceiverFailed() const { return m_receiver.HasEnded(); }
+
+private:
+    void Deliver(std::vector<TelegramBytes>&& replies);
+
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::vector<TelegramBytes> m_replies;
+    // Last, so that it stops (and delivers no more) before the rest goes.
+    DiscoveryThread m_receiver;
+};
+
+}  // namespace plim::cli
