@@ -47,7 +47,9 @@ exactly those devices.
                       then the 43 reply bytes in hex
   --query-every S     instead of a flood, send a query (43 zero bytes) every S
                       seconds (0.01..3600) until --seconds have passed
-  --seconds T         how long --query-every runs (default 60, at most 86400)
+  --seconds T         how long --query-every runs (default 60, at most
+                      86400); with a flood, stop throwing random datagrams
+                      after T seconds even if fewer than N went out
   --to ADDR           destination, 255.255.255.255 (default) or an address in
                       198.18.0.0/15 or 127.0.0.0/8
   --port P            destination port (default 10999)
@@ -70,6 +72,7 @@ struct Options {
     std::string expect_file;
     double query_every = 0;
     double seconds = 60;
+    bool seconds_given = false;
     std::string to = "255.255.255.255";
     std::uint16_t port = plim::DISCOVERY_PORT;
 };
@@ -126,6 +129,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             if (!number(0.01, 3600, false, options.query_every)) return std::nullopt;
         } else if (arg == "--seconds") {
             if (!number(0.001, 86400, false, options.seconds)) return std::nullopt;
+            options.seconds_given = true;
         } else if (arg == "--to" && next != nullptr) {
             options.to = argv[++i];
         } else if (arg == "--port") {
@@ -215,7 +219,11 @@ int Flood(const Options& options, Sender& sender) {
     std::size_t decoys = 0;
     std::size_t next_device = 0;
     const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::duration<double>(options.seconds);
+    std::size_t thrown = 0;
     for (std::size_t i = 0; i < options.datagrams; ++i) {
+        if (options.seconds_given && std::chrono::steady_clock::now() >= deadline) break;
+        ++thrown;
         if (!sender.Send(plim::flood::RandomJunk(random, options.max_length))) return 1;
         if ((i + 1) % options.reply_every != 0) continue;
         if (options.devices > 0) {
@@ -237,7 +245,7 @@ int Flood(const Options& options, Sender& sender) {
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     std::printf("plim-flood: sent %zu datagrams in %.2f s: %zu random, %zu decoys, %zu replies of %zu devices\n",
-                sender.Sent(), took.count(), options.datagrams, decoys, replies, options.devices);
+                sender.Sent(), took.count(), thrown, decoys, replies, options.devices);
     return 0;
 }
 
