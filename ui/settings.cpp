@@ -1,0 +1,73 @@
+#include "ui/settings.h"
+
+#include <memory>
+
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+namespace plim {
+namespace {
+
+wxString Key(const wxString& group, const char* name) { return group + "/" + name; }
+
+int ReadInt(wxConfigBase& store, const wxString& key, int fallback) {
+    long value = fallback;
+    if (!store.Read(key, &value)) return fallback;
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+void PrepareSettingsStore() {
+    wxLogNull quiet;
+    wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
+    // The library does not make a missing config folder and would then fail
+    // (with a dialog) when it writes the file on close.
+    wxString folder;
+    if (!wxGetEnv("XDG_CONFIG_HOME", &folder) || folder.empty()) {
+        folder = wxFileName::GetHomeDir() + "/.config";
+    }
+    if (!wxFileName::DirExists(folder)) {
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    }
+}
+
+Placement ReadPlacement(const wxString& group) {
+    wxLogNull quiet;
+    Placement placement;
+    wxConfigBase* store = wxConfigBase::Get();
+    if (store == nullptr) return placement;
+    placement.y = ReadInt(*store, Key(group, "y"), placement.y);
+    placement.x = ReadInt(*store, Key(group, "x"), placement.x);
+    placement.h = ReadInt(*store, Key(group, "h"), placement.h);
+    placement.w = ReadInt(*store, Key(group, "w"), placement.w);
+    return placement;
+}
+
+void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement) {
+    window.Move(placement.x, placement.y);
+    window.SetClientSize(placement.w, placement.h);
+}
+
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window) {
+    wxLogNull quiet;
+    wxConfigBase* store = wxConfigBase::Get();
+    if (store == nullptr) return;
+    const wxPoint position = window.GetPosition();
+    const wxSize client = window.GetClientSize();
+    store->Write(Key(group, "x"), static_cast<long>(position.x));
+    store->Write(Key(group, "y"), static_cast<long>(position.y));
+    store->Write(Key(group, "w"), static_cast<long>(client.x));
+    store->Write(Key(group, "h"), static_cast<long>(client.y));
+}
+
+void ReleaseSettingsStore() {
+    wxLogNull quiet;
+    std::unique_ptr<wxConfigBase> store(wxConfigBase::Set(nullptr));
+}
+
+}  // namespace plim

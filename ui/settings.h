@@ -1,0 +1,42 @@
+// The per-user settings store: its set-up at start, and the placement of a
+// top-level window (position and client size) kept in a group of its own.
+#pragma once
+
+#include <wx/string.h>
+
+class wxTopLevelWindow;
+
+namespace plim {
+
+// A window's remembered place: outer top-left corner (screen pixels) and the
+// size of its client area.
+struct Placement {
+    int x = 50;
+    int y = 50;
+    int w = 350;
+    int h = 200;
+};
+
+// Makes the library's default store the XDG file ($XDG_CONFIG_HOME or
+// ~/.config, "<AppName>.conf") and creates that folder when it is missing.
+// Call once, after the application name is set and before the store is first
+// used. Reports nothing.
+void PrepareSettingsStore();
+
+// Reads "y", "x", "h", "w" of `group` (e.g. "/MainFrame"), each with its
+// default when missing or not an integer. Nothing is written back and nothing
+// is reported.
+Placement ReadPlacement(const wxString& group);
+
+// Moves `window` to the placement and sets its client size, without any
+// range test.
+void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement);
+
+// Writes the window's position and client size to "x", "y", "w", "h" of
+// `group`, in that order. Does nothing without a store; reports nothing.
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window);
+
+// Detaches the store from the library and deletes it (which flushes it).
+void ReleaseSettingsStore();
+
+}  // namespace plim
