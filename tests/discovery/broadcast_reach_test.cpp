@@ -1,0 +1,126 @@
+// Broadcasts reach every attached segment, with or without a default route.
+// Registered several times, each with another lab layout.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "discovery/discovery_thread.h"
+#include "discovery/transport.h"
+#include "discovery/unique_fd.h"
+#include "tests/discovery/lab_helpers.h"
+#include "tests/support/lab_guard.h"
+
+namespace plim::test {
+namespace {
+
+bool HasDefaultRoute() {
+    std::ifstream routes("/proc/net/route");
+    std::string interface, destination, rest;
+    std::getline(routes, rest);  // header
+    while (routes >> interface >> destination && std::getline(routes, rest)) {
+        if (destination == "00000000") return true;
+    }
+    return false;
+}
+
+// The address of the program's interface on lan `index`'s segment.
+std::string PcAddressFacing(std::size_t index) {
+    const auto second = LabVariable("PLIM_LAB_PC_ADDR2");
+    return !second.empty() && index % 2 == 1 ? second : LabVariable("PLIM_LAB_PC_ADDR");
+}
+
+class BroadcastReach : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto lans = LabLans();
+        ASSERT_GE(lans.size(), 2u);
+        char folder[] = "/tmp/plim-reach.XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        m_folder = folder;
+        for (std::size_t i = 0; i < lans.size(); ++i) {
+            // One device a segment, told apart by the last byte of its MAC.
+            const std::string file = m_folder + "/lan" + std::to_string(i + 1);
+            std::ofstream(file) << "02:00:00:00:00:" << std::hex << std::setw(2) << std::setfill('0') << i + 1
+                                << " 198.18.0.50 255.255.255.0 198.18.0.1 198.18.0.50 board\n";
+            m_devsims.push_back(std::make_unique<Devsim>(
+                lans[i], std::vector<std::string>{"--devices", file, "--seconds", "60"}));
+            ASSERT_TRUE(m_devsims.back()->Ready()) << lans[i];
+        }
+    }
+
+    void TearDown() override {
+        m_devsims.clear();
+        if (!m_folder.empty()) std::filesystem::remove_all(m_folder);
+    }
+
+    std::string m_folder;
+    std::vector<std::unique_ptr<Devsim>> m_devsims;
+};
+
+TEST_F(BroadcastReach, OnePlainSendReachesOnlyTheDefaultRouteOrNothing) {
+    // Why the transport sends once per interface: a plain limited broadcast
+    // leaves through the default route's interface alone, or fails without one.
+    UniqueFd socket_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const int on = 1;
+    setsockopt(socket_fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(DISCOVERY_PORT);
+    destination.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    const TelegramBytes query{};
+    const auto sent = sendto(socket_fd.Get(), query.data(), query.size(), 0,
+                             reinterpret_cast<const sockaddr*>(&destination), sizeof destination);
+    if (HasDefaultRoute()) {
+        EXPECT_EQ(sent, static_cast<ssize_t>(query.size()));
+    } else {
+        EXPECT_EQ(sent, -1);
+        EXPECT_EQ(errno, ENETUNREACH);
+    }
+}
+
+TEST_F(BroadcastReach, SendTelegramReachesASimulatorOnEverySegment) {
+    ASSERT_TRUE(SendTelegram());
+    for (std::size_t i = 0; i < m_devsims.size(); ++i) {
+        SCOPED_TRACE(LabLans()[i]);
+        const auto query = m_devsims[i]->WaitForDatagram("from", PcAddressFacing(i));
+        ASSERT_TRUE(query);
+        EXPECT_EQ(JsonField(*query, "to"), "255.255.255.255");
+        EXPECT_EQ(JsonField(*query, "hex"), std::string(2 * TELEGRAM_SIZE, '0'));
+    }
+}
+
+TEST_F(BroadcastReach, TheReceiversQueryReachesEverySegmentAndEveryAnswerComesBack) {
+    ReplyCollector collector;
+    DiscoveryThread thread(collector.Deliver());
+    ASSERT_TRUE(thread.Run());
+    for (std::size_t i = 0; i < m_devsims.size(); ++i) {
+        SCOPED_TRACE(LabLans()[i]);
+        EXPECT_TRUE(m_devsims[i]->WaitForDatagram("from", PcAddressFacing(i)));
+    }
+    ASSERT_TRUE(collector.WaitForCount(m_devsims.size()));
+    std::set<std::uint8_t> answered;
+    for (const auto& reply : collector.Replies()) answered.insert(reply[MAC_OFFSET + MAC_SIZE - 1]);
+    std::set<std::uint8_t> every;
+    for (std::size_t i = 0; i < m_devsims.size(); ++i) every.insert(static_cast<std::uint8_t>(i + 1));
+    EXPECT_EQ(answered, every);
+}
+
+}  // namespace
+}  // namespace plim::test
+
+int main(int argc, char** argv) {
+    plim::test::RequireLab();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,275 @@
+// The receiver thread against real sockets in the network lab: what it sends
+// at start, what it keeps of what it hears, and how it stops.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "discovery/discovery_thread.h"
+#include "discovery/transport.h"
+#include "discovery/unique_fd.h"
+#include "tests/discovery/lab_helpers.h"
+#include "tests/support/lab_guard.h"
+
+namespace plim::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string Lan(std::size_t index) {
+    const auto lans = LabLans();
+    return index < lans.size() ? lans[index] : std::string();
+}
+
+UniqueFd BindDiscoveryPort() {
+    UniqueFd socket_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(DISCOVERY_PORT);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(socket_fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+    return socket_fd;
+}
+
+bool WaitUntilEnded(const DiscoveryThread& thread, std::chrono::milliseconds timeout = kWait) {
+    const auto deadline = Clock::now() + timeout;
+    while (!thread.HasEnded()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Every datagram line the simulator printed from `from` before the one that
+// matches `last_hex` (which must be there).
+std::vector<std::string> DatagramsBefore(const LabProcess& devsim, const std::string& from,
+                                         const std::string& last_hex) {
+    std::vector<std::string> before;
+    for (const auto& line : devsim.Lines()) {
+        if (JsonField(line, "event") != "datagram" || JsonField(line, "from") != from) continue;
+        if (JsonField(line, "hex") == last_hex) break;
+        before.push_back(line);
+    }
+    return before;
+}
+
+TEST(ReceiverLab, StartupQueryIsFortyThreeZeroBytesToTheLimitedBroadcastFromAnEphemeralPort) {
+    Devsim devsim(Lan(0), {"--count", "1", "--seconds", "60"});
+    ASSERT_TRUE(devsim.Ready());
+    ReplyCollector collector;
+    DiscoveryThread thread(collector.Deliver());
+    ASSERT_TRUE(thread.Run());
+
+    const auto query = devsim.WaitForDatagram("from", LabVariable("PLIM_LAB_PC_ADDR"));
+    ASSERT_TRUE(query);
+    EXPECT_EQ(JsonField(*query, "length"), "43");
+    EXPECT_EQ(JsonField(*query, "hex"), std::string(2 * TELEGRAM_SIZE, '0'));
+    EXPECT_EQ(JsonField(*query, "to"), "255.255.255.255");
+    const auto port = JsonField(*query, "port");
+    ASSERT_TRUE(port);
+    EXPECT_NE(*port, std::to_string(DISCOVERY_PORT));
+    EXPECT_GE(std::stoi(*port), 1024);
+
+    // The simulated device answers, and the receiver takes its reply.
+    ASSERT_TRUE(collector.WaitForCount(1));
+    EXPECT_EQ(DiscoveryTelegram(collector.Replies()[0]).Host(), "dev00001");
+
+    // One query only: nothing else came from the program before a marker it sends now.
+    const auto marker = ToHex(MarkedReply(0x51000001));
+    ASSERT_TRUE(SendFrom("", "broadcast", DISCOVERY_PORT, marker));
+    ASSERT_TRUE(devsim.WaitForDatagram("hex", marker));
+    EXPECT_EQ(DatagramsBefore(devsim.Process(), LabVariable("PLIM_LAB_PC_ADDR"), marker).size(), 1u);
+}
+
+struct FilterCase {
+    const char* name;
+    std::string datagram_hex;
+    bool accepted;
+    TelegramBytes kept;  // when accepted
+};
+
+std::vector<FilterCase> FilterCases() {
+    auto reply = [](std::uint32_t mark, std::uint8_t type) {
+        auto bytes = MarkedReply(mark);
+        bytes[TYPE_OFFSET] = type;
+        for (std::size_t i = HOST_OFFSET; i < TELEGRAM_SIZE; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+        return bytes;
+    };
+    const auto exact = reply(0xF0000043, TELE_REPLY);
+    const auto long_one = reply(0xF0000100, TELE_REPLY);
+    const auto short_one = reply(0xF0000042, TELE_REPLY);
+    return {
+        {"43 bytes of type 1", ToHex(exact), true, exact},
+        {"100 bytes of type 1, cut to 43", ToHex(long_one) + std::string(2 * (100 - TELEGRAM_SIZE), 'e'), true,
+         long_one},
+        {"42 bytes of type 1", ToHex(short_one).substr(0, 2 * 42), false, {}},
+        {"empty datagram", "", false, {}},
+        {"43 bytes of type 0", ToHex(reply(0xF0000000, TELE_QUERY)), false, {}},
+        {"43 bytes of type 2", ToHex(reply(0xF0000002, TELE_SET)), false, {}},
+        {"43 bytes of type 7", ToHex(reply(0xF0000007, 7)), false, {}},
+        {"43 bytes of type 255", ToHex(reply(0xF00000FF, 0xFF)), false, {}},
+    };
+}
+
+TEST(ReceiverLab, KeepsTheFirstFortyThreeBytesOfRepliesAndDropsEverythingElse) {
+    ReplyCollector collector;
+    DiscoveryThread thread(collector.Deliver());
+    ASSERT_TRUE(thread.Run());
+
+    // After each datagram a marker reply follows on the same path; once the
+    // marker is in, the datagram before it has been taken or dropped.
+    std::vector<TelegramBytes> expected;
+    std::uint32_t mark = 0x4D000000;
+    for (const auto& test : FilterCases()) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, test.datagram_hex));
+        const auto marker = MarkedReply(++mark);
+        ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(marker)));
+        ASSERT_TRUE(collector.WaitFor([&](const TelegramBytes& reply) { return reply == marker; }));
+        if (test.accepted) expected.push_back(test.kept);
+        expected.push_back(marker);
+        EXPECT_EQ(collector.Replies(), expected);
+    }
+}
+
+TEST(ReceiverLab, OwnQueryAndSetTelegramHeardBackAreDropped) {
+    {
+        // The premise: a socket on the discovery port hears this host's own broadcasts.
+        UniqueFd listener = BindDiscoveryPort();
+        ASSERT_TRUE(listener.Valid());
+        timeval wait{10, 0};
+        setsockopt(listener.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        ASSERT_TRUE(SendTelegram());
+        std::uint8_t heard[RECV_BUFFER_SIZE];
+        EXPECT_EQ(recv(listener.Get(), heard, sizeof heard, 0), static_cast<ssize_t>(TELEGRAM_SIZE));
+    }
+
+    Devsim devsim(Lan(0), {"--count", "1", "--seconds", "60"});
+    ASSERT_TRUE(devsim.Ready());
+    ReplyCollector collector;
+    DiscoveryThread thread(collector.Deliver());
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(devsim.WaitForDatagram("type", "0"));  // the query is out, its own copy is on its way back
+    ASSERT_TRUE(collector.WaitForCount(1));
+
+    auto set = DiscoveryTelegram(collector.Replies()[0]);
+    set.SetType(TELE_SET);
+    ASSERT_TRUE(SendTelegram(&set.Bytes()));
+    ASSERT_TRUE(devsim.WaitForDatagram("type", "2"));
+
+    const auto marker = MarkedReply(0x0BAC0001);
+    ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(marker)));
+    ASSERT_TRUE(collector.WaitFor([&](const TelegramBytes& reply) { return reply == marker; }));
+    const auto replies = collector.Replies();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0][TYPE_OFFSET], TELE_REPLY);
+    EXPECT_EQ(replies[1], marker);
+}
+
+struct SenderCase {
+    const char* name;
+    std::size_t lan;  // index into the lab's lans; npos: the program's own namespace
+    std::string destination;
+    std::uint16_t from_port;
+};
+
+TEST(ReceiverLab, AcceptsRepliesFromAnySenderAddressAndPort) {
+    ASSERT_GE(LabLans().size(), 2u) << "needs scripts/lab --lans 2";
+    const std::string pc = LabVariable("PLIM_LAB_PC_ADDR");
+    const SenderCase cases[] = {
+        {"lan1, broadcast from port 10999", 0, "broadcast", DISCOVERY_PORT},
+        {"lan1, broadcast from an ephemeral port", 0, "broadcast", 0},
+        {"lan1, broadcast from port 1", 0, "broadcast", 1},
+        {"lan2, broadcast from port 40000", 1, "broadcast", 40000},
+        {"lan2, to the program's address", 1, pc, 0},
+        {"the program's own host, over loopback", std::string::npos, "127.0.0.1", 0},
+    };
+    ReplyCollector collector;
+    DiscoveryThread thread(collector.Deliver());
+    ASSERT_TRUE(thread.Run());
+    std::uint32_t mark = 0xA0000000;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto reply = MarkedReply(++mark);
+        const std::string netns = test.lan == std::string::npos ? std::string() : Lan(test.lan);
+        ASSERT_TRUE(SendFrom(netns, test.destination, DISCOVERY_PORT, ToHex(reply), test.from_port));
+        EXPECT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == reply; }));
+    }
+}
+
+TEST(ReceiverLab, ADeviceThatAnswersTwiceGivesTwoBlocks) {
+    ReplyCollector collector;
+    DiscoveryThread thread(collector.Deliver());
+    ASSERT_TRUE(thread.Run());
+    const auto reply = MarkedReply(0x00770077);
+    ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(reply)));
+    ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(reply)));
+    ASSERT_TRUE(collector.WaitForCount(2));
+    EXPECT_EQ(collector.Replies(), (std::vector<TelegramBytes>{reply, reply}));
+}
+
+TEST(ReceiverLab, WithThePortTakenTheThreadEndsAtOnceAndSendsNoQuery) {
+    UniqueFd holder = BindDiscoveryPort();
+    ASSERT_TRUE(holder.Valid());
+    Devsim devsim(Lan(0), {"--count", "1", "--seconds", "60"});
+    ASSERT_TRUE(devsim.Ready());
+
+    ReplyCollector collector;
+    DiscoveryThread thread(collector.Deliver());
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(WaitUntilEnded(thread));
+
+    // Had a query gone out, the simulator would have printed it before this marker.
+    const auto marker = ToHex(MarkedReply(0xE0D0E0D0));
+    ASSERT_TRUE(SendFrom("", "broadcast", DISCOVERY_PORT, marker));
+    ASSERT_TRUE(devsim.WaitForDatagram("hex", marker));
+    EXPECT_TRUE(DatagramsBefore(devsim.Process(), LabVariable("PLIM_LAB_PC_ADDR"), marker).empty());
+    EXPECT_EQ(collector.Deliveries(), 0u);
+    thread.Stop();  // harmless after the end
+}
+
+TEST(ReceiverLab, StopWhileBlockedReturnsPromptlyAndFreesThePort) {
+    Devsim devsim(Lan(0), {"--count", "0", "--seconds", "60"});
+    ASSERT_TRUE(devsim.Ready());
+    ReplyCollector collector;
+    DiscoveryThread thread(collector.Deliver());
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(devsim.WaitForDatagram("type", "0"));  // running, and waiting for datagrams that never come
+
+    auto stopped = std::async(std::launch::async, [&] { thread.Stop(); });
+    ASSERT_EQ(stopped.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(thread.HasEnded());
+    EXPECT_TRUE(BindDiscoveryPort().Valid());
+    EXPECT_EQ(collector.Deliveries(), 0u);
+}
+
+TEST(ReceiverLab, StopIsHarmlessAfterTheThreadEndedAndWhenRepeated) {
+    UniqueFd holder = BindDiscoveryPort();
+    ASSERT_TRUE(holder.Valid());
+    ReplyCollector collector;
+    DiscoveryThread thread(collector.Deliver());
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(WaitUntilEnded(thread));
+    thread.Stop();
+    thread.Stop();
+    EXPECT_TRUE(thread.HasEnded());
+
+    DiscoveryThread never_run(collector.Deliver());
+    never_run.Stop();
+    EXPECT_FALSE(never_run.HasEnded());
+}
+
+}  // namespace
+}  // namespace plim::test
+
+int main(int argc, char** argv) {
+    plim::test::RequireLab();
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
