@@ -27,5 +27,9 @@ fuzz:
 	@scripts/install-deps fuzz
 	scripts/fuzz
 
+soak:
+	@scripts/install-deps soak
+	scripts/soak
+
 clean:
 	rm -rf build build-asan build-tsan
