@@ -1,6 +1,7 @@
 # Plim/OS Discoverer: the entry points for users, developers and CI.
 #   make run    install what is missing, build, start the program
 #   make test   install what is missing, build, run every test in the lab
+#   make package  the Debian package;  make demo  the program with simulated devices
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
@@ -27,9 +28,38 @@ fuzz:
 	@scripts/install-deps fuzz
 	scripts/fuzz
 
+# make bench: build without sanitizers in $(BENCH_BUILD), measure in the lab under
+# Xvfb, write the table, CSV and plot to $(BENCH_OUT) (BENCH_OUT=docs/bench
+# refreshes the published figures). About two minutes.
+BENCH_BUILD ?= build-bench
+BENCH_OUT ?= $(BENCH_BUILD)/results
+BENCH_ARGS ?=
+bench:
+	@scripts/install-deps bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIM_SANITIZE= $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plim-bench-devices plim-bench-bare plim-bench-program
+	scripts/lab -- scripts/with-x -- bench/run-bench $(BENCH_BUILD) $(BENCH_OUT) $(BENCH_ARGS)
+
 soak:
 	@scripts/install-deps soak
 	scripts/soak
+
+# make package: the Debian package, built with CPack from $(BUILD), into
+# $(BUILD)/package. Install it with `sudo apt install ./$(BUILD)/package/plim-discoverer_*.deb`.
+package:
+	@scripts/install-deps package
+	$(MAKE) build
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
+	@ls $(BUILD)/package/*.deb
+
+# make demo: the program on your display with simulated devices in the lab;
+# closing the program removes the lab. DEMO_OPTIONS="--close-after 5" ends
+# it by itself.
+DEMO_OPTIONS ?=
+demo:
+	@scripts/install-deps demo
+	$(MAKE) build
+	scripts/demo --build-dir $(BUILD) $(DEMO_OPTIONS)
 
 clean:
 	rm -rf build build-asan build-tsan

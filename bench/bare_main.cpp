@@ -1,0 +1,132 @@
+// plim-bench-bare: the least a receiver can do. Opens its socket as the
+// program's receiver does (same port, same buffer request), sends one query
+// and only counts the replies that come back: the limit of this machine's
+// network stack against which the program is measured.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "bench/measure.h"
+#include "discovery/discovery_thread.h"
+#include "discovery/transport.h"
+#include "discovery/unique_fd.h"
+#include "tests/support/lab_guard.h"
+
+namespace {
+
+constexpr unsigned kReceiveBatch = 64;
+
+struct Options {
+    std::size_t count = 1000;
+    int idle_ms = 500;   // no reply for this long after the last one: done
+    int seconds = 30;    // bound on the whole run
+};
+
+// The same requests as the program's receiver, so both get the same buffer.
+plim::UniqueFd OpenSocket(int* granted) {
+    plim::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) return {};
+    const int on = 1;
+    setsockopt(fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    const int wanted = plim::DiscoveryThread::Options{}.receive_buffer_bytes;
+    setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
+    socklen_t length = sizeof *granted;
+    if (getsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, granted, &length) == 0 && *granted < wanted) {
+        setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted);
+    }
+    length = sizeof *granted;
+    getsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, granted, &length);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(plim::DISCOVERY_PORT);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+    return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    plim::test::RequireLab();
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        using plim::bench::OptionValue;
+        using plim::bench::ParseNumber;
+        bool good = false;
+        if (const char* v = OptionValue(argc, argv, &i, "--count")) {
+            good = ParseNumber(v, 1, 1e7, &options.count);
+        } else if (const char* v = OptionValue(argc, argv, &i, "--idle-ms")) {
+            good = ParseNumber(v, 1, 60000, &options.idle_ms);
+        } else if (const char* v = OptionValue(argc, argv, &i, "--seconds")) {
+            good = ParseNumber(v, 1, 3600, &options.seconds);
+        }
+        if (!good) {
+            std::fprintf(stderr, "Usage: plim-bench-bare --count N [--idle-ms MS] [--seconds S]\n");
+            return 2;
+        }
+    }
+    int granted = 0;
+    const plim::UniqueFd fd = OpenSocket(&granted);
+    if (!fd.Valid()) {
+        std::perror("plim-bench-bare: socket");
+        return 1;
+    }
+
+    using Buffer = std::array<std::uint8_t, plim::RECV_BUFFER_SIZE>;
+    const auto buffers = std::make_unique<Buffer[]>(kReceiveBatch);
+    iovec vectors[kReceiveBatch];
+    mmsghdr messages[kReceiveBatch];
+
+    const std::int64_t drops_before = plim::bench::UdpReceiveBufferErrors();
+    const std::int64_t query_ns = plim::bench::MonotonicNs();
+    plim::SendTelegram(nullptr);
+    const std::int64_t deadline = query_ns + std::int64_t{options.seconds} * 1'000'000'000;
+    std::size_t received = 0;
+    std::int64_t first_ns = 0, last_ns = 0;
+    while (received < options.count) {
+        const std::int64_t now = plim::bench::MonotonicNs();
+        const std::int64_t quiet_since = received > 0 ? last_ns : query_ns;
+        // Before the first reply the wait is longer: a sender may still be starting.
+        const std::int64_t idle_limit = std::int64_t{options.idle_ms} * (received > 0 ? 1 : 4) * 1'000'000;
+        const std::int64_t wait_ns = std::min(quiet_since + idle_limit, deadline) - now;
+        if (wait_ns <= 0) break;
+        pollfd watched{fd.Get(), POLLIN, 0};
+        if (poll(&watched, 1, static_cast<int>(wait_ns / 1'000'000) + 1) <= 0) continue;
+        for (unsigned i = 0; i < kReceiveBatch; ++i) {
+            vectors[i] = {buffers[i].data(), buffers[i].size()};
+            messages[i] = {};
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+        const int count = recvmmsg(fd.Get(), messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
+        if (count <= 0) continue;
+        const std::int64_t at = plim::bench::MonotonicNs();
+        for (int i = 0; i < count; ++i) {
+            if (messages[i].msg_len < plim::TELEGRAM_SIZE || buffers[i][0] != plim::TELE_REPLY) continue;
+            if (received == 0) first_ns = at;
+            ++received;
+            last_ns = at;
+        }
+    }
+    const std::int64_t drops = plim::bench::UdpReceiveBufferErrors() - drops_before;
+    plim::bench::Report()
+        .Add("count", static_cast<std::int64_t>(options.count))
+        .Add("received", static_cast<std::int64_t>(received))
+        .Add("lost", static_cast<std::int64_t>(options.count - received))
+        .Add("rcvbuf_drops", drops)
+        .Add("rcvbuf", static_cast<std::int64_t>(granted))
+        .Add("query_ns", query_ns)
+        .Add("first_ns", first_ns)
+        .Add("last_ns", last_ns)
+        .Add("ms", plim::bench::Milliseconds(received > 0 ? last_ns - first_ns : 0))
+        .Add("query_to_last_ms", plim::bench::Milliseconds(received > 0 ? last_ns - query_ns : 0))
+        .Print();
+    return 0;
+}

@@ -1,0 +1,96 @@
+#include "bench/measure.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace plim::bench {
+namespace {
+
+std::int64_t Read(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
+std::int64_t MonotonicNs() { return Read(CLOCK_MONOTONIC); }
+std::int64_t ProcessCpuNs() { return Read(CLOCK_PROCESS_CPUTIME_ID); }
+std::int64_t ThreadCpuNs() { return Read(CLOCK_THREAD_CPUTIME_ID); }
+
+std::int64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return -1;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+std::int64_t UdpReceiveBufferErrors() {
+    // Two lines start with "Udp:": the names, then the values.
+    std::ifstream snmp("/proc/net/snmp");
+    std::string line, names;
+    while (std::getline(snmp, line)) {
+        if (line.rfind("Udp: ", 0) != 0) continue;
+        if (names.empty()) {
+            names = line;
+            continue;
+        }
+        std::istringstream keys(names), values(line);
+        std::string key, value;
+        while (keys >> key && values >> value) {
+            if (key == "RcvbufErrors") return std::stoll(value);
+        }
+        return -1;
+    }
+    return -1;
+}
+
+double Milliseconds(std::int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; }
+
+Report& Report::Add(std::string_view key, std::string_view value) {
+    if (!m_line.empty()) m_line += ' ';
+    m_line.append(key).append("=").append(value);
+    return *this;
+}
+
+Report& Report::Add(std::string_view key, std::int64_t value) { return Add(key, std::to_string(value)); }
+
+Report& Report::Add(std::string_view key, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return Add(key, std::string_view(text));
+}
+
+void Report::Print() const {
+    std::printf("%s\n", m_line.c_str());
+    std::fflush(stdout);
+}
+
+const char* OptionValue(int argc, char** argv, int* index, std::string_view name) {
+    const std::string_view arg = argv[*index];
+    if (arg == name) {
+        if (*index + 1 >= argc) return nullptr;
+        *index += 1;
+        return argv[*index];
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
+        return argv[*index] + name.size() + 1;
+    }
+    return nullptr;
+}
+
+bool ParseNumber(const char* text, double min, double max, double* number) {
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (*end != '\0' || !(value >= min && value <= max)) return false;
+    *number = value;
+    return true;
+}
+
+}  // namespace plim::bench

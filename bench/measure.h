@@ -1,0 +1,51 @@
+// Clocks, memory and counters that the benchmark's programs report, and the
+// "key=value" lines in which they report them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plim::bench {
+
+// CLOCK_MONOTONIC in nanoseconds: one clock for every process on the machine,
+// whatever network namespace it runs in.
+std::int64_t MonotonicNs();
+// CPU time (user + system) of the whole process, and of the calling thread.
+std::int64_t ProcessCpuNs();
+std::int64_t ThreadCpuNs();
+// Resident set size of this process.
+std::int64_t ResidentBytes();
+// UDP datagrams this network namespace dropped because a socket's receive
+// buffer was full ("RcvbufErrors" of /proc/net/snmp); -1 when unreadable.
+std::int64_t UdpReceiveBufferErrors();
+
+double Milliseconds(std::int64_t nanoseconds);
+
+// One line of space-separated key=value pairs on stdout.
+class Report {
+public:
+    Report& Add(std::string_view key, std::string_view value);
+    Report& Add(std::string_view key, std::int64_t value);
+    Report& Add(std::string_view key, double value);
+    void Print() const;
+
+private:
+    std::string m_line;
+};
+
+// Parses "--name=value" or "--name value" style options by hand: returns the
+// value of `name` at argv[*index] and advances *index, or nullptr.
+const char* OptionValue(int argc, char** argv, int* index, std::string_view name);
+
+// A decimal number within [min, max] (converted to T), or false.
+bool ParseNumber(const char* text, double min, double max, double* number);
+template <typename T>
+bool ParseNumber(const char* text, double min, double max, T* number) {
+    double value = 0;
+    if (!ParseNumber(text, min, max, &value)) return false;
+    *number = static_cast<T>(value);
+    return true;
+}
+
+}  // namespace plim::bench
