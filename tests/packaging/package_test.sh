@@ -1,0 +1,167 @@
+#!/bin/bash
+# The Debian package, from a built tree to a running program:
+#   package_test.sh build BUILD_DIR OUT_DIR
+#       builds the package with CPack into OUT_DIR (a fixture for the others)
+#   package_test.sh contents OUT_DIR SOURCE_DIR
+#       unpacks it into a fresh root and checks its control data and files
+#   package_test.sh start OUT_DIR
+#       (in the lab, under Xvfb with openbox) starts the installed program
+#       from that root, waits for its window, closes it as a user does and
+#       expects a clean exit
+set -u
+
+step=$1
+passed=0
+failed=0
+check() { # description, then a command that must succeed
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $what"
+    fi
+}
+finish() {
+    echo "$passed passed, $failed failed"
+    [ $failed -eq 0 ]
+}
+
+the_package() { # out_dir: the one .deb in it
+    local found
+    found=$(find "$1" -maxdepth 1 -name 'plim-discoverer_*.deb')
+    [ "$(printf '%s\n' "$found" | grep -c .)" = 1 ] || { echo "expected one package in $1, found: $found" >&2; return 1; }
+    echo "$found"
+}
+
+# Unpacks the package into a fresh root folder, as dpkg would install it.
+fresh_root() { # deb root
+    rm -rf "$2" && mkdir -p "$2" && dpkg-deb -x "$1" "$2"
+}
+
+case "$step" in
+build)
+    build_dir=$2
+    out=$3
+    rm -rf "$out" && mkdir -p "$out"
+    # CPack installs into a staging folder of its own under OUT_DIR and runs
+    # dpkg-shlibdeps on the binaries there.
+    if ! cpack --config "$build_dir/CPackConfig.cmake" -B "$out" >"$out/cpack.log" 2>&1; then
+        cat "$out/cpack.log"
+        exit 1
+    fi
+    the_package "$out" >/dev/null || exit 1
+    rm -rf "$out/_CPack_Packages"
+    ;;
+
+contents)
+    out=$2
+    source_dir=$3
+    deb=$(the_package "$out") || exit 1
+    root="$out/root-contents"
+    trap 'rm -rf "$root"' EXIT
+    check "the package unpacks into a fresh root" fresh_root "$deb" "$root"
+
+    field() { dpkg-deb -f "$deb" "$1"; }
+    check "package name" [ "$(field Package)" = plim-discoverer ]
+    check "architecture of this machine" [ "$(field Architecture)" = "$(dpkg --print-architecture)" ]
+    depends=$(field Depends)
+    # The dependencies come from the libraries the binaries link against.
+    for library in libwx-gtk3u-core libwx-base libc6 libstdc++6 libgcc-s1; do
+        # shellcheck disable=SC2001
+        pattern=$(echo "$library" | sed 's/-/[-_]/g')
+        check "depends on $library" grep -Eq "(^|, )${pattern}[-0-9.a-z]* " <<<"$depends"
+    done
+    # Every dependency must exist: each is a package this machine has installed.
+    for dependency in $(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/|.*//' | tr -d ' '); do
+        check "dependency $dependency is a real package" dpkg-query -W "$dependency" >/dev/null
+    done
+    check "the ufw profile is a conffile" \
+        grep -qx /etc/ufw/applications.d/plim-discoverer <(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)
+
+    for program in plim-discoverer plim-devsim plim-discover; do
+        check "$program installed in /usr/bin" [ -x "$root/usr/bin/$program" ]
+        check "$program is a stripped ELF executable" \
+            grep -q 'ELF .*, stripped' <(file -b "$root/usr/bin/$program")
+        check "man page of $program" gzip -t "$root/usr/share/man/man1/$program.1.gz"
+    done
+    desktop="$root/usr/share/applications/plim-discoverer.desktop"
+    check "desktop entry installed" [ -f "$desktop" ]
+    check "installed desktop entry validates" "$source_dir/tests/packaging/check_metadata.sh" desktop "$desktop"
+    check "desktop entry starts the installed program" \
+        [ -x "$root/usr/bin/$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")" ]
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+    for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256; do
+        png="$root/usr/share/icons/hicolor/$size/apps/$icon.png"
+        check "icon $size" grep -q "PNG image data, ${size/x/ x }," <(file -b "$png" 2>&1)
+    done
+    check "scalable icon" grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$icon.svg"
+    metainfo="$root/usr/share/metainfo/com.velmor.plimdiscoverer.metainfo.xml"
+    check "installed AppStream data validates" "$source_dir/tests/packaging/check_metadata.sh" appstream "$metainfo"
+    check "AppStream data launches the desktop entry" \
+        grep -q '<launchable type="desktop-id">plim-discoverer.desktop</launchable>' "$metainfo"
+    check "firewalld service" "$source_dir/tests/packaging/check_metadata.sh" firewalld \
+        "$root/usr/lib/firewalld/services/plim-discoverer.xml"
+    check "ufw profile" "$source_dir/tests/packaging/check_metadata.sh" ufw "$root/etc/ufw/applications.d/plim-discoverer"
+    # Nothing else: no headers, static libraries or build leftovers.
+    unexpected=$(cd "$root" && find . -type f | grep -Ev '^\./usr/bin/plim-(discoverer|devsim|discover)$|^\./usr/share/(man/man1/[a-z-]+\.1\.gz|applications/plim-discoverer\.desktop|metainfo/com\.velmor\.plimdiscoverer\.metainfo\.xml|icons/hicolor/[0-9a-z]+/apps/plim-discoverer\.(png|svg))$|^\./usr/lib/firewalld/services/plim-discoverer\.xml$|^\./etc/ufw/applications\.d/plim-discoverer$')
+    check "no unexpected files (${unexpected//$'\n'/ })" [ -z "$unexpected" ]
+    finish
+    ;;
+
+start)
+    out=$2
+    if [ -z "${PLIM_LAB:-}" ] || [ "$(stat -L -c %i /proc/self/ns/net)" = "${PLIM_LAB_HOST_NETNS:-}" ]; then
+        echo "refusing to run outside the network lab: run through scripts/lab" >&2
+        exit 3
+    fi
+    [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run under scripts/with-x --wm" >&2; exit 1; }
+    deb=$(the_package "$out") || exit 1
+    root="$out/root-start"
+    trap 'rm -rf "$root"' EXIT
+    fresh_root "$deb" "$root" || exit 1
+
+    title="Plim/OS Discoverer"
+    window_up() { wmctrl -l | grep -q " $title\$"; }
+    wait_until() { # tenths of a second, command...
+        local left=$1
+        shift
+        until "$@"; do
+            left=$((left - 1))
+            [ $left -gt 0 ] || return 1
+            sleep 0.1
+        done
+    }
+
+    check "installed plim-discover answers --help" "$root/usr/bin/plim-discover" --help >/dev/null
+    check "installed plim-devsim answers --help" "$root/usr/bin/plim-devsim" --help >/dev/null
+
+    "$root/usr/bin/plim-discoverer" >"$out/program.log" 2>&1 &
+    program=$!
+    if wait_until 300 window_up; then
+        passed=$((passed + 1))
+        # A close request from the window manager, as the close box sends.
+        wmctrl -F -c "$title"
+        if wait_until 150 eval '! kill -0 $program 2>/dev/null'; then
+            wait $program
+            status=$?
+            check "the installed program exits with 0 after closing (log: $(tr '\n' ' ' <"$out/program.log"))" \
+                [ $status -eq 0 ]
+        else
+            check "the installed program ends after its window is closed" false
+            kill -KILL $program 2>/dev/null
+        fi
+    else
+        check "the installed program shows its window '$title'" false
+        cat "$out/program.log"
+        kill -KILL $program 2>/dev/null
+    fi
+    finish
+    ;;
+
+*)
+    echo "package_test: unknown step '$step'" >&2
+    exit 2
+    ;;
+esac
