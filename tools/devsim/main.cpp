@@ -451,6 +451,10 @@ private:
         if (m_options.json) {
             Emit("{\"event\":\"replied\",\"query\":" + std::to_string(query) +
                  ",\"broadcast\":" + std::to_string(broadcast) + ",\"unicast\":" + std::to_string(unicast) + "}");
+        } else {
+            std::printf("query %ld from %s:%u: %zu replies broadcast, %zu sent to the sender\n", query,
+                        plim::FormatIp(from.sin_addr.s_addr).c_str(), ntohs(from.sin_port), broadcast, unicast);
+            std::fflush(stdout);
         }
     }
 
