@@ -1,6 +1,7 @@
 #!/bin/sh
 # The shipped hicolor icons are those that resources/icons/make-icons draws
 # from the program's own image: redraw them and compare pixel by pixel.
+# Needs ImageMagick and rsvg-convert (librsvg2-bin).
 #   icons_test.sh SOURCE_DIR
 set -u
 source_dir=$1
@@ -24,5 +25,9 @@ cmp -s "$shipped/scalable/apps/plim-discoverer.svg" "$fresh/scalable/apps/plim-d
 # The 32x32 icon is the program's image itself.
 differing=$(compare -metric AE "$source_dir/resources/plimdisc.xpm" "$shipped/32x32/apps/plim-discoverer.png" /dev/null 2>&1)
 [ "$differing" = 0 ] || { echo "FAILED: the 32x32 icon is not the program's image: $differing"; status=1; }
+# The SVG, drawn by the desktop's own renderer at 32x32, is that image too.
+rsvg-convert -w 32 -h 32 "$shipped/scalable/apps/plim-discoverer.svg" -o "$fresh/svg32.png" || exit 1
+differing=$(compare -metric AE "$source_dir/resources/plimdisc.xpm" "$fresh/svg32.png" /dev/null 2>&1)
+[ "$differing" = 0 ] || { echo "FAILED: the SVG drawn at 32x32 is not the program's image: $differing"; status=1; }
 [ $status -eq 0 ] && echo "the icons match plimdisc.xpm"
 exit $status

@@ -68,10 +68,14 @@ contents)
     check "architecture of this machine" [ "$(field Architecture)" = "$(dpkg --print-architecture)" ]
     depends=$(field Depends)
     # The dependencies come from the libraries the binaries link against.
-    for library in libwx-gtk3u-core libwx-base libc6 libstdc++6 libgcc-s1; do
-        # shellcheck disable=SC2001
-        pattern=$(echo "$library" | sed 's/-/[-_]/g')
-        check "depends on $library" grep -Eq "(^|, )${pattern}[-0-9.a-z]* " <<<"$depends"
+    names=$(tr ',' '\n' <<<"$depends" | sed 's/(.*)//' | tr -d ' ')
+    has_dependency() { # name prefix
+        local name
+        for name in $names; do [[ $name == "$1"* ]] && return 0; done
+        return 1
+    }
+    for library in libwxgtk3 libwxbase3 libc6 libstdc++6 libgcc-s1; do
+        check "depends on $library ($depends)" has_dependency "$library"
     done
     # Every dependency must exist: each is a package this machine has installed.
     for dependency in $(tr ',' '\n' <<<"$depends" | sed 's/(.*)//; s/|.*//' | tr -d ' '); do
