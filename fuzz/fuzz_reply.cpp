@@ -11,6 +11,7 @@
 #include "discovery/address_text.h"
 #include "discovery/telegram.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/wx_asserts.h"
 #include "ui/node_info.h"
 #include "ui/text_bytes.h"
 
@@ -51,6 +52,11 @@ void CheckAddress(const std::string& text, plim::WireIp value) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::TreatAssertsAsFailures();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> datagram(data, size);

@@ -13,6 +13,7 @@
 #include "discovery/address_text.h"
 #include "discovery/telegram.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/wx_asserts.h"
 #include "ui/node_info.h"
 #include "ui/set_telegram.h"
 #include "ui/text_bytes.h"
@@ -76,6 +77,11 @@ void CheckUnedited(plim::TelegramBytes stored) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::TreatAssertsAsFailures();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
