@@ -1,0 +1,177 @@
+#include "ui/main_frame.h"
+
+#include <optional>
+#include <utility>
+
+#include <wx/dcclient.h>
+#include <wx/icon.h>
+#include <wx/wupdlock.h>
+
+#include "discovery/telegram_event.h"
+#include "discovery/transport.h"
+#include "ui/settings.h"
+#include "ui/text_bytes.h"
+
+#include "plimdisc.xpm"
+
+namespace plim {
+namespace {
+
+constexpr const char* SETTINGS_GROUP = "/MainFrame";
+constexpr const char* HEADINGS[NODE_COLUMNS] = {"MAC", "IP", "Mask", "Gate", "Host"};
+constexpr int START_WIDTH = 100;
+
+bool BroadcastTelegram(const TelegramBytes* telegram) { return SendTelegram(telegram); }
+
+}  // namespace
+
+// ---- NodeListCtrl ----
+
+NodeListCtrl::NodeListCtrl(wxWindow* parent, const NodeTable& table)
+    : wxListCtrl(parent, ID_NODE_LIST, wxDefaultPosition, wxDefaultSize,
+                 wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER | wxLC_VIRTUAL),
+      m_table(table) {
+    // The generic list hands its key presses to this control first.
+    Bind(wxEVT_CHAR, &NodeListCtrl::OnChar, this);
+}
+
+wxString NodeListCtrl::OnGetItemText(long item, long column) const {
+    if (item < 0 || static_cast<std::size_t>(item) >= m_table.RowCount() || column < 0 || column >= NODE_COLUMNS) {
+        return wxString();
+    }
+    return BytesToText(m_table.RowText(static_cast<std::size_t>(item), static_cast<int>(column)));
+}
+
+void NodeListCtrl::OnChar(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    const bool activates = key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE;
+    if (activates && (event.ShiftDown() || event.RawControlDown() || GetSelectedItemCount() == 0)) {
+        // Ctrl+Space still toggles the selection, as the list does by itself.
+        if (key == WXK_SPACE && event.RawControlDown() && !event.ShiftDown()) event.Skip();
+        return;
+    }
+    event.Skip();
+}
+
+// ---- MainFrame ----
+
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_LIST_ITEM_ACTIVATED(ID_NODE_LIST, MainFrame::OnNodeActivated)
+    EVT_LIST_END_LABEL_EDIT(ID_NODE_LIST, MainFrame::OnEndLabelEdit)
+    EVT_LIST_ITEM_SELECTED(ID_NODE_LIST, MainFrame::OnRowSelected)
+    EVT_LIST_ITEM_DESELECTED(ID_NODE_LIST, MainFrame::OnRowDeselected)
+    EVT_MENU(ID_TELEGRAM, MainFrame::OnTelegram)
+wxEND_EVENT_TABLE()
+
+MainFrame::MainFrame(const wxString& title) : MainFrame(title, BroadcastTelegram, DiscoveryThread::Options{}) {}
+
+MainFrame::MainFrame(const wxString& title, TelegramSender send, DiscoveryThread::Options receiver)
+    // A top-level window starts hidden: the application shows it.
+    : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
+      m_nodes([this](const std::string& text) { return MeasureText(text); }),
+      m_send(std::move(send)) {
+    SetIcon(wxIcon(plimdisc_xpm));
+
+    m_list = new NodeListCtrl(this, m_nodes);
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        m_list->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, START_WIDTH);
+    }
+
+    ApplyPlacement(*this, ReadPlacement(SETTINGS_GROUP));
+
+    // Last: replies may arrive from now on; they wait in the event queue.
+    m_receiver = std::make_unique<DiscoveryThread>(QueueTelegramsTo(this), receiver);
+    m_receiver->Run();
+}
+
+MainFrame::~MainFrame() {
+    // Nothing may be queued for this window once it starts going.
+    m_receiver->Stop();
+    WritePlacement(SETTINGS_GROUP, *this);
+}
+
+int MainFrame::MeasureText(const std::string& text) const {
+    if (text.empty()) return 0;
+    wxCoord width = 0;
+    wxCoord height = 0;
+    if (m_measure_dc != nullptr) {
+        m_measure_dc->GetTextExtent(BytesToText(text), &width, &height);
+    } else {
+        wxClientDC dc(m_list->RowArea());
+        dc.SetFont(m_list->RowArea()->GetFont());
+        dc.GetTextExtent(BytesToText(text), &width, &height);
+    }
+    return width;
+}
+
+void MainFrame::OnTelegram(wxCommandEvent& event) {
+    auto* telegrams = dynamic_cast<TelegramEvent*>(&event);
+    if (telegrams == nullptr || telegrams->Replies().empty()) return;
+
+    wxClientDC dc(m_list->RowArea());
+    dc.SetFont(m_list->RowArea()->GetFont());
+    m_measure_dc = &dc;
+    bool rebuilt = false;
+    std::size_t rows_on_top = 0;
+    for (const TelegramBytes& reply : telegrams->Replies()) {
+        if (m_nodes.Apply(reply) == NodeTable::Change::REBUILT) {
+            rebuilt = true;
+            rows_on_top = 0;
+        } else {
+            ++rows_on_top;
+        }
+    }
+    m_measure_dc = nullptr;
+    ShowRows(rebuilt, rows_on_top);
+}
+
+void MainFrame::ShowRows(bool rebuilt, std::size_t rows_on_top) {
+    wxWindowUpdateLocker frozen(m_list);
+    if (rebuilt) {
+        // Every row was removed and added again: no selection survives.
+        m_list->DeleteAllItems();
+        m_selected_row = -1;
+    }
+    m_list->SetItemCount(static_cast<long>(m_nodes.RowCount()));
+    if (!rebuilt && m_selected_row >= 0 && rows_on_top > 0) {
+        // Rows inserted on top push the selected row down.
+        const long moved = m_selected_row + static_cast<long>(rows_on_top);
+        m_list->SetItemState(moved, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        m_selected_row = moved;
+    }
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        m_list->SetColumnWidth(column, m_nodes.WidestText(column) + AUTOSIZE_MARGIN);
+    }
+    m_list->Refresh();
+}
+
+void MainFrame::OnNodeActivated(wxListEvent& event) {
+    const long row = event.GetIndex();
+    if (row >= 0 && static_cast<std::size_t>(row) < m_nodes.RowCount()) {
+        // The label as shown: an edited one names no device.
+        if (NodeRecord node = m_nodes.Find(m_nodes.RowText(static_cast<std::size_t>(row), 0))) {
+            OpenNodeSetup(this, std::move(node), m_send);
+        }
+    }
+    m_nodes.ClearRows();
+    m_list->DeleteAllItems();
+    m_selected_row = -1;
+}
+
+void MainFrame::OnEndLabelEdit(wxListEvent& event) {
+    const long row = event.GetIndex();
+    if (event.IsEditCancelled() || row < 0 || static_cast<std::size_t>(row) >= m_nodes.RowCount()) return;
+    m_nodes.SetLabel(static_cast<std::size_t>(row), TextToBytes(event.GetLabel()));
+    // The table holds the label; the virtual list has nothing to store.
+    event.Veto();
+    m_list->RefreshItem(row);
+}
+
+void MainFrame::OnRowSelected(wxListEvent& event) { m_selected_row = event.GetIndex(); }
+
+void MainFrame::OnRowDeselected(wxListEvent& event) {
+    if (event.GetIndex() == m_selected_row) m_selected_row = -1;
+}
+
+}  // namespace plim

@@ -1,0 +1,72 @@
+// The main window: the list of answering devices over the node table.
+#pragma once
+
+#include <memory>
+
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+
+#include "discovery/discovery_thread.h"
+#include "ui/node_table.h"
+#include "ui/property_frame.h"
+
+class wxDC;
+
+namespace plim {
+
+inline constexpr int ID_NODE_LIST = 1000;
+
+// The generic list control adds this much to the widest text when it sizes a
+// column to its contents.
+inline constexpr int AUTOSIZE_MARGIN = 10;
+
+// A virtual report list whose cells are the rows of a NodeTable, so that a
+// reply costs the same however many rows there are. Shift or Ctrl with Enter
+// or Space does not activate a row, and neither key does without a selection.
+class NodeListCtrl : public wxListCtrl {
+public:
+    NodeListCtrl(wxWindow* parent, const NodeTable& table);
+
+    // The window the rows are drawn in, whose font and context the list's
+    // own column sizing measures with.
+    wxWindow* RowArea() const { return GetTargetWindow(); }
+
+private:
+    wxString OnGetItemText(long item, long column) const override;
+    void OnChar(wxKeyEvent& event);
+
+    const NodeTable& m_table;
+};
+
+class MainFrame : public wxFrame {
+public:
+    explicit MainFrame(const wxString& title);
+    // `send` is what a setup window broadcasts with; `receiver` configures the
+    // receiver thread (port, start-up query).
+    MainFrame(const wxString& title, TelegramSender send, DiscoveryThread::Options receiver);
+    ~MainFrame() override;
+
+    MainFrame(const MainFrame&) = delete;
+    MainFrame& operator=(const MainFrame&) = delete;
+
+private:
+    void OnTelegram(wxCommandEvent& event);
+    void OnNodeActivated(wxListEvent& event);
+    void OnEndLabelEdit(wxListEvent& event);
+    void OnRowSelected(wxListEvent& event);
+    void OnRowDeselected(wxListEvent& event);
+
+    int MeasureText(const std::string& text) const;
+    void ShowRows(bool rebuilt, std::size_t rows_on_top);
+
+    NodeListCtrl* m_list = nullptr;
+    NodeTable m_nodes;
+    std::unique_ptr<DiscoveryThread> m_receiver;
+    TelegramSender m_send;
+    wxDC* m_measure_dc = nullptr;  // set while a batch is measured
+    long m_selected_row = -1;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+}  // namespace plim

@@ -1,0 +1,15 @@
+// The application object: names the settings store, lets the library read
+// the command line, and opens the main window.
+#pragma once
+
+#include <wx/app.h>
+
+namespace plim {
+
+class DiscovererApp : public wxApp {
+public:
+    bool OnInit() override;
+    int OnExit() override;
+};
+
+}  // namespace plim

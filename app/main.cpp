@@ -1,0 +1,3 @@
+#include "app/discoverer_app.h"
+
+wxIMPLEMENT_APP(plim::DiscovererApp);

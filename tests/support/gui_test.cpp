@@ -1,0 +1,157 @@
+#include "tests/support/gui_test.h"
+
+#include <cstdio>
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/config.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/fileconf.h>
+#include <wx/listctrl.h>
+#include <wx/uiaction.h>
+#include <wx/window.h>
+
+#include "tests/support/lab_guard.h"
+#include "ui/settings.h"
+
+namespace plim::test {
+namespace {
+
+// The application object of a test program: the same store names and file
+// layout as the program, and tests that outlive their windows.
+class GuiTestApp : public wxApp {
+public:
+    bool OnInit() override {
+        SetVendorName("velmor");
+        SetAppName("PlimDiscoverer");
+        PrepareSettingsStore();
+        SetExitOnFrameDelete(false);
+        // Runs the tests once the main loop is up, so that dialogs, delayed
+        // deletion and queued events behave as in the program.
+        CallAfter([this] {
+            m_status = RUN_ALL_TESTS();
+            ExitMainLoop();
+        });
+        return true;
+    }
+    int OnExit() override {
+        ReleaseSettingsStore();
+        return wxApp::OnExit();
+    }
+    int Status() const { return m_status; }
+
+private:
+    int m_status = 1;
+};
+
+void Pump() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->DispatchTimeout(5);
+    }
+    wxTheApp->Yield(true);
+}
+
+}  // namespace
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        Pump();
+    }
+}
+
+void Settle(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (std::chrono::steady_clock::now() < deadline) {
+        wxTheApp->Yield(true);
+        if (loop == nullptr || !loop->Pending()) {
+            if (!wxTheApp->HasPendingEvents()) break;
+        }
+        Pump();
+    }
+}
+
+bool ShowAndWait(wxWindow& window, std::chrono::milliseconds timeout) {
+    window.Show();
+    window.Raise();
+    const bool shown = WaitFor([&window] { return window.IsShownOnScreen() && window.GetScreenRect().width > 0; },
+                               timeout);
+    Settle();
+    return shown;
+}
+
+void MoveMouseTo(const wxPoint& screen) {
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(screen);
+    Settle();
+}
+
+void ClickAt(const wxPoint& screen) {
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(screen);
+    Settle();
+    simulator.MouseClick();
+    Settle();
+}
+
+void DoubleClickAt(const wxPoint& screen) {
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(screen);
+    Settle();
+    simulator.MouseDblClick();
+    Settle();
+}
+
+void PressKey(int key_code, int modifiers) {
+    wxUIActionSimulator simulator;
+    simulator.Char(key_code, modifiers);
+    Settle();
+}
+
+void TypeText(const char* text) {
+    wxUIActionSimulator simulator;
+    simulator.Text(text);
+    Settle();
+}
+
+wxPoint RowCenter(const wxListCtrl& list, long row) {
+    wxRect rect;
+    list.GetItemRect(row, rect, wxLIST_RECT_LABEL);
+    return list.ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+}
+
+wxString SettingsFilePath() { return wxFileConfig::GetLocalFileName(wxTheApp->GetAppName()); }
+
+void ReloadSettings() { ReleaseSettingsStore(); }
+
+void ResetSettings() {
+    ReleaseSettingsStore();
+    const wxString path = SettingsFilePath();
+    if (wxFileName::FileExists(path)) wxRemoveFile(path);
+}
+
+}  // namespace plim::test
+
+wxIMPLEMENT_APP_NO_MAIN(plim::test::GuiTestApp);
+
+int main(int argc, char** argv) {
+    plim::test::RequireLab();
+    testing::InitGoogleTest(&argc, argv);
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "gui test: cannot start wxWidgets (is DISPLAY set?)\n");
+        return 1;
+    }
+    int status = 1;
+    if (wxTheApp->CallOnInit()) {
+        wxTheApp->OnRun();
+        status = static_cast<plim::test::GuiTestApp*>(wxTheApp)->Status();
+        wxTheApp->OnExit();
+    }
+    wxEntryCleanup();
+    return status;
+}

@@ -1,0 +1,58 @@
+// In-process GUI tests under a real X server (scripts/with-x): a test main
+// that brings up wxWidgets and runs the tests inside its main loop, waiting
+// for conditions while the loop runs, and driving the mouse and keyboard the
+// way a person would.
+//
+// Link a test program with plim_gui_test (it provides main(), which calls
+// plim::test::RequireLab() first) and register it with plim_lab_test(...
+// DISPLAY) or (... WM) when it needs a window manager (closing, focus).
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+class wxListCtrl;
+class wxWindow;
+
+namespace plim::test {
+
+using namespace std::chrono_literals;
+
+inline constexpr std::chrono::milliseconds DEFAULT_WAIT = 5000ms;
+
+// Runs the event loop (native events, queued wx events, idle handling with
+// delayed window deletion) until `condition` holds or `timeout` has passed.
+// True when the condition held.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = DEFAULT_WAIT);
+
+// Runs the event loop until nothing is waiting any more (at most `timeout`).
+void Settle(std::chrono::milliseconds timeout = 200ms);
+
+// Shows `window`, raises it and waits until it is on screen.
+bool ShowAndWait(wxWindow& window, std::chrono::milliseconds timeout = DEFAULT_WAIT);
+
+// Mouse and keyboard through the X server (XTest). Positions are screen
+// coordinates. Each call lets the event loop deliver what it caused.
+void MoveMouseTo(const wxPoint& screen);
+void ClickAt(const wxPoint& screen);
+void DoubleClickAt(const wxPoint& screen);
+// `modifiers`: wxMOD_SHIFT, wxMOD_CONTROL, ... or wxMOD_NONE.
+void PressKey(int key_code, int modifiers = 0);
+void TypeText(const char* text);
+
+// Screen point in the middle of a list row (report view), for clicks.
+wxPoint RowCenter(const wxListCtrl& list, long row);
+
+// The settings file the program uses ($XDG_CONFIG_HOME/PlimDiscoverer.conf).
+wxString SettingsFilePath();
+// Releases the library's settings store (flushing it) so that the next use
+// reads the file afresh.
+void ReloadSettings();
+// Releases the store and removes the settings file: the next use starts with
+// nothing stored.
+void ResetSettings();
+
+}  // namespace plim::test

@@ -1,0 +1,308 @@
+// The node table and its rows without a display: the row order of new and
+// known devices, emptied rows, edited labels, shared records and the widest
+// text of each column, also checked against a literal re-enactment of the
+// window's row handling over long random runs.
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "discovery/telegram.h"
+#include "ui/node_table.h"
+
+namespace plim {
+namespace {
+
+// A reply from the device whose MAC ends in `id`; `variant` changes its IP
+// so that a newer reply can be told from an older one.
+TelegramBytes Reply(unsigned id, unsigned variant = 0, const std::string& host = "node") {
+    TelegramBytes bytes{};
+    bytes[TYPE_OFFSET] = TELE_REPLY;
+    const std::uint8_t mac[MAC_SIZE] = {0x00, 0x50, 0xC2, 0x12, static_cast<std::uint8_t>(id >> 8),
+                                        static_cast<std::uint8_t>(id)};
+    std::copy(std::begin(mac), std::end(mac), bytes.begin() + MAC_OFFSET);
+    const std::uint8_t ip[IPV4_SIZE] = {198, 18, static_cast<std::uint8_t>(variant), static_cast<std::uint8_t>(id)};
+    std::copy(std::begin(ip), std::end(ip), bytes.begin() + IP_OFFSET);
+    const std::uint8_t mask[IPV4_SIZE] = {255, 254, 0, 0};
+    std::copy(std::begin(mask), std::end(mask), bytes.begin() + MASK_OFFSET);
+    const std::uint8_t gate[IPV4_SIZE] = {198, 18, 0, 1};
+    std::copy(std::begin(gate), std::end(gate), bytes.begin() + GATE_OFFSET);
+    const std::uint8_t config[IPV4_SIZE] = {10, 0, 0, static_cast<std::uint8_t>(id)};
+    std::copy(std::begin(config), std::end(config), bytes.begin() + CONFIG_IP_OFFSET);
+    std::copy_n(host.begin(), std::min(host.size(), HOST_SIZE), bytes.begin() + HOST_OFFSET);
+    return bytes;
+}
+
+std::string MacOf(unsigned id) { return NodeInfo(Reply(id)).mac; }
+
+// 7 pixels a byte: enough to tell texts of different lengths apart.
+int FakeWidth(const std::string& text) { return static_cast<int>(text.size()) * 7; }
+
+std::vector<std::string> RowMacs(const NodeTable& table) {
+    std::vector<std::string> macs;
+    for (std::size_t row = 0; row < table.RowCount(); ++row) macs.push_back(table.RowText(row, 0));
+    return macs;
+}
+
+std::vector<std::string> NodeMacs(const NodeTable& table) {
+    std::vector<std::string> macs;
+    for (const NodeRecord& record : table.Nodes().Records()) macs.push_back(record->mac);
+    return macs;
+}
+
+std::vector<std::string> Macs(std::initializer_list<unsigned> ids) {
+    std::vector<std::string> macs;
+    for (unsigned id : ids) macs.push_back(MacOf(id));
+    return macs;
+}
+
+constexpr unsigned P = 1, Q = 2, R = 3, S = 4;
+
+TEST(NodeTable, NewDevicesGoOnTopAndAKnownOneRebuildsNewestFirst) {
+    NodeTable table(FakeWidth);
+    EXPECT_EQ(table.Apply(Reply(P)), NodeTable::Change::ROW_ON_TOP);
+    EXPECT_EQ(table.Apply(Reply(Q)), NodeTable::Change::ROW_ON_TOP);
+    EXPECT_EQ(table.Apply(Reply(R)), NodeTable::Change::ROW_ON_TOP);
+    EXPECT_EQ(RowMacs(table), Macs({R, Q, P}));
+    EXPECT_EQ(NodeMacs(table), Macs({P, Q, R}));
+
+    std::weak_ptr<const NodeInfo> first_p = table.Find(MacOf(P));
+    const NodeRecord held_by_editor = first_p.lock();
+    EXPECT_EQ(table.Apply(Reply(P, 1)), NodeTable::Change::REBUILT);
+    EXPECT_EQ(NodeMacs(table), Macs({Q, R, P}));
+    EXPECT_EQ(RowMacs(table), Macs({P, R, Q}));
+    EXPECT_EQ(table.RowText(0, 1), "198.18.1.1") << "P's row shows its newer reply";
+    EXPECT_NE(table.Find(MacOf(P)), held_by_editor);
+    EXPECT_EQ(held_by_editor->ip, "198.18.0.1") << "the replaced record stays valid for its holder";
+
+    table.ClearRows();
+    EXPECT_EQ(table.RowCount(), 0u);
+    EXPECT_EQ(NodeMacs(table), Macs({Q, R, P})) << "emptying the rows keeps the records";
+    EXPECT_EQ(table.Apply(Reply(S)), NodeTable::Change::ROW_ON_TOP);
+    EXPECT_EQ(RowMacs(table), Macs({S}));
+    EXPECT_EQ(table.Apply(Reply(R, 1)), NodeTable::Change::REBUILT);
+    EXPECT_EQ(RowMacs(table), Macs({R, S, P, Q}));
+    EXPECT_EQ(NodeMacs(table), Macs({Q, P, S, R}));
+}
+
+TEST(NodeTable, ReplacedRecordIsFreedOnceNobodyHoldsIt) {
+    NodeTable table(FakeWidth);
+    table.Apply(Reply(P));
+    std::weak_ptr<const NodeInfo> first = table.Find(MacOf(P));
+    NodeRecord editor = first.lock();
+    table.Apply(Reply(P, 1));
+    EXPECT_FALSE(first.expired());
+    editor.reset();
+    EXPECT_TRUE(first.expired());
+
+    // Without any holder the old record goes with its replacement at once.
+    std::weak_ptr<const NodeInfo> second = table.Find(MacOf(P));
+    table.Apply(Reply(P, 2));
+    EXPECT_TRUE(second.expired());
+}
+
+TEST(NodeTable, TheSameReplyTwiceLeavesOneRow) {
+    NodeTable table(FakeWidth);
+    table.Apply(Reply(P));
+    table.Apply(Reply(P));
+    EXPECT_EQ(RowMacs(table), Macs({P}));
+    EXPECT_EQ(table.Nodes().Size(), 1u);
+}
+
+TEST(NodeTable, TwoDevicesWithOneMacShareAnEntryAndARow) {
+    NodeTable table(FakeWidth);
+    table.Apply(Reply(Q));
+    table.Apply(Reply(P, 0, "first"));
+    table.Apply(Reply(P, 5, "second"));
+    EXPECT_EQ(RowMacs(table), Macs({P, Q}));
+    EXPECT_EQ(table.RowText(0, 4), "second");
+    table.Apply(Reply(P, 0, "first"));
+    EXPECT_EQ(RowMacs(table), Macs({P, Q}));
+    EXPECT_EQ(table.RowText(0, 4), "first");
+    EXPECT_EQ(table.Nodes().Size(), 2u);
+}
+
+TEST(NodeTable, CellsShowIpNotConfigIpAndTheHostBytes) {
+    NodeTable table(FakeWidth);
+    table.Apply(Reply(7, 3, "pump\xE9-7"));
+    const std::vector<std::string> expected = {MacOf(7), "198.18.3.7", "255.254.0.0", "198.18.0.1", "pump\xE9-7"};
+    for (int column = 0; column < NODE_COLUMNS; ++column) EXPECT_EQ(table.RowText(0, column), expected[column]);
+    EXPECT_EQ(table.RowRecord(0)->config_ip, "10.0.0.7");
+}
+
+TEST(NodeTable, EditedLabelStaysOnItsRowUntilTheNextRebuild) {
+    NodeTable table(FakeWidth);
+    table.Apply(Reply(P));
+    table.Apply(Reply(Q));
+    table.SetLabel(1, "pump room");
+    EXPECT_EQ(table.RowText(1, 0), "pump room");
+    EXPECT_EQ(table.RowText(0, 0), MacOf(Q));
+    EXPECT_EQ(table.Find("pump room"), nullptr);
+
+    table.Apply(Reply(R));  // a new row on top moves the edited row down
+    EXPECT_EQ(table.RowText(2, 0), "pump room");
+    EXPECT_EQ(table.RowText(1, 0), MacOf(Q));
+
+    table.Apply(Reply(Q, 1));
+    EXPECT_EQ(RowMacs(table), Macs({Q, R, P}));
+}
+
+TEST(NodeTable, WidestTextFollowsTheShownCells) {
+    NodeTable table(FakeWidth);
+    for (int column = 0; column < NODE_COLUMNS; ++column) EXPECT_EQ(table.WidestText(column), 0);
+    table.Apply(Reply(P, 0, ""));
+    table.Apply(Reply(Q, 0, "boiler"));
+    EXPECT_EQ(table.WidestText(0), 17 * 7);
+    EXPECT_EQ(table.WidestText(4), 6 * 7);
+
+    table.SetLabel(0, "a much longer label than any MAC");
+    EXPECT_EQ(table.WidestText(0), 32 * 7);
+    table.SetLabel(0, "x");
+    EXPECT_EQ(table.WidestText(0), 17 * 7) << "a second edit replaces the first";
+
+    table.ClearRows();
+    table.Apply(Reply(R, 0, ""));
+    EXPECT_EQ(table.WidestText(4), 0) << "only the rows shown count; empty host names measure nothing";
+    table.Apply(Reply(P, 0, "a-long-host-nam"));
+    EXPECT_EQ(table.WidestText(4), 15 * 7);
+    table.Apply(Reply(P, 0, ""));
+    EXPECT_EQ(table.WidestText(4), 6 * 7) << "the rebuild shows Q's host again";
+}
+
+// The window's row handling done literally: a vector of rows, a new row
+// inserted at the top, a rebuild re-adding every entry from the first.
+class LiteralRows {
+public:
+    void Apply(const TelegramBytes& reply) {
+        auto record = std::make_shared<const NodeInfo>(reply);
+        const auto known = std::find_if(m_nodes.begin(), m_nodes.end(),
+                                        [&](const NodeRecord& entry) { return entry->mac == record->mac; });
+        if (known != m_nodes.end()) {
+            m_nodes.erase(known);
+            m_nodes.push_back(record);
+            m_rows.clear();
+            for (const NodeRecord& entry : m_nodes) AddRow(entry);
+        } else {
+            m_nodes.push_back(record);
+            AddRow(record);
+        }
+    }
+    void Clear() { m_rows.clear(); }
+    void SetLabel(std::size_t row, const std::string& text) { m_rows[row][0] = text; }
+    const std::vector<std::vector<std::string>>& Rows() const { return m_rows; }
+    std::vector<std::string> NodeMacs() const {
+        std::vector<std::string> macs;
+        for (const NodeRecord& entry : m_nodes) macs.push_back(entry->mac);
+        return macs;
+    }
+    int Widest(int column) const {
+        int widest = 0;
+        for (const auto& row : m_rows) widest = std::max(widest, FakeWidth(row[column]));
+        return widest;
+    }
+
+private:
+    void AddRow(const NodeRecord& record) {
+        std::vector<std::string> cells;
+        for (int column = 0; column < NODE_COLUMNS; ++column) cells.push_back(CellText(*record, column));
+        m_rows.insert(m_rows.begin(), cells);
+    }
+    std::vector<NodeRecord> m_nodes;
+    std::vector<std::vector<std::string>> m_rows;
+};
+
+void ExpectSame(const NodeTable& table, const LiteralRows& literal, int step) {
+    ASSERT_EQ(table.RowCount(), literal.Rows().size()) << "step " << step;
+    for (std::size_t row = 0; row < table.RowCount(); ++row) {
+        for (int column = 0; column < NODE_COLUMNS; ++column) {
+            ASSERT_EQ(table.RowText(row, column), literal.Rows()[row][column])
+                << "step " << step << " row " << row << " column " << column;
+        }
+    }
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        ASSERT_EQ(table.WidestText(column), literal.Widest(column)) << "step " << step << " column " << column;
+    }
+    ASSERT_EQ(NodeMacs(table), literal.NodeMacs()) << "step " << step;
+}
+
+struct RandomRun {
+    unsigned devices;
+    int steps;
+    unsigned seed;
+};
+
+class NodeTableAgainstLiteralRows : public testing::TestWithParam<RandomRun> {};
+
+TEST_P(NodeTableAgainstLiteralRows, AgreeAfterEveryStep) {
+    const RandomRun run = GetParam();
+    std::mt19937 random(run.seed);
+    NodeTable table(FakeWidth);
+    LiteralRows literal;
+    const std::vector<std::string> hosts = {"", "a", "tank-12", "compressor-hall"};
+    for (int step = 0; step < run.steps; ++step) {
+        const unsigned pick = random() % 100;
+        if (pick < 4) {
+            table.ClearRows();
+            literal.Clear();
+        } else if (pick < 10 && table.RowCount() > 0) {
+            const std::size_t row = random() % table.RowCount();
+            const std::string label(random() % 30, 'L');
+            table.SetLabel(row, label);
+            literal.SetLabel(row, label);
+        } else {
+            const TelegramBytes reply = Reply(random() % run.devices, random() % 3, hosts[random() % hosts.size()]);
+            table.Apply(reply);
+            literal.Apply(reply);
+        }
+        ExpectSame(table, literal, step);
+        if (HasFatalFailure()) return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NodeTableAgainstLiteralRows,
+                         testing::Values(RandomRun{3, 400, 1}, RandomRun{40, 1500, 2}, RandomRun{300, 3000, 3},
+                                         RandomRun{1000, 3000, 4}));
+
+TEST(NodeList, LooksUpByExactTextAndKeepsTheOrderOfAdding) {
+    NodeList list;
+    const CellWidths none{};
+    list.Append(std::make_shared<const NodeInfo>(Reply(0xAB)), none);
+    list.Append(std::make_shared<const NodeInfo>(Reply(P)), none);
+    EXPECT_NE(list.Find("00:50:C2:12:00:AB"), nullptr);
+    EXPECT_EQ(list.Find("00:50:c2:12:00:ab"), nullptr) << "case-sensitive";
+    EXPECT_EQ(list.Find("00:50:C2:12:00:A"), nullptr);
+    EXPECT_TRUE(list.Remove(MacOf(0xAB)));
+    EXPECT_FALSE(list.Remove(MacOf(0xAB)));
+    EXPECT_EQ(list.Size(), 1u);
+    EXPECT_EQ(list.At(0).record->mac, MacOf(P));
+}
+
+TEST(NodeList, PositionsSurviveManyRemovalsAndCompaction) {
+    NodeList list;
+    const CellWidths none{};
+    std::vector<unsigned> expected;
+    for (unsigned id = 0; id < 500; ++id) {
+        list.Append(std::make_shared<const NodeInfo>(Reply(id)), none);
+        expected.push_back(id);
+    }
+    // Move every device to the end twice, as a second and third wave would.
+    for (int wave = 0; wave < 2; ++wave) {
+        for (unsigned id = 0; id < 500; id += (wave == 0 ? 1 : 3)) {
+            list.Remove(MacOf(id));
+            list.Append(std::make_shared<const NodeInfo>(Reply(id)), none);
+            expected.erase(std::find(expected.begin(), expected.end(), id));
+            expected.push_back(id);
+        }
+    }
+    ASSERT_EQ(list.Size(), expected.size());
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        ASSERT_EQ(list.At(index).record->mac, MacOf(expected[index])) << index;
+    }
+}
+
+}  // namespace
+}  // namespace plim
