@@ -1,0 +1,183 @@
+#include "ui/node_setup_view.h"
+
+#include <algorithm>
+
+#include <wx/artprov.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+
+#include "ui/text_bytes.h"
+
+namespace plim {
+namespace {
+
+const char* const PROPERTY_NAMES[NodeSetupView::PROPERTY_COUNT] = {"MAC", "IP", "Mask", "Gate", "Host"};
+
+constexpr int NAME_COLUMN = 0;
+constexpr int VALUE_COLUMN = 1;
+constexpr int GAP = 2;
+constexpr int COLUMN_PADDING = 12;
+
+}  // namespace
+
+NodeSetupView::NodeSetupView(NodeRecord node, TelegramSender send)
+    : m_node(std::move(node)), m_send(std::move(send)) {
+    // "IP" is the address in the device's configuration, not the one it uses.
+    m_values[PROPERTY_MAC] = BytesToText(m_node->mac);
+    m_values[PROPERTY_IP] = BytesToText(m_node->config_ip);
+    m_values[PROPERTY_MASK] = BytesToText(m_node->mask);
+    m_values[PROPERTY_GATE] = BytesToText(m_node->gate);
+    m_values[PROPERTY_HOST] = BytesToText(m_node->host);
+}
+
+void NodeSetupView::ShowView(wxPanel* panel, wxTopLevelWindow* frame) {
+    m_frame = frame;
+
+    // Created in the order that Tab follows: tick, cross, field, list, OK, Cancel.
+    auto* confirm = new wxBitmapButton(panel, wxID_ANY, wxArtProvider::GetBitmapBundle(wxART_TICK_MARK, wxART_BUTTON),
+                                       wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "confirm");
+    auto* revert = new wxBitmapButton(panel, wxID_ANY, wxArtProvider::GetBitmapBundle(wxART_CROSS_MARK, wxART_BUTTON),
+                                      wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator, "revert");
+    m_field = new wxTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER,
+                             wxDefaultValidator, "value");
+    m_field->Disable();
+    m_list = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER | wxBORDER_SUNKEN, wxDefaultValidator,
+                            "properties");
+    m_list->SetFont(wxFont(wxFontInfo(panel->GetFont().GetPointSize()).Family(wxFONTFAMILY_TELETYPE)));
+    auto* ok = new wxButton(panel, wxID_OK, "OK");
+    auto* cancel = new wxButton(panel, wxID_CANCEL, "Cancel");
+
+    m_list->AppendColumn("Name");
+    m_list->AppendColumn("Value");
+    int name_width = 0;
+    for (long line = 0; line < PROPERTY_COUNT; ++line) {
+        m_list->InsertItem(line, PROPERTY_NAMES[line]);
+        m_list->SetItem(line, VALUE_COLUMN, m_values[line]);
+        name_width = std::max(name_width, m_list->GetTextExtent(PROPERTY_NAMES[line]).GetWidth());
+    }
+    m_list->SetColumnWidth(NAME_COLUMN, name_width + COLUMN_PADDING);
+
+    auto* field_row = new wxBoxSizer(wxHORIZONTAL);
+    field_row->Add(confirm, wxSizerFlags().Centre());
+    field_row->Add(revert, wxSizerFlags().Centre().Border(wxLEFT, GAP));
+    field_row->Add(m_field, wxSizerFlags(1).Centre().Border(wxLEFT, GAP));
+    auto* button_row = new wxBoxSizer(wxHORIZONTAL);
+    button_row->AddStretchSpacer();
+    button_row->Add(ok);
+    button_row->Add(cancel, wxSizerFlags().Border(wxLEFT, GAP));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(field_row, wxSizerFlags().Expand().Border(wxALL, GAP));
+    // The list alone gives up height when the window is small.
+    m_list->SetMinSize(wxSize(-1, 0));
+    column->Add(m_list, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT, GAP));
+    column->Add(button_row, wxSizerFlags().Expand().Border(wxALL, GAP));
+    panel->SetSizer(column);
+
+    ok->SetDefault();
+    ok->SetFocus();
+
+    confirm->Bind(wxEVT_BUTTON, &NodeSetupView::OnConfirm, this);
+    revert->Bind(wxEVT_BUTTON, &NodeSetupView::OnRevert, this);
+    m_field->Bind(wxEVT_TEXT_ENTER, &NodeSetupView::OnFieldEnter, this);
+    m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &NodeSetupView::OnPropertySelected, this);
+    m_list->Bind(wxEVT_SIZE, &NodeSetupView::OnListSize, this);
+    ok->Bind(wxEVT_BUTTON, &NodeSetupView::OnOk, this);
+    cancel->Bind(wxEVT_BUTTON, &NodeSetupView::OnCancel, this);
+    panel->Bind(wxEVT_CHAR_HOOK, &NodeSetupView::OnCharHook, this);
+    panel->Layout();
+}
+
+bool NodeSetupView::OnClose() {
+    m_closed = true;
+    m_send(nullptr);
+    return true;
+}
+
+void NodeSetupView::OnPropertySelected(wxListEvent& event) {
+    if (m_closed) return;
+    Select(event.GetIndex());
+}
+
+void NodeSetupView::Select(long line) {
+    if (line == m_selected || line < 0 || line >= PROPERTY_COUNT) return;
+    Commit();
+    m_selected = line;
+    m_field->Enable();
+    m_field->ChangeValue(m_values[line]);
+}
+
+void NodeSetupView::Commit() {
+    if (m_selected < 0) return;
+    // Every text is taken as typed: nothing refused, nothing trimmed.
+    m_values[m_selected] = m_field->GetValue();
+    m_list->SetItem(m_selected, VALUE_COLUMN, m_values[m_selected]);
+    FitValueColumn();
+}
+
+void NodeSetupView::Revert() {
+    if (m_selected < 0) return;
+    m_field->ChangeValue(m_values[m_selected]);
+}
+
+void NodeSetupView::OnConfirm(wxCommandEvent&) {
+    if (!m_closed) Commit();
+}
+
+void NodeSetupView::OnRevert(wxCommandEvent&) {
+    if (!m_closed) Revert();
+}
+
+void NodeSetupView::OnFieldEnter(wxCommandEvent&) {
+    // Handled here, so Enter in the field never reaches the default button.
+    if (!m_closed) Commit();
+}
+
+void NodeSetupView::OnOk(wxCommandEvent&) {
+    if (m_closed) return;
+    Commit();
+    if (wxMessageBox("Update?", "Setup", wxYES_NO | wxICON_NONE) == wxYES) {
+        const TelegramBytes telegram = BuildSetTelegram(m_node->telegram, Texts());
+        m_send(&telegram);
+    }
+    m_frame->Close(true);
+}
+
+void NodeSetupView::OnCancel(wxCommandEvent&) {
+    if (!m_closed) m_frame->Close(true);
+}
+
+void NodeSetupView::OnCharHook(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE && !m_closed) {
+        m_frame->Close(true);
+        return;
+    }
+    event.Skip();
+}
+
+void NodeSetupView::OnListSize(wxSizeEvent& event) {
+    FitValueColumn();
+    event.Skip();
+}
+
+void NodeSetupView::FitValueColumn() {
+    // The value column fills the list, and grows past it for a long value.
+    int widest = 0;
+    for (const auto& value : m_values) widest = std::max(widest, m_list->GetTextExtent(value).GetWidth());
+    const int room = m_list->GetClientSize().GetWidth() - m_list->GetColumnWidth(NAME_COLUMN);
+    m_list->SetColumnWidth(VALUE_COLUMN, std::max(room, widest + COLUMN_PADDING));
+}
+
+SetupTexts NodeSetupView::Texts() const {
+    return SetupTexts{TextToBytes(m_values[PROPERTY_MAC]), TextToBytes(m_values[PROPERTY_IP]),
+                      TextToBytes(m_values[PROPERTY_MASK]), TextToBytes(m_values[PROPERTY_GATE]),
+                      TextToBytes(m_values[PROPERTY_HOST])};
+}
+
+}  // namespace plim

@@ -1,0 +1,69 @@
+// The editor of one device's network settings: a value field with confirm
+// and revert buttons above a two-column property list, OK and Cancel below.
+#pragma once
+
+#include <array>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "ui/node_info.h"
+#include "ui/property_frame.h"
+#include "ui/set_telegram.h"
+
+class wxButton;
+class wxBitmapButton;
+class wxListCtrl;
+class wxListEvent;
+class wxPanel;
+class wxTextCtrl;
+class wxTopLevelWindow;
+
+namespace plim {
+
+class NodeSetupView : public wxEvtHandler {
+public:
+    // The lines of the property list, in their order.
+    enum Property { PROPERTY_MAC, PROPERTY_IP, PROPERTY_MASK, PROPERTY_GATE, PROPERTY_HOST, PROPERTY_COUNT };
+
+    // Takes the values from `node`, which it keeps for as long as it lives:
+    // the set telegram is built from this record even after a newer reply
+    // has replaced it in the node table. Creates no controls.
+    NodeSetupView(NodeRecord node, TelegramSender send);
+
+    // Creates the controls in `panel` and lays them out; `frame` is the
+    // window that OK and Cancel close.
+    void ShowView(wxPanel* panel, wxTopLevelWindow* frame);
+
+    // Called by the window once while it closes: broadcasts a query so that
+    // the devices answer again. The editor handles nothing afterwards.
+    bool OnClose();
+
+private:
+    void OnPropertySelected(wxListEvent& event);
+    void OnConfirm(wxCommandEvent& event);
+    void OnRevert(wxCommandEvent& event);
+    void OnFieldEnter(wxCommandEvent& event);
+    void OnOk(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnListSize(wxSizeEvent& event);
+
+    void Select(long line);
+    void Commit();
+    void Revert();
+    void FitValueColumn();
+    SetupTexts Texts() const;
+
+    const NodeRecord m_node;
+    const TelegramSender m_send;
+    std::array<wxString, PROPERTY_COUNT> m_values;
+    long m_selected = -1;  // no property selected yet
+    bool m_closed = false;
+
+    wxTopLevelWindow* m_frame = nullptr;
+    wxTextCtrl* m_field = nullptr;
+    wxListCtrl* m_list = nullptr;
+};
+
+}  // namespace plim

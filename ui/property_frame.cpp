@@ -1,6 +1,53 @@
-// Placeholder until the setup window lands; opens nothing.
 #include "ui/property_frame.h"
 
+#include <wx/panel.h>
+
+#include "ui/node_setup_view.h"
+#include "ui/settings.h"
+#include "ui/text_bytes.h"
+
 namespace plim {
-PropertyFrame* OpenNodeSetup(wxWindow*, NodeRecord, TelegramSender) { return nullptr; }
+namespace {
+
+constexpr const char* PLACEMENT_GROUP = "/PropertyFrame";
+
+}  // namespace
+
+PropertyFrame::PropertyFrame(std::unique_ptr<NodeSetupView> view, wxWindow* parent, const wxString& title,
+                             const wxPoint& position, const wxSize& size, long style, const wxString& name)
+    : wxFrame(parent, wxID_ANY, title, position, size, style, name), m_view(std::move(view)) {
+    // The stored placement replaces the size given; values are taken as they are.
+    ApplyPlacement(*this, ReadPlacement(PLACEMENT_GROUP));
+
+    // The only child, so the frame keeps it filling the client area.
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    m_view->ShowView(panel, this);
+    Bind(wxEVT_CLOSE_WINDOW, &PropertyFrame::OnCloseWindow, this);
+}
+
+// Destroyed with the main window the frame was never closed: no placement is
+// written and no query sent. The editor goes before the controls it handles.
+PropertyFrame::~PropertyFrame() = default;
+
+void PropertyFrame::OnCloseWindow(wxCloseEvent& event) {
+    if (m_closed) {
+        // Already going: a second request changes nothing.
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
+    m_closed = true;
+    WritePlacement(PLACEMENT_GROUP, *this);
+    m_view->OnClose();
+    Destroy();
+}
+
+PropertyFrame* OpenNodeSetup(wxWindow* parent, NodeRecord node, TelegramSender send) {
+    const wxString title = BytesToText(node->host);
+    auto view = std::make_unique<NodeSetupView>(std::move(node), std::move(send));
+    auto* frame = new PropertyFrame(std::move(view), parent, title, wxDefaultPosition, wxSize(400, 500),
+                                    wxDEFAULT_FRAME_STYLE, "frame");
+    frame->Show();
+    return frame;
+}
+
 }  // namespace plim

@@ -1,0 +1,102 @@
+#include "tests/setup/message_box_answer.h"
+
+#include <string>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+namespace plim::test {
+namespace {
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Title of the top-level window that holds the X keyboard focus.
+std::string FocusedWindowTitle() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return {};
+    // A window may go away while it is looked at.
+    const auto previous = XSetErrorHandler(IgnoreXError);
+    std::string title;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    for (Window window = focus; window != None && window != PointerRoot;) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+            title = name;
+            XFree(name);
+            break;
+        }
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) break;
+        if (children != nullptr) XFree(children);
+        if (parent == root) break;
+        window = parent;
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return title;
+}
+
+}  // namespace
+
+std::vector<Keystroke> AnswerYes() { return {{WXK_RETURN, wxMOD_NONE}}; }
+// Shift+Tab moves the focus from Yes to No, Space presses it.
+std::vector<Keystroke> AnswerNo() { return {{WXK_TAB, wxMOD_SHIFT}, {WXK_SPACE, wxMOD_NONE}}; }
+
+// The modal box runs its own loop; a timer keeps looking from inside it.
+class MessageBoxAnswer::Poller : public wxTimer {
+public:
+    explicit Poller(MessageBoxAnswer& owner) : m_owner(owner) {}
+    void Notify() override { m_owner.Poll(); }
+
+private:
+    MessageBoxAnswer& m_owner;
+};
+
+MessageBoxAnswer::MessageBoxAnswer(std::vector<Keystroke> keys, std::chrono::milliseconds timeout)
+    : m_keys(std::move(keys)), m_timeout(timeout), m_poller(std::make_unique<Poller>(*this)) {
+    Register();
+}
+
+MessageBoxAnswer::~MessageBoxAnswer() {
+    m_poller->Stop();
+    Unregister();
+}
+
+int MessageBoxAnswer::Enter(wxDialog* dialog) {
+    if (const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+        m_shown.push_back({box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle()});
+    } else {
+        m_shown.push_back({wxString(), wxString(), 0});
+    }
+    m_answered = false;
+    m_deadline = std::chrono::steady_clock::now() + m_timeout;
+    m_poller->Start(20);
+    return wxID_NONE;  // the real dialog is shown and answered by keys
+}
+
+void MessageBoxAnswer::Exit(wxDialog*) { m_poller->Stop(); }
+
+void MessageBoxAnswer::Poll() {
+    if (m_answered || m_shown.empty()) return;
+    wxUIActionSimulator simulator;
+    if (FocusedWindowTitle() == m_shown.back().caption.utf8_string()) {
+        m_answered = true;
+        for (const Keystroke& key : m_keys) simulator.Char(key.key_code, key.modifiers);
+    } else if (std::chrono::steady_clock::now() > m_deadline) {
+        m_answered = true;
+        m_all_answered = false;
+        simulator.Char(WXK_ESCAPE);
+    }
+}
+
+}  // namespace plim::test

@@ -1,0 +1,58 @@
+// Answers the program's message boxes from the keyboard, as a person would:
+// waits until the real dialog has the keyboard focus, then presses keys.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <wx/modalhook.h>
+#include <wx/string.h>
+
+namespace plim::test {
+
+// Keys for the answers of a Yes/No box: Yes is the default button.
+struct Keystroke {
+    int key_code;
+    int modifiers;
+};
+std::vector<Keystroke> AnswerYes();
+std::vector<Keystroke> AnswerNo();
+
+class MessageBoxAnswer : public wxModalDialogHook {
+public:
+    // Answers every message box shown while it lives with `keys`, pressed
+    // once the box (its title is its caption) has the keyboard focus.
+    explicit MessageBoxAnswer(std::vector<Keystroke> keys,
+                              std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
+    ~MessageBoxAnswer() override;
+
+    struct Shown {
+        wxString message;
+        wxString caption;
+        long style;
+    };
+    // The message boxes shown so far.
+    const std::vector<Shown>& ShownBoxes() const { return m_shown; }
+    // False when a box never got the focus in time (it was then dismissed
+    // with Escape so that the test can go on).
+    bool AllAnswered() const { return m_all_answered; }
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    class Poller;
+    void Poll();
+
+    std::vector<Keystroke> m_keys;
+    std::chrono::milliseconds m_timeout;
+    std::vector<Shown> m_shown;
+    std::unique_ptr<Poller> m_poller;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_answered = false;
+    bool m_all_answered = true;
+};
+
+}  // namespace plim::test

@@ -1,0 +1,458 @@
+// The setup window under X, driven with the mouse and keyboard; its sends go
+// to a recording sender.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/config.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/utils.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include "discovery/telegram.h"
+#include "tests/setup/message_box_answer.h"
+#include "tests/support/gui_test.h"
+#include "ui/node_info.h"
+#include "ui/property_frame.h"
+
+namespace plim {
+namespace {
+
+using test::ClickAt;
+using test::PressKey;
+using test::TypeText;
+using test::WaitFor;
+using namespace std::chrono_literals;
+
+// A reply whose configured IP (198.18.0.21) differs from the used one (.20).
+TelegramBytes Reply(const std::string& host) {
+    TelegramBytes reply{};
+    reply[TYPE_OFFSET] = TELE_REPLY;
+    const std::uint8_t tag[] = {0x00, 0x00, 0x00, 0x2A};
+    std::copy(std::begin(tag), std::end(tag), reply.begin() + TAG_OFFSET);
+    std::copy(host.begin(), host.begin() + static_cast<std::ptrdiff_t>(std::min(host.size(), HOST_SIZE)),
+              reply.begin() + HOST_OFFSET);
+    const std::uint8_t rest[] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x07,  // mac
+                                 198,  18,   0,    20,                // ip
+                                 255,  255,  255,  0,                 // mask
+                                 198,  18,   0,    1,                 // gate
+                                 198,  18,   0,    21};               // config_ip
+    std::copy(std::begin(rest), std::end(rest), reply.begin() + MAC_OFFSET);
+    return reply;
+}
+
+using Ipv4 = std::array<std::uint8_t, IPV4_SIZE>;
+Ipv4 Address(const TelegramBytes& telegram, std::size_t offset) {
+    Ipv4 address;
+    std::copy_n(telegram.begin() + static_cast<std::ptrdiff_t>(offset), address.size(), address.begin());
+    return address;
+}
+
+NodeRecord Node(const std::string& host) { return std::make_shared<const NodeInfo>(Reply(host)); }
+
+wxPoint Middle(const wxWindow& window) {
+    const wxRect rect = window.GetScreenRect();
+    return rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2);
+}
+
+enum Line { MAC_LINE, IP_LINE, MASK_LINE, GATE_LINE, HOST_LINE };
+
+class SetupWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::ResetSettings();
+        m_main = new wxFrame(nullptr, wxID_ANY, "main window of the setup tests", wxPoint(700, 600), wxSize(300, 200));
+        ASSERT_TRUE(test::ShowAndWait(*m_main.get()));
+    }
+
+    void TearDown() override {
+        // Whatever is still open goes with the main window.
+        if (m_main) m_main->Destroy();
+        EXPECT_TRUE(WaitFor([&] { return !m_main; }));
+    }
+
+    TelegramSender Recorder() {
+        return [this](const TelegramBytes* telegram) {
+            m_sent.push_back(telegram != nullptr ? std::optional<TelegramBytes>(*telegram) : std::nullopt);
+            return true;
+        };
+    }
+
+    // Opens the window as the main window does and waits until it has the
+    // focus, on its OK button.
+    PropertyFrame* Open(NodeRecord node) {
+        PropertyFrame* frame = OpenNodeSetup(m_main, std::move(node), Recorder());
+        m_frame = frame;
+        EXPECT_TRUE(WaitFor([&] {
+            return frame->IsShownOnScreen() && frame->IsActive() && wxWindow::FindFocus() == Ok();
+        })) << "the setup window did not get the focus on OK";
+        test::Settle();
+        return frame;
+    }
+
+    bool WaitClosed() {
+        return WaitFor([&] { return !m_frame; }, 15000ms);
+    }
+
+    template <class Control>
+    Control* Find(const char* name) const {
+        return dynamic_cast<Control*>(wxWindow::FindWindowByName(name, m_frame.get()));
+    }
+    wxTextCtrl* Field() const { return Find<wxTextCtrl>("value"); }
+    wxListCtrl* List() const { return Find<wxListCtrl>("properties"); }
+    wxBitmapButton* Confirm() const { return Find<wxBitmapButton>("confirm"); }
+    wxBitmapButton* Revert() const { return Find<wxBitmapButton>("revert"); }
+    wxWindow* Ok() const { return m_frame ? m_frame->FindWindow(wxID_OK) : nullptr; }
+    wxWindow* Cancel() const { return m_frame ? m_frame->FindWindow(wxID_CANCEL) : nullptr; }
+    wxString LineValue(long line) const { return List()->GetItemText(line, 1); }
+
+    void ClickLine(long line) {
+        ClickAt(test::RowCenter(*List(), line));
+        ASSERT_TRUE(WaitFor([&] { return List()->GetItemState(line, wxLIST_STATE_SELECTED) != 0; }));
+    }
+
+    // Clicks into the field, selects all of it and types `text` over it.
+    void TypeIntoField(const char* text) {
+        ClickAt(Middle(*Field()));
+        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == Field(); }));
+        PressKey('a', wxMOD_CONTROL);
+        TypeText(text);
+        ASSERT_TRUE(WaitFor([&] { return Field()->GetValue() == text; })) << Field()->GetValue();
+    }
+
+    // Presses OK and answers the question with `keys`; waits for the close.
+    void OkAndAnswer(std::vector<test::Keystroke> keys) {
+        test::MessageBoxAnswer answer(std::move(keys));
+        ClickAt(Middle(*Ok()));
+        ASSERT_TRUE(WaitClosed());
+        EXPECT_TRUE(answer.AllAnswered());
+        ASSERT_EQ(answer.ShownBoxes().size(), 1u);
+        EXPECT_EQ(answer.ShownBoxes()[0].message, "Update?");
+        EXPECT_EQ(answer.ShownBoxes()[0].caption, "Setup");
+        EXPECT_EQ(answer.ShownBoxes()[0].style & (wxYES_NO | wxCANCEL | wxOK), wxYES_NO);
+    }
+
+    void ExpectOnlyQuery() {
+        ASSERT_EQ(m_sent.size(), 1u);
+        EXPECT_FALSE(m_sent[0].has_value()) << "a set telegram went out";
+    }
+
+    // The set telegram followed by the query; the set telegram's bytes.
+    TelegramBytes SetTelegramThenQuery() {
+        EXPECT_EQ(m_sent.size(), 2u);
+        if (m_sent.size() != 2 || !m_sent[0].has_value()) {
+            ADD_FAILURE() << "no set telegram first";
+            return {};
+        }
+        EXPECT_FALSE(m_sent[1].has_value()) << "the second send is not a query";
+        return *m_sent[0];
+    }
+
+    wxWeakRef<wxFrame> m_main;
+    wxWeakRef<PropertyFrame> m_frame;
+    std::vector<std::optional<TelegramBytes>> m_sent;
+};
+
+TEST_F(SetupWindow, StartsWithNothingSelectedAndTheFieldEmptyAndDisabled) {
+    Open(Node("board-1"));
+    EXPECT_EQ(List()->GetItemCount(), 5);
+    const char* names[] = {"MAC", "IP", "Mask", "Gate", "Host"};
+    for (long line = 0; line < 5; ++line) EXPECT_EQ(List()->GetItemText(line, 0), names[line]);
+    EXPECT_EQ(LineValue(MAC_LINE), "02:00:00:00:00:07");
+    EXPECT_EQ(LineValue(IP_LINE), "198.18.0.21") << "IP shows the configured address, not the used one";
+    EXPECT_EQ(LineValue(MASK_LINE), "255.255.255.0");
+    EXPECT_EQ(LineValue(GATE_LINE), "198.18.0.1");
+    EXPECT_EQ(LineValue(HOST_LINE), "board-1");
+    EXPECT_EQ(List()->GetSelectedItemCount(), 0);
+    EXPECT_TRUE(Field()->IsEmpty());
+    EXPECT_FALSE(Field()->IsEnabled());
+    EXPECT_TRUE(List()->GetFont().IsFixedWidth());
+    EXPECT_EQ(wxWindow::FindFocus(), Ok());
+}
+
+TEST_F(SetupWindow, OkYesSendsTheSetTelegramThenOneQuery) {
+    NodeRecord node = Node("board-1");
+    const TelegramBytes stored = node->telegram;
+    Open(std::move(node));  // the window alone keeps the record now
+    OkAndAnswer(test::AnswerYes());
+    TelegramBytes expected = stored;
+    expected[TYPE_OFFSET] = TELE_SET;
+    EXPECT_EQ(SetTelegramThenQuery(), expected);
+}
+
+TEST_F(SetupWindow, OkNoSendsOnlyTheQuery) {
+    Open(Node("board-1"));
+    OkAndAnswer(test::AnswerNo());
+    ExpectOnlyQuery();
+}
+
+TEST_F(SetupWindow, CancelSendsOnlyTheQueryAndDropsTypedText) {
+    Open(Node("board-1"));
+    ClickLine(HOST_LINE);
+    TypeIntoField("renamed");
+    ClickAt(Middle(*Cancel()));
+    ASSERT_TRUE(WaitClosed());
+    ExpectOnlyQuery();
+}
+
+TEST_F(SetupWindow, CloseBoxSendsOnlyTheQuery) {
+    Open(Node("closed-by-box"));
+    // What the window manager does for a click on the close box.
+    ASSERT_EQ(std::system("wmctrl -F -c closed-by-box"), 0);
+    ASSERT_TRUE(WaitClosed());
+    ExpectOnlyQuery();
+}
+
+TEST_F(SetupWindow, AltF4SendsOnlyTheQuery) {
+    Open(Node("board-1"));
+    PressKey(WXK_F4, wxMOD_ALT);
+    ASSERT_TRUE(WaitClosed());
+    ExpectOnlyQuery();
+}
+
+TEST_F(SetupWindow, EscapeActsAsCancel) {
+    Open(Node("board-1"));
+    ClickLine(MASK_LINE);
+    TypeIntoField("255.0.0.0");
+    PressKey(WXK_ESCAPE);
+    ASSERT_TRUE(WaitClosed());
+    ExpectOnlyQuery();
+}
+
+TEST_F(SetupWindow, ReturnOnTheFirstFocusIsOk) {
+    Open(Node("board-1"));
+    test::MessageBoxAnswer answer(test::AnswerYes());
+    PressKey(WXK_RETURN);
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_EQ(answer.ShownBoxes().size(), 1u);
+    EXPECT_EQ(SetTelegramThenQuery()[TYPE_OFFSET], TELE_SET);
+}
+
+TEST_F(SetupWindow, ValueTypedAndConfirmedWithOkAloneIsSent) {
+    Open(Node("board-1"));
+    ClickLine(GATE_LINE);
+    EXPECT_EQ(Field()->GetValue(), "198.18.0.1");
+    TypeIntoField("198.18.0.254");
+    OkAndAnswer(test::AnswerYes());
+    const TelegramBytes sent = SetTelegramThenQuery();
+    EXPECT_EQ(Address(sent, GATE_OFFSET), (Ipv4{198, 18, 0, 254}));
+}
+
+TEST_F(SetupWindow, ValueTypedAndRevertedWithTheCrossIsNotSent) {
+    NodeRecord node = Node("board-1");
+    const TelegramBytes stored = node->telegram;
+    Open(std::move(node));
+    ClickLine(HOST_LINE);
+    TypeIntoField("renamed");
+    ClickAt(Middle(*Revert()));
+    ASSERT_TRUE(WaitFor([&] { return Field()->GetValue() == "board-1"; }));
+    EXPECT_EQ(LineValue(HOST_LINE), "board-1");
+    OkAndAnswer(test::AnswerYes());
+    TelegramBytes expected = stored;
+    expected[TYPE_OFFSET] = TELE_SET;
+    EXPECT_EQ(SetTelegramThenQuery(), expected);
+}
+
+TEST_F(SetupWindow, SelectingAnotherLineCommitsTheField) {
+    Open(Node("board-1"));
+    ClickLine(MASK_LINE);
+    TypeIntoField("255.255.0.0");
+    EXPECT_EQ(LineValue(MASK_LINE), "255.255.255.0") << "committed before selecting another line";
+    ClickLine(GATE_LINE);
+    EXPECT_EQ(LineValue(MASK_LINE), "255.255.0.0");
+    EXPECT_EQ(Field()->GetValue(), "198.18.0.1");
+    // Back on the mask the field shows the committed text.
+    ClickLine(MASK_LINE);
+    EXPECT_EQ(Field()->GetValue(), "255.255.0.0");
+}
+
+TEST_F(SetupWindow, EnterInTheFieldAndTheTickCommitWithoutClosing) {
+    Open(Node("board-1"));
+    ClickLine(HOST_LINE);
+    TypeIntoField("  spaced  ");  // taken as typed, not trimmed
+    PressKey(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return LineValue(HOST_LINE) == "  spaced  "; }));
+    ClickLine(IP_LINE);
+    TypeIntoField("not an address");
+    ClickAt(Middle(*Confirm()));
+    ASSERT_TRUE(WaitFor([&] { return LineValue(IP_LINE) == "not an address"; }));
+    test::Settle(300ms);
+    EXPECT_TRUE(m_frame) << "Enter in the field closed the window";
+    EXPECT_TRUE(m_sent.empty());
+    // Both go out: the host as typed, the unreadable address as 0.0.0.0.
+    OkAndAnswer(test::AnswerYes());
+    const DiscoveryTelegram sent(SetTelegramThenQuery());
+    EXPECT_EQ(sent.Host(), "  spaced  ");
+    EXPECT_EQ(Address(sent.Bytes(), CONFIG_IP_OFFSET), (Ipv4{0, 0, 0, 0}));
+    EXPECT_EQ(Address(sent.Bytes(), IP_OFFSET), (Ipv4{198, 18, 0, 20}));
+}
+
+TEST_F(SetupWindow, UpAndDownMoveTheSelectionAndCommit) {
+    Open(Node("board-1"));
+    ClickLine(MASK_LINE);
+    TypeIntoField("255.255.0.0");
+    // Tab from the field to the list, then Down to the gateway.
+    PressKey(WXK_TAB);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == List(); }));
+    PressKey(WXK_DOWN);
+    ASSERT_TRUE(WaitFor([&] { return List()->GetItemState(GATE_LINE, wxLIST_STATE_SELECTED) != 0; }));
+    EXPECT_EQ(LineValue(MASK_LINE), "255.255.0.0");
+    EXPECT_EQ(Field()->GetValue(), "198.18.0.1");
+    PressKey(WXK_UP);
+    PressKey(WXK_UP);
+    ASSERT_TRUE(WaitFor([&] { return List()->GetItemState(IP_LINE, wxLIST_STATE_SELECTED) != 0; }));
+    EXPECT_EQ(Field()->GetValue(), "198.18.0.21");
+}
+
+TEST_F(SetupWindow, TabFollowsTheLayoutFromTopToBottom) {
+    Open(Node("board-1"));
+    ClickLine(MAC_LINE);  // enables the field
+    ClickAt(Middle(*Confirm()));
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == Confirm(); }));
+    const std::vector<wxWindow*> order = {Revert(), Field(), List(), Ok(), Cancel(), Confirm()};
+    for (wxWindow* next : order) {
+        PressKey(WXK_TAB);
+        EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == next; })) << "Tab missed " << next->GetName();
+    }
+}
+
+class SetupWindowTitle : public SetupWindow, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SetupWindowTitle, IsTheHostName) {
+    PropertyFrame* frame = Open(Node(GetParam()));
+    // Host bytes are shown as Latin-1 characters.
+    wxString expected;
+    for (const unsigned char byte : GetParam()) expected += wxUniChar(static_cast<unsigned>(byte));
+    EXPECT_EQ(frame->GetTitle(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SetupWindowTitle,
+                         ::testing::Values(std::string("board-7"), std::string(""), std::string("caf\xE9"),
+                                           std::string("sixteen-chars-16")));
+
+TEST_F(SetupWindow, FirstWindowOpensAtTheDefaultPlacement) {
+    PropertyFrame* frame = Open(Node("board-1"));
+    EXPECT_TRUE(WaitFor([&] { return frame->GetPosition() == wxPoint(50, 50); })) << frame->GetPosition().x << ","
+                                                                                   << frame->GetPosition().y;
+    EXPECT_TRUE(WaitFor([&] { return frame->GetClientSize() == wxSize(350, 200); }))
+        << frame->GetClientSize().x << "x" << frame->GetClientSize().y;
+}
+
+TEST_F(SetupWindow, MovedAndResizedWindowClosedWithCancelPlacesTheNext) {
+    PropertyFrame* frame = Open(Node("moved-window"));
+    // The user drags and resizes it; here the window manager does.
+    ASSERT_EQ(std::system("wmctrl -F -r moved-window -e 0,310,270,430,290"), 0);
+    ASSERT_TRUE(WaitFor([&] { return frame->GetClientSize() == wxSize(430, 290) && frame->GetPosition().x != 50; }));
+    test::Settle();
+    const wxPoint position = frame->GetPosition();
+    const wxSize client = frame->GetClientSize();
+    ClickAt(Middle(*Cancel()));
+    ASSERT_TRUE(WaitClosed());
+
+    wxConfigBase* config = wxConfigBase::Get();
+    EXPECT_EQ(config->ReadLong("/PropertyFrame/x", -1), position.x);
+    EXPECT_EQ(config->ReadLong("/PropertyFrame/y", -1), position.y);
+    EXPECT_EQ(config->ReadLong("/PropertyFrame/w", -1), client.x);
+    EXPECT_EQ(config->ReadLong("/PropertyFrame/h", -1), client.y);
+
+    PropertyFrame* next = Open(Node("another-device"));
+    EXPECT_TRUE(WaitFor([&] { return next->GetClientSize() == client; }));
+    EXPECT_TRUE(WaitFor([&] { return next->GetPosition() == position; }));
+}
+
+TEST_F(SetupWindow, TheWindowClosedLastDecidesThePlacement) {
+    PropertyFrame* first = Open(Node("first-window"));
+    wxWeakRef<PropertyFrame> first_ref(first);
+    ASSERT_EQ(std::system("wmctrl -F -r first-window -e 0,100,120,360,210"), 0);
+    ASSERT_TRUE(WaitFor([&] { return first->GetClientSize() == wxSize(360, 210); }));
+    PropertyFrame* second = Open(Node("second-window"));
+    ASSERT_EQ(std::system("wmctrl -F -r second-window -e 0,400,300,380,230"), 0);
+    ASSERT_TRUE(WaitFor([&] { return second->GetClientSize() == wxSize(380, 230); }));
+    ASSERT_EQ(std::system("wmctrl -F -c first-window"), 0);
+    ASSERT_TRUE(WaitFor([&] { return !first_ref; }));
+    ASSERT_EQ(std::system("wmctrl -F -c second-window"), 0);
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_EQ(wxConfigBase::Get()->ReadLong("/PropertyFrame/w", -1), 380);
+    EXPECT_EQ(wxConfigBase::Get()->ReadLong("/PropertyFrame/h", -1), 230);
+    EXPECT_EQ(m_sent.size(), 2u);  // one query for each window
+}
+
+TEST_F(SetupWindow, GoesWithTheMainWindowWithoutItsCloseHandling) {
+    Open(Node("board-1"));
+    ClickLine(HOST_LINE);
+    m_main->Destroy();
+    ASSERT_TRUE(WaitFor([&] { return !m_main && !m_frame; }));
+    EXPECT_TRUE(m_sent.empty()) << "a window destroyed with its parent sent something";
+    for (const char* key : {"/PropertyFrame/x", "/PropertyFrame/y", "/PropertyFrame/w", "/PropertyFrame/h"}) {
+        EXPECT_FALSE(wxConfigBase::Get()->HasEntry(key)) << key << " was written";
+    }
+}
+
+TEST_F(SetupWindow, EverythingFitsTheDefaultSize) {
+    PropertyFrame* frame = Open(Node("board-1"));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetClientSize() == wxSize(350, 200); }));
+    test::Settle();
+    auto* panel = dynamic_cast<wxPanel*>(wxWindow::FindWindowByName("panel", frame));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetSize(), frame->GetClientSize());
+    const wxRect inside(wxPoint(0, 0), panel->GetClientSize());
+    for (wxWindow* control : {static_cast<wxWindow*>(Confirm()), static_cast<wxWindow*>(Revert()),
+                              static_cast<wxWindow*>(Field()), static_cast<wxWindow*>(List()), Ok(), Cancel()}) {
+        EXPECT_TRUE(inside.Contains(control->GetRect())) << control->GetName() << " is cut off";
+        EXPECT_GT(control->GetSize().y, 10) << control->GetName();
+    }
+    // All five lines show, name and value side by side.
+    wxRect last;
+    ASSERT_TRUE(List()->GetItemRect(HOST_LINE, last));
+    EXPECT_LE(last.GetBottom(), List()->GetClientSize().y) << "the last line is cut off";
+    EXPECT_GE(List()->GetColumnWidth(1), List()->GetTextExtent("255.255.255.255").x);
+    EXPECT_LE(List()->GetColumnWidth(0) + List()->GetColumnWidth(1), List()->GetClientSize().x + 1);
+}
+
+}  // namespace
+}  // namespace plim
+
+namespace plim {
+namespace {
+
+// The picture of the window at its default size for the documentation,
+// taken from this X server's screen, frame included, into the build folder.
+TEST_F(SetupWindow, ScreenshotAtTheDefaultSize) {
+    PropertyFrame* frame = Open(Node("board-7"));
+    ASSERT_TRUE(WaitFor([&] { return frame->GetClientSize() == wxSize(350, 200); }));
+    ClickLine(MASK_LINE);
+    test::MoveMouseTo(m_main->GetScreenRect().GetBottomRight() - wxPoint(5, 5));
+    test::Settle(300ms);
+
+    const wxRect outer = frame->GetRect();
+    wxBitmap picture(outer.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        ASSERT_TRUE(memory.Blit(0, 0, outer.width, outer.height, &screen, outer.x, outer.y));
+    }
+    wxImage image = picture.ConvertToImage();
+    // A window, not an empty screen: text, frame and art in many colours.
+    EXPECT_GT(image.CountColours(1000), 16u);
+    wxString folder;
+    ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &folder));
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(image.SaveFile(folder + "/setup-window.png", wxBITMAP_TYPE_PNG));
+}
+
+}  // namespace
+}  // namespace plim
