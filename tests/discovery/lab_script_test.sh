@@ -18,8 +18,7 @@ gone() { # names...: none of them is a namespace any more
     return 0
 }
 wait_for_file() { # path: up to 20 s
-    local i
-    for i in $(seq 1 400); do [ -s "$1" ] && return 0; sleep 0.05; done
+    for _ in $(seq 1 400); do [ -s "$1" ] && return 0; sleep 0.05; done
     return 1
 }
 
