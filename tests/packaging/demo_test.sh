@@ -2,7 +2,10 @@
 # `make demo` without anybody at the screen: it builds, comes up with the
 # simulated devices, shows the program's window, closes it through the
 # window manager after a second and removes its lab again.
-#   demo_test.sh SOURCE_DIR BUILD_DIR   (in the lab, under Xvfb with openbox)
+#   demo_test.sh SOURCE_DIR BUILD_DIR   (in the lab)
+# The program runs on a private X server inside the demo's own lab: one
+# outside it would be reached only through /tmp/.X11-unix, which other X
+# servers starting in other namespaces meanwhile may take over.
 set -u
 source_dir=$1
 build_dir=$2
@@ -15,7 +18,7 @@ unset MAKEFLAGS MFLAGS MAKELEVEL
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-timeout 240 make -C "$source_dir" --no-print-directory demo BUILD="$build_dir" DEMO_OPTIONS="--close-after 1" \
+timeout 240 make -C "$source_dir" --no-print-directory demo BUILD="$build_dir" DEMO_OPTIONS="--close-after 1 --private-display" \
     >"$log" 2>&1
 status=$?
 
@@ -31,9 +34,17 @@ check "the simulated devices came up" grep -q '^demo: 5 simulated devices answer
 check "the program's window showed" grep -q '^demo: the window is up' "$log"
 check "the program ended cleanly after the close request" grep -qx 'demo: the program ended with status 0' "$log"
 check "the lab is removed" grep -qx 'demo: the lab is removed' "$log"
-# The lab kills what ran in it: no simulator of the demo is left.
-leftover=$(grep -l 'plim-demo\.' /proc/[0-9]*/cmdline 2>/dev/null | grep -v "/proc/$$/")
-check "no process of the demo is left ($leftover)" [ -z "$leftover" ]
+# The lab kills what ran in it: nothing that the demo started is left (all
+# of it names the demo's folder /tmp/plim-demo.* on its command line).
+demo_processes() {
+    local cmdline line
+    for cmdline in /proc/[0-9]*/cmdline; do
+        line=$(tr '\0' ' ' <"$cmdline" 2>/dev/null) || continue
+        case "$line" in *plim-demo.*) echo "${cmdline%/cmdline}: $line" ;; esac
+    done
+}
+leftover=$(demo_processes)
+check "no process of the demo is left: $leftover" [ -z "$leftover" ]
 if [ $failed -ne 0 ]; then
     echo "--- make demo said:"
     cat "$log"
