@@ -25,6 +25,7 @@
 
 #include "discovery/telegram.h"
 #include "tests/setup/message_box_answer.h"
+#include "tests/setup/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "ui/node_info.h"
 #include "ui/property_frame.h"
@@ -64,12 +65,8 @@ Ipv4 Address(const TelegramBytes& telegram, std::size_t offset) {
 
 NodeRecord Node(const std::string& host) { return std::make_shared<const NodeInfo>(Reply(host)); }
 
-wxPoint Middle(const wxWindow& window) {
-    const wxRect rect = window.GetScreenRect();
-    return rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2);
-}
-
-enum Line { MAC_LINE, IP_LINE, MASK_LINE, GATE_LINE, HOST_LINE };
+using test::Middle;
+using enum test::SetupLine;
 
 class SetupWindow : public ::testing::Test {
 protected:
@@ -96,55 +93,22 @@ protected:
     // focus, on its OK button.
     PropertyFrame* Open(NodeRecord node) {
         PropertyFrame* frame = OpenNodeSetup(m_main, std::move(node), Recorder());
+        EXPECT_TRUE(m_setup.Attach(frame)) << "the setup window did not get the focus on OK";
         m_frame = frame;
-        EXPECT_TRUE(WaitFor([&] {
-            return frame->IsShownOnScreen() && frame->IsActive() && wxWindow::FindFocus() == Ok();
-        })) << "the setup window did not get the focus on OK";
-        test::Settle();
         return frame;
     }
 
-    bool WaitClosed() {
-        return WaitFor([&] { return !m_frame; }, 15000ms);
-    }
-
-    template <class Control>
-    Control* Find(const char* name) const {
-        return dynamic_cast<Control*>(wxWindow::FindWindowByName(name, m_frame.get()));
-    }
-    wxTextCtrl* Field() const { return Find<wxTextCtrl>("value"); }
-    wxListCtrl* List() const { return Find<wxListCtrl>("properties"); }
-    wxBitmapButton* Confirm() const { return Find<wxBitmapButton>("confirm"); }
-    wxBitmapButton* Revert() const { return Find<wxBitmapButton>("revert"); }
-    wxWindow* Ok() const { return m_frame ? m_frame->FindWindow(wxID_OK) : nullptr; }
-    wxWindow* Cancel() const { return m_frame ? m_frame->FindWindow(wxID_CANCEL) : nullptr; }
-    wxString LineValue(long line) const { return List()->GetItemText(line, 1); }
-
-    void ClickLine(long line) {
-        ClickAt(test::RowCenter(*List(), line));
-        ASSERT_TRUE(WaitFor([&] { return List()->GetItemState(line, wxLIST_STATE_SELECTED) != 0; }));
-    }
-
-    // Clicks into the field, selects all of it and types `text` over it.
-    void TypeIntoField(const char* text) {
-        ClickAt(Middle(*Field()));
-        ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == Field(); }));
-        PressKey('a', wxMOD_CONTROL);
-        TypeText(text);
-        ASSERT_TRUE(WaitFor([&] { return Field()->GetValue() == text; })) << Field()->GetValue();
-    }
-
-    // Presses OK and answers the question with `keys`; waits for the close.
-    void OkAndAnswer(std::vector<test::Keystroke> keys) {
-        test::MessageBoxAnswer answer(std::move(keys));
-        ClickAt(Middle(*Ok()));
-        ASSERT_TRUE(WaitClosed());
-        EXPECT_TRUE(answer.AllAnswered());
-        ASSERT_EQ(answer.ShownBoxes().size(), 1u);
-        EXPECT_EQ(answer.ShownBoxes()[0].message, "Update?");
-        EXPECT_EQ(answer.ShownBoxes()[0].caption, "Setup");
-        EXPECT_EQ(answer.ShownBoxes()[0].style & (wxYES_NO | wxCANCEL | wxOK), wxYES_NO);
-    }
+    bool WaitClosed() { return m_setup.WaitClosed(); }
+    wxTextCtrl* Field() const { return m_setup.Field(); }
+    wxListCtrl* List() const { return m_setup.List(); }
+    wxBitmapButton* Confirm() const { return m_setup.Confirm(); }
+    wxBitmapButton* Revert() const { return m_setup.Revert(); }
+    wxWindow* Ok() const { return m_setup.Ok(); }
+    wxWindow* Cancel() const { return m_setup.Cancel(); }
+    wxString LineValue(long line) const { return m_setup.LineValue(line); }
+    void ClickLine(long line) { m_setup.ClickLine(line); }
+    void TypeIntoField(const char* text) { m_setup.TypeIntoField(text); }
+    void OkAndAnswer(std::vector<test::Keystroke> keys) { m_setup.OkAndAnswer(std::move(keys)); }
 
     void ExpectOnlyQuery() {
         ASSERT_EQ(m_sent.size(), 1u);
@@ -163,6 +127,7 @@ protected:
     }
 
     wxWeakRef<wxFrame> m_main;
+    test::SetupWindowDriver m_setup;
     wxWeakRef<PropertyFrame> m_frame;
     std::vector<std::optional<TelegramBytes>> m_sent;
 };

@@ -1,0 +1,81 @@
+#include "tests/setup/setup_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/bmpbuttn.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+
+#include "tests/support/gui_test.h"
+
+namespace plim::test {
+
+wxPoint Middle(const wxWindow& window) {
+    const wxRect rect = window.GetScreenRect();
+    return rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2);
+}
+
+PropertyFrame* FindSetupWindow(const wxWindow* parent) {
+    PropertyFrame* found = nullptr;
+    WaitFor([&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* frame = dynamic_cast<PropertyFrame*>(window);
+            if (frame != nullptr && frame->GetParent() == parent && !frame->IsBeingDeleted()) found = frame;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+bool SetupWindowDriver::Attach(PropertyFrame* frame) {
+    m_frame = frame;
+    const bool ready = m_frame && WaitFor([&] {
+        return m_frame && m_frame->IsShownOnScreen() && m_frame->IsActive() && wxWindow::FindFocus() == Ok();
+    });
+    Settle();
+    return ready;
+}
+
+bool SetupWindowDriver::WaitClosed(std::chrono::milliseconds timeout) {
+    return WaitFor([&] { return !m_frame; }, timeout);
+}
+
+template <class Control>
+Control* SetupWindowDriver::Find(const char* name) const {
+    return dynamic_cast<Control*>(wxWindow::FindWindowByName(name, m_frame.get()));
+}
+
+wxTextCtrl* SetupWindowDriver::Field() const { return Find<wxTextCtrl>("value"); }
+wxListCtrl* SetupWindowDriver::List() const { return Find<wxListCtrl>("properties"); }
+wxBitmapButton* SetupWindowDriver::Confirm() const { return Find<wxBitmapButton>("confirm"); }
+wxBitmapButton* SetupWindowDriver::Revert() const { return Find<wxBitmapButton>("revert"); }
+wxWindow* SetupWindowDriver::Ok() const { return m_frame ? m_frame->FindWindow(wxID_OK) : nullptr; }
+wxWindow* SetupWindowDriver::Cancel() const { return m_frame ? m_frame->FindWindow(wxID_CANCEL) : nullptr; }
+wxString SetupWindowDriver::LineValue(long line) const { return List()->GetItemText(line, 1); }
+
+void SetupWindowDriver::ClickLine(long line) {
+    ClickAt(RowCenter(*List(), line));
+    ASSERT_TRUE(WaitFor([&] { return List()->GetItemState(line, wxLIST_STATE_SELECTED) != 0; }));
+}
+
+void SetupWindowDriver::TypeIntoField(const char* text) {
+    ClickAt(Middle(*Field()));
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == Field(); }));
+    PressKey('a', wxMOD_CONTROL);
+    TypeText(text);
+    ASSERT_TRUE(WaitFor([&] { return Field()->GetValue() == text; })) << Field()->GetValue();
+}
+
+void SetupWindowDriver::OkAndAnswer(std::vector<Keystroke> keys) {
+    MessageBoxAnswer answer(std::move(keys));
+    ClickAt(Middle(*Ok()));
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_TRUE(answer.AllAnswered());
+    ASSERT_EQ(answer.ShownBoxes().size(), 1u);
+    EXPECT_EQ(answer.ShownBoxes()[0].message, "Update?");
+    EXPECT_EQ(answer.ShownBoxes()[0].caption, "Setup");
+    EXPECT_EQ(answer.ShownBoxes()[0].style & (wxYES_NO | wxCANCEL | wxOK), wxYES_NO);
+}
+
+}  // namespace plim::test
