@@ -1,6 +1,6 @@
 #include "ui/main_frame.h"
 
-#include <optional>
+#include <algorithm>
 #include <utility>
 
 #include <wx/dcclient.h>
@@ -41,6 +41,8 @@ wxString NodeListCtrl::OnGetItemText(long item, long column) const {
     }
     return BytesToText(m_table.RowText(static_cast<std::size_t>(item), static_cast<int>(column)));
 }
+
+int NodeListCtrl::OnGetItemImage(long) const { return 0; }
 
 void NodeListCtrl::OnChar(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
@@ -141,7 +143,8 @@ void MainFrame::ShowRows(bool rebuilt, std::size_t rows_on_top) {
         m_selected_row = moved;
     }
     for (int column = 0; column < NODE_COLUMNS; ++column) {
-        m_list->SetColumnWidth(column, m_nodes.WidestText(column) + AUTOSIZE_MARGIN);
+        const int gap = column == 0 ? ROW_IMAGE_MARGIN : 0;
+        m_list->SetColumnWidth(column, std::max(m_nodes.WidestText(column) + gap + AUTOSIZE_MARGIN, AUTOSIZE_MINIMUM));
     }
     m_list->Refresh();
 }

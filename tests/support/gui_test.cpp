@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 #include <wx/fileconf.h>
 #include <wx/listctrl.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
@@ -81,6 +82,11 @@ bool ShowAndWait(wxWindow& window, std::chrono::milliseconds timeout) {
     window.Raise();
     const bool shown = WaitFor([&window] { return window.IsShownOnScreen() && window.GetScreenRect().width > 0; },
                                timeout);
+    // With a window manager the new window also gets the keyboard focus; a
+    // bare X server never makes it active, so this wait is bounded and soft.
+    if (wxTopLevelWindow* top = wxDynamicCast(wxGetTopLevelParent(&window), wxTopLevelWindow)) {
+        WaitFor([top] { return top->IsActive(); }, 1000ms);
+    }
     Settle();
     return shown;
 }
@@ -88,21 +94,21 @@ bool ShowAndWait(wxWindow& window, std::chrono::milliseconds timeout) {
 void MoveMouseTo(const wxPoint& screen) {
     wxUIActionSimulator simulator;
     simulator.MouseMove(screen);
+    // The pointer has arrived once the server reports it there.
+    WaitFor([&screen] { return wxGetMousePosition() == screen; }, 1000ms);
     Settle();
 }
 
 void ClickAt(const wxPoint& screen) {
+    MoveMouseTo(screen);
     wxUIActionSimulator simulator;
-    simulator.MouseMove(screen);
-    Settle();
     simulator.MouseClick();
     Settle();
 }
 
 void DoubleClickAt(const wxPoint& screen) {
+    MoveMouseTo(screen);
     wxUIActionSimulator simulator;
-    simulator.MouseMove(screen);
-    Settle();
     simulator.MouseDblClick();
     Settle();
 }

@@ -1,0 +1,384 @@
+// The main window in a real X server (with a window manager): its columns,
+// its placement, the rows and widths after replies, label edits and the
+// gestures that activate a row. Replies are handed to the window the way its
+// receiver does, as queued telegram events.
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/fileconf.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include "discovery/telegram.h"
+#include "discovery/telegram_event.h"
+#include "tests/support/gui_test.h"
+#include "ui/main_frame.h"
+#include "ui/node_info.h"
+#include "ui/text_bytes.h"
+
+namespace plim {
+namespace {
+
+using test::WaitFor;
+using namespace std::chrono_literals;
+
+const wxString TITLE = "Plim/OS Discoverer";
+const std::array<wxString, NODE_COLUMNS> HEADINGS = {"MAC", "IP", "Mask", "Gate", "Host"};
+
+TelegramBytes Reply(unsigned id, unsigned variant = 0, const std::string& host = "") {
+    TelegramBytes bytes{};
+    bytes[TYPE_OFFSET] = TELE_REPLY;
+    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, 0x00, static_cast<std::uint8_t>(id)};
+    std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
+    const std::array<std::uint8_t, 16> addresses = {198, 18, static_cast<std::uint8_t>(variant), static_cast<std::uint8_t>(id),
+                                                   255, 255, 255, 0, 198, 18, 0, 1,
+                                                   10, 20, 30, static_cast<std::uint8_t>(id)};
+    std::copy(addresses.begin(), addresses.end(), bytes.begin() + IP_OFFSET);
+    std::copy_n(host.begin(), std::min(host.size(), HOST_SIZE), bytes.begin() + HOST_OFFSET);
+    return bytes;
+}
+
+wxString MacText(unsigned id) { return BytesToText(NodeInfo(Reply(id)).mac); }
+
+// A main window whose receiver stays quiet (no start-up query) and whose
+// setup windows record what they would broadcast.
+struct Window {
+    explicit Window(bool real_receiver = false) {
+        DiscoveryThread::Options quiet;
+        quiet.send_startup_query = real_receiver;
+        frame = real_receiver ? new MainFrame(TITLE)
+                              : new MainFrame(TITLE, [this](const TelegramBytes*) { return ++sent, true; }, quiet);
+        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
+    }
+    ~Window() {
+        if (frame) frame->Destroy();
+        WaitFor([this] { return !frame; });
+    }
+    void Deliver(std::vector<TelegramBytes> replies) const { wxQueueEvent(frame, new TelegramEvent(std::move(replies))); }
+    bool WaitForRows(int rows) const { return WaitFor([&] { return list->GetItemCount() == rows; }); }
+    std::vector<wxString> Column(int column) const {
+        std::vector<wxString> texts;
+        for (long row = 0; row < list->GetItemCount(); ++row) texts.push_back(list->GetItemText(row, column));
+        return texts;
+    }
+    std::array<int, NODE_COLUMNS> Widths() const {
+        std::array<int, NODE_COLUMNS> widths{};
+        for (int column = 0; column < NODE_COLUMNS; ++column) widths[column] = list->GetColumnWidth(column);
+        return widths;
+    }
+
+    wxWeakRef<MainFrame> frame;
+    wxListCtrl* list = nullptr;
+    int sent = 0;
+};
+
+// Setup windows open over `frame`, by title.
+std::vector<wxString> SetupWindowTitles(const wxWindow* frame) {
+    std::vector<wxString> titles;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window->GetParent() == frame && !window->IsBeingDeleted()) titles.push_back(window->GetLabel());
+    }
+    return titles;
+}
+
+void CloseSetupWindows(const wxWindow* frame) {
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window->GetParent() == frame) window->Destroy();
+    }
+    WaitFor([frame] { return SetupWindowTitles(frame).empty(); });
+}
+
+// What the plain (non-virtual) list control of the same style shows for the
+// same rows after sizing every column to its contents.
+std::array<int, NODE_COLUMNS> PlainListWidths(const std::vector<std::array<wxString, NODE_COLUMNS>>& rows) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "reference");
+    auto* plain = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER);
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        plain->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, 100);
+    }
+    // Rows added once the list is on screen, so that it measures them with
+    // the font it shows them in.
+    test::ShowAndWait(*frame);
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        const long index = plain->InsertItem(0, (*row)[0], 0);
+        for (int column = 1; column < NODE_COLUMNS; ++column) plain->SetItem(index, column, (*row)[column]);
+    }
+    std::array<int, NODE_COLUMNS> widths{};
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        plain->SetColumnWidth(column, wxLIST_AUTOSIZE);
+        widths[column] = plain->GetColumnWidth(column);
+    }
+    wxWeakRef<wxFrame> gone(frame);
+    frame->Destroy();
+    WaitFor([&] { return !gone; });
+    return widths;
+}
+
+class MainFrameTest : public testing::Test {
+protected:
+    void SetUp() override { test::ResetSettings(); }
+    void TearDown() override { test::ResetSettings(); }
+};
+
+TEST_F(MainFrameTest, WithoutDevicesShowsFiveHeadingsOfOneHundredPixelsAndNoRows) {
+    Window window(true);
+    ASSERT_NE(window.list, nullptr);
+    EXPECT_FALSE(window.frame->IsShown()) << "built hidden";
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    ASSERT_EQ(window.list->GetColumnCount(), NODE_COLUMNS);
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        wxListItem heading;
+        heading.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_FORMAT);
+        window.list->GetColumn(column, heading);
+        EXPECT_EQ(heading.GetText(), HEADINGS[column]);
+        EXPECT_EQ(heading.GetAlign(), wxLIST_FORMAT_LEFT);
+        EXPECT_EQ(window.list->GetColumnWidth(column), 100) << HEADINGS[column];
+    }
+    EXPECT_EQ(window.list->GetItemCount(), 0);
+    const long style = window.list->GetWindowStyleFlag();
+    for (long flag : {long{wxLC_REPORT}, long{wxLC_EDIT_LABELS}, long{wxLC_SINGLE_SEL}, long{wxSUNKEN_BORDER}}) {
+        EXPECT_TRUE(style & flag) << std::hex << flag;
+    }
+    EXPECT_TRUE(window.frame->GetIcon().IsOk());
+    EXPECT_EQ(window.frame->GetIcon().GetWidth(), 32);
+}
+
+TEST_F(MainFrameTest, WidthsFitTheCellTextsAsThePlainListWouldSizeThem) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({Reply(1), Reply(2), Reply(0x3C, 7)});
+    ASSERT_TRUE(window.WaitForRows(3));
+    std::vector<std::array<wxString, NODE_COLUMNS>> rows;
+    for (long row = 0; row < 3; ++row) {
+        std::array<wxString, NODE_COLUMNS> cells;
+        for (int column = 0; column < NODE_COLUMNS; ++column) cells[column] = window.list->GetItemText(row, column);
+        rows.push_back(cells);
+    }
+    const auto expected = PlainListWidths(rows);
+    EXPECT_EQ(window.Widths(), expected);
+    EXPECT_LT(window.list->GetColumnWidth(4), 100) << "all host names empty: the heading is cut";
+    EXPECT_GT(window.list->GetColumnWidth(0), window.list->GetColumnWidth(4));
+
+    // A longer host name widens its column; the rebuild keeps widths exact.
+    window.Deliver({Reply(2, 0, "compressor-hall")});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "compressor-hall"; }));
+    rows.insert(rows.begin(), rows[1]);
+    rows.erase(rows.begin() + 2);
+    rows[0][4] = "compressor-hall";
+    EXPECT_EQ(window.Widths(), PlainListWidths(rows));
+}
+
+TEST_F(MainFrameTest, IpColumnShowsTheUsedAddressNotTheConfiguredOne) {
+    Window window;
+    window.Deliver({Reply(9, 4, "press")});
+    ASSERT_TRUE(window.WaitForRows(1));
+    EXPECT_EQ(window.list->GetItemText(0, 0), "02:00:5E:10:00:09");
+    EXPECT_EQ(window.list->GetItemText(0, 1), "198.18.4.9");
+    EXPECT_EQ(window.list->GetItemText(0, 2), "255.255.255.0");
+    EXPECT_EQ(window.list->GetItemText(0, 3), "198.18.0.1");
+    EXPECT_EQ(window.list->GetItemText(0, 4), "press");
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        EXPECT_NE(window.list->GetItemText(0, column), "10.20.30.9");
+    }
+}
+
+TEST_F(MainFrameTest, OneBatchShowsWhatTheSameRepliesOneByOneShow) {
+    const std::vector<TelegramBytes> replies = {Reply(1), Reply(2, 0, "b"), Reply(3), Reply(1, 1, "again"),
+                                                Reply(4, 0, "a-longer-name"), Reply(4, 2)};
+    Window batch;
+    batch.Deliver(replies);
+    Window single;
+    for (const TelegramBytes& reply : replies) single.Deliver({reply});
+    ASSERT_TRUE(batch.WaitForRows(4));
+    ASSERT_TRUE(single.WaitForRows(4));
+    test::Settle();
+    for (int column = 0; column < NODE_COLUMNS; ++column) EXPECT_EQ(batch.Column(column), single.Column(column));
+    EXPECT_EQ(batch.Widths(), single.Widths());
+    EXPECT_EQ(batch.Column(0), (std::vector<wxString>{MacText(4), MacText(1), MacText(3), MacText(2)}));
+}
+
+TEST_F(MainFrameTest, OpensAtTheDefaultPlacementWithNothingStored) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    EXPECT_TRUE(WaitFor([&] { return window.frame->GetClientSize() == wxSize(350, 200); }))
+        << window.frame->GetClientSize().x << "x" << window.frame->GetClientSize().y;
+    EXPECT_EQ(window.frame->GetPosition(), wxPoint(50, 50));
+    EXPECT_EQ(window.list->GetSize(), window.frame->GetClientSize()) << "the list fills the window";
+}
+
+TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
+    {
+        Window window;
+        ASSERT_TRUE(test::ShowAndWait(*window.frame));
+        window.frame->Move(120, 80);
+        window.frame->SetClientSize(600, 300);
+        ASSERT_TRUE(WaitFor([&] {
+            return window.frame->GetClientSize() == wxSize(600, 300) && window.frame->GetPosition() == wxPoint(120, 80);
+        }));
+        // Closed the way a user does, through the window manager (the window
+        // stays enabled meanwhile, or it would ignore the request).
+        const long status = wxExecute("wmctrl -c \"" + TITLE + "\"", wxEXEC_SYNC | wxEXEC_NODISABLE);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(WaitFor([&] { return !window.frame; })) << "the close request destroys the window";
+    }
+    test::ReloadSettings();
+    {
+        wxFileConfig stored(wxEmptyString, wxEmptyString, test::SettingsFilePath());
+        EXPECT_EQ(stored.ReadLong("/MainFrame/x", -1), 120);
+        EXPECT_EQ(stored.ReadLong("/MainFrame/y", -1), 80);
+        EXPECT_EQ(stored.ReadLong("/MainFrame/w", -1), 600);
+        EXPECT_EQ(stored.ReadLong("/MainFrame/h", -1), 300);
+    }
+    Window again;
+    ASSERT_TRUE(test::ShowAndWait(*again.frame));
+    EXPECT_TRUE(WaitFor([&] { return again.frame->GetClientSize() == wxSize(600, 300); }));
+    EXPECT_EQ(again.frame->GetPosition(), wxPoint(120, 80));
+}
+
+TEST_F(MainFrameTest, PlacementIsTakenAsStoredWithoutARangeTest) {
+    {
+        wxConfigBase* store = wxConfigBase::Get();
+        store->Write("/MainFrame/x", 2000L);
+        store->Write("/MainFrame/y", 30L);
+        store->Write("/MainFrame/w", "not a number");
+        test::ReloadSettings();
+    }
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    EXPECT_TRUE(WaitFor([&] { return window.frame->GetClientSize() == wxSize(350, 200); }));
+    EXPECT_EQ(window.frame->GetPosition().x, 2000) << "off the 1280-pixel screen, as stored";
+}
+
+// Edits the top row's label: the row selected with a click, the editor
+// opened as the list's own slow second click does (a second click here could
+// be taken for a double click), the text typed and Enter pressed.
+bool EditTopLabel(Window& window, const char* text) {
+    test::ClickAt(test::RowCenter(*window.list, 0));
+    if (!WaitFor([&] { return window.list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; })) return false;
+    window.list->EditLabel(0);
+    if (!WaitFor([&] { return window.list->GetEditControl() != nullptr; })) return false;
+    window.list->GetEditControl()->SelectAll();
+    test::TypeText(text);
+    test::PressKey(WXK_RETURN);
+    return WaitFor([&] { return window.list->GetEditControl() == nullptr; });
+}
+
+TEST_F(MainFrameTest, AnEditedLabelShowsTheMacAgainAfterTheNextRebuild) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({Reply(1), Reply(2)});
+    ASSERT_TRUE(window.WaitForRows(2));
+    ASSERT_TRUE(EditTopLabel(window, "boiler"));
+    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "boiler"; }));
+    EXPECT_EQ(window.list->GetItemText(1, 0), MacText(1)) << "only that row changes";
+
+    window.Deliver({Reply(3)});  // a new device: no rebuild, the label stays
+    ASSERT_TRUE(window.WaitForRows(3));
+    EXPECT_EQ(window.list->GetItemText(1, 0), "boiler");
+
+    window.Deliver({Reply(1, 1)});  // a known device: every row rebuilt
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == MacText(1); }));
+    EXPECT_EQ(window.Column(0), (std::vector<wxString>{MacText(1), MacText(3), MacText(2)}));
+}
+
+TEST_F(MainFrameTest, ActivatingAnEditedRowFindsNoDeviceButEmptiesTheRows) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({Reply(1, 0, "pump")});
+    ASSERT_TRUE(window.WaitForRows(1));
+    ASSERT_TRUE(EditTopLabel(window, "renamed"));
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "renamed"; }));
+    test::DoubleClickAt(test::RowCenter(*window.list, 0));
+    EXPECT_TRUE(window.WaitForRows(0));
+    test::Settle();
+    EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
+}
+
+struct Gesture {
+    const char* name;
+    int key;        // 0: a double click
+    int modifiers;
+    bool activates;
+};
+
+class ActivationTest : public MainFrameTest, public testing::WithParamInterface<Gesture> {};
+
+TEST_P(ActivationTest, OnlyDoubleClickEnterAndSpaceWithoutShiftOrCtrlOpenTheSetup) {
+    const Gesture gesture = GetParam();
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({Reply(1, 0, "first"), Reply(2, 0, "second")});
+    ASSERT_TRUE(window.WaitForRows(2));
+    test::ClickAt(test::RowCenter(*window.list, 1));
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
+    test::Settle();
+    EXPECT_EQ(window.list->GetItemCount(), 2) << "selecting alone does nothing";
+    EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
+
+    if (gesture.key == 0) {
+        test::DoubleClickAt(test::RowCenter(*window.list, 1));
+    } else {
+        test::PressKey(gesture.key, gesture.modifiers);
+    }
+    if (gesture.activates) {
+        EXPECT_TRUE(window.WaitForRows(0)) << "activation empties the rows";
+        EXPECT_TRUE(WaitFor([&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"first"}; }));
+    } else {
+        test::Settle(500ms);
+        EXPECT_EQ(window.list->GetItemCount(), 2);
+        EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
+    }
+    CloseSetupWindows(window.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, ActivationTest,
+                         testing::Values(Gesture{"DoubleClick", 0, wxMOD_NONE, true},
+                                         Gesture{"Enter", WXK_RETURN, wxMOD_NONE, true},
+                                         Gesture{"Space", WXK_SPACE, wxMOD_NONE, true},
+                                         Gesture{"ShiftEnter", WXK_RETURN, wxMOD_SHIFT, false},
+                                         Gesture{"CtrlEnter", WXK_RETURN, wxMOD_CONTROL, false},
+                                         Gesture{"ShiftSpace", WXK_SPACE, wxMOD_SHIFT, false}),
+                         [](const testing::TestParamInfo<Gesture>& info) { return std::string(info.param.name); });
+
+TEST_F(MainFrameTest, TheSelectedRowStaysWithItsDeviceWhenNewRowsGoOnTop) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({Reply(1, 0, "first")});
+    ASSERT_TRUE(window.WaitForRows(1));
+    test::ClickAt(test::RowCenter(*window.list, 0));
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }));
+    window.Deliver({Reply(2, 0, "second"), Reply(3, 0, "third")});
+    ASSERT_TRUE(window.WaitForRows(3));
+    EXPECT_NE(window.list->GetItemState(2, wxLIST_STATE_SELECTED), 0);
+    test::PressKey(WXK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"first"}; }));
+    CloseSetupWindows(window.frame);
+}
+
+TEST_F(MainFrameTest, AfterActivationNewDevicesAloneReturnUntilAKnownOneRebuilds) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({Reply(1), Reply(2), Reply(3), Reply(1, 1)});  // P Q R, then P again
+    ASSERT_TRUE(window.WaitForRows(3));
+    test::DoubleClickAt(test::RowCenter(*window.list, 0));
+    ASSERT_TRUE(window.WaitForRows(0));
+    CloseSetupWindows(window.frame);
+    window.Deliver({Reply(4)});
+    ASSERT_TRUE(window.WaitForRows(1));
+    EXPECT_EQ(window.Column(0), std::vector<wxString>{MacText(4)});
+    window.Deliver({Reply(3, 1)});
+    ASSERT_TRUE(window.WaitForRows(4));
+    EXPECT_EQ(window.Column(0), (std::vector<wxString>{MacText(3), MacText(4), MacText(1), MacText(2)}));
+}
+
+}  // namespace
+}  // namespace plim
