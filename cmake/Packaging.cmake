@@ -14,16 +14,16 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR velmor)
 set(CPACK_PACKAGE_CONTACT "velmor <plim-discoverer@velmor.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "find Plim/OS devices on the local network and set them up")
+# The summary is the control file's first Description line; this the rest.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "find Plim/OS devices on the local network and set them up
- Plim/OS Discoverer broadcasts a query on UDP port 10999 and lists every
- Plim/OS device that answers: MAC address, IP address, net mask, gateway and
- host name. A setup window changes a device's configured address, mask,
- gateway and host name.
- .
- The package also holds plim-discover, a command-line companion for scripts,
- and plim-devsim, a simulator of devices for trying the tool without
- hardware, with a firewalld service and a ufw profile for the replies.")
+  "Plim/OS Discoverer broadcasts a query on UDP port 10999 and lists every
+Plim/OS device that answers: MAC address, IP address, net mask, gateway and
+host name. A setup window changes a device's configured address, mask,
+gateway and host name.
+
+The package also holds plim-discover, a command-line companion for scripts,
+and plim-devsim, a simulator of devices for trying the tool without
+hardware, with a firewalld service and a ufw profile for the replies.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -65,6 +65,8 @@ contents)
 
     field() { dpkg-deb -f "$deb" "$1"; }
     check "package name" [ "$(field Package)" = plim-discoverer ]
+    check "a one-line summary over a long description" \
+        [ "$(field Description | sed -n 2p)" = " Plim/OS Discoverer broadcasts a query on UDP port 10999 and lists every" ]
     check "architecture of this machine" [ "$(field Architecture)" = "$(dpkg --print-architecture)" ]
     depends=$(field Depends)
     # The dependencies come from the libraries the binaries link against.
