@@ -149,7 +149,8 @@ start)
         passed=$((passed + 1))
         # A close request from the window manager, as the close box sends.
         wmctrl -F -c "$title"
-        if wait_until 150 eval '! kill -0 $program 2>/dev/null'; then
+        program_ended() { ! kill -0 "$program" 2>/dev/null; }
+        if wait_until 150 program_ended; then
             wait $program
             status=$?
             check "the installed program exits with 0 after closing (log: $(tr '\n' ' ' <"$out/program.log"))" \

@@ -1,6 +1,7 @@
 #include "tools/discover/command_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstddef>
 
 #include "discovery/telegram.h"
@@ -22,7 +23,7 @@ std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text) {
         return std::nullopt;
     }
     long long milliseconds = 0;
-    for (const char c : whole) milliseconds = milliseconds * 10 + (c - '0');
+    std::from_chars(whole.data(), whole.data() + whole.size(), milliseconds);  // digits only, checked above
     milliseconds *= 1000;
     long long scale = 100;
     for (const char c : fraction) {
@@ -175,7 +176,7 @@ bool IsStrictIpv4(std::string_view text) {
         if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), IsDigit)) return false;
         if (part.size() > 1 && part[0] == '0') return false;
         int value = 0;
-        for (const char c : part) value = value * 10 + (c - '0');
+        std::from_chars(part.data(), part.data() + part.size(), value);  // one to three digits, checked above
         if (value > 255) return false;
         ++parts;
         if (dot == std::string_view::npos) break;
