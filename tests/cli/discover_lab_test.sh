@@ -1,17 +1,18 @@
 #!/bin/bash
 # plim-discover against the device simulator, inside the lab:
 #   list --json lists exactly the simulated devices,
-#   set changes a device and reports it (and says so when it cannot),
+#   set changes a device and reports it (and says so when it cannot be
+#   confirmed or the device is not there),
 #   bad arguments get their message and status 2 and send nothing,
 #   a taken port 10999 gets its message and status 3.
-# Usage (through plim_lab_test): discover_lab_test.sh PLIM_DISCOVER PLIM_DEVSIM
+# Usage (through plim_lab_test --lans 2): discover_lab_test.sh PLIM_DISCOVER PLIM_DEVSIM
 set -u
 
 discover=$1
 devsim=$2
 
 # Datagrams only inside the lab: refuse anywhere else.
-if [ -z "${PLIM_LAB:-}" ] || [ -z "${PLIM_LAB_LAN1:-}" ] ||
+if [ -z "${PLIM_LAB:-}" ] || [ -z "${PLIM_LAB_LAN1:-}" ] || [ -z "${PLIM_LAB_LAN2:-}" ] ||
     [ "$(stat -L -c %i /proc/self/ns/net)" = "${PLIM_LAB_HOST_NETNS:-}" ]; then
     echo "refusing to run outside the network lab: run through scripts/lab" >&2
     exit 3
@@ -133,6 +134,23 @@ run set_missing set 02:00:5E:10:00:99 --ip 198.18.0.60 --timeout 0.5
 check "set of an unknown MAC exits 4" [ "$(status_of set_missing)" = 4 ]
 check "set of an unknown MAC says so" \
     grep -qx 'plim-discover: no device with MAC 02:00:5E:10:00:99 answered within 0.5 s' "$work/set_missing.err"
+
+# A device that answers the first query and then goes quiet (a second
+# simulator that stops after one query): the set is reported unconfirmed.
+echo "02:00:5E:10:00:07 198.18.0.27 255.255.255.0 198.18.0.1 198.18.0.27 goes-quiet" >"$work/quiet"
+ip netns exec "$PLIM_LAB_LAN2" "$devsim" --devices "$work/quiet" --queries 1 --seconds 30 \
+    >/dev/null 2>"$work/quiet.err" &
+quiet_pid=$!
+if wait_for_line "$work/quiet.err" "ready"; then
+    run set_quiet set 02:00:5E:10:00:07 --host renamed --timeout 1
+    check "set to a device that does not answer again exits 1" [ "$(status_of set_quiet)" = 1 ]
+    check "set to a device that does not answer again says so" \
+        grep -qx 'plim-discover: not confirmed: 02:00:5E:10:00:07 did not answer again within 1 s after the set telegram' \
+        "$work/set_quiet.err"
+else
+    check "the second simulator came up" false
+fi
+wait "$quiet_pid" 2>/dev/null
 
 # --- bad arguments: documented message, status 2, nothing sent
 heard_before=$(datagrams_heard)
