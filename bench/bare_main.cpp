@@ -87,18 +87,18 @@ int main(int argc, char** argv) {
     const std::int64_t drops_before = plim::bench::UdpReceiveBufferErrors();
     const std::int64_t query_ns = plim::bench::MonotonicNs();
     plim::SendTelegram(nullptr);
-    const std::int64_t deadline = query_ns + std::int64_t{options.seconds} * 1'000'000'000;
+    const std::int64_t deadline = query_ns + std::int64_t{options.seconds} * plim::bench::NS_PER_S;
     std::size_t received = 0;
     std::int64_t first_ns = 0, last_ns = 0;
     while (received < options.count) {
         const std::int64_t now = plim::bench::MonotonicNs();
         const std::int64_t quiet_since = received > 0 ? last_ns : query_ns;
         // Before the first reply the wait is longer: a sender may still be starting.
-        const std::int64_t idle_limit = std::int64_t{options.idle_ms} * (received > 0 ? 1 : 4) * 1'000'000;
+        const std::int64_t idle_limit = std::int64_t{options.idle_ms} * (received > 0 ? 1 : 4) * plim::bench::NS_PER_MS;
         const std::int64_t wait_ns = std::min(quiet_since + idle_limit, deadline) - now;
         if (wait_ns <= 0) break;
         pollfd watched{fd.Get(), POLLIN, 0};
-        if (poll(&watched, 1, static_cast<int>(wait_ns / 1'000'000) + 1) <= 0) continue;
+        if (poll(&watched, 1, static_cast<int>(wait_ns / plim::bench::NS_PER_MS) + 1) <= 0) continue;
         for (unsigned i = 0; i < kReceiveBatch; ++i) {
             vectors[i] = {buffers[i].data(), buffers[i].size()};
             messages[i] = {};

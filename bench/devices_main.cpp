@@ -202,11 +202,11 @@ int main(int argc, char** argv) {
     const std::vector<plim::TelegramBytes> second = MakeReplies(options.count, Wave::Second);
     if (!options.ready_file.empty()) std::ofstream(options.ready_file) << "ready\n";
 
-    const std::int64_t deadline = plim::bench::MonotonicNs() + std::int64_t{options.seconds} * 1'000'000'000;
+    const std::int64_t deadline = plim::bench::MonotonicNs() + std::int64_t{options.seconds} * plim::bench::NS_PER_S;
     std::size_t answered = 0;
     std::uint8_t buffer[plim::RECV_BUFFER_SIZE];
     while (answered < options.waves.size()) {
-        const std::int64_t left_ms = (deadline - plim::bench::MonotonicNs()) / 1'000'000;
+        const std::int64_t left_ms = (deadline - plim::bench::MonotonicNs()) / plim::bench::NS_PER_MS;
         if (left_ms <= 0) {
             std::fprintf(stderr, "plim-bench-devices: time is up after %zu of %zu queries\n", answered,
                          options.waves.size());

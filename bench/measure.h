@@ -8,6 +8,9 @@
 
 namespace plim::bench {
 
+inline constexpr std::int64_t NS_PER_MS = 1000000;
+inline constexpr std::int64_t NS_PER_S = 1000 * NS_PER_MS;
+
 // CLOCK_MONOTONIC in nanoseconds: one clock for every process on the machine,
 // whatever network namespace it runs in.
 std::int64_t MonotonicNs();

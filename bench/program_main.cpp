@@ -1,0 +1,441 @@
+// plim-bench-program: the real main window with its real receiver, measured
+// in-process. It builds a MainFrame (whose receiver sends the start-up query),
+// waits until the table shows every device of the fleet in the order the
+// node table defines with every column width final, then sends a second query
+// and waits for the table to show every device's second reply. It reads only
+// the window's public face: the list control's rows, texts and widths.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+#include <wx/timer.h>
+
+#include "bench/fleet.h"
+#include "bench/measure.h"
+#include "discovery/transport.h"
+#include "tests/support/lab_guard.h"
+#include "ui/main_frame.h"
+
+namespace {
+
+using plim::bench::MonotonicNs;
+using plim::bench::Wave;
+
+constexpr int kColumns = 5;
+using Widths = std::array<int, kColumns>;
+
+struct Options {
+    std::size_t count = 1000;
+    std::string pace = "unpaced";
+    int timeout_s = 30;   // per wave
+    int settle_ms = 1000; // an incomplete table that stays unchanged this long is final
+};
+
+wxString Text(const std::string& bytes) { return wxString::From8BitData(bytes.data(), bytes.size()); }
+
+// What the plain list control would show: its own automatic widths for the
+// widest text of each column, found by measuring every text once.
+class WidthReference {
+public:
+    WidthReference(wxListCtrl* plain, std::size_t count) : m_plain(plain), m_count(count) {
+        wxClientDC dc(plain);
+        dc.SetFont(plain->GetFont());
+        const auto width = [&dc](const std::string& text) {
+            wxCoord w = 0, h = 0;
+            dc.GetTextExtent(Text(text), &w, &h);
+            return static_cast<int>(w);
+        };
+        m_extents.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto first = plim::bench::DeviceTexts(i, Wave::First);
+            const auto second = plim::bench::DeviceTexts(i, Wave::Second);
+            m_extents[i] = {width(first.mac), width(first.ip), width(second.ip), width(first.host)};
+        }
+    }
+
+    // Widths for a table whose row r shows device devices[r] in wave waves[r].
+    Widths For(const std::vector<std::size_t>& devices, const std::vector<Wave>& waves) const {
+        std::array<long, kColumns> widest{-1, -1, -1, -1, -1};
+        std::array<int, kColumns> widest_extent{-1, -1, -1, -1, -1};
+        for (std::size_t r = 0; r < devices.size(); ++r) {
+            const auto& e = m_extents[devices[r]];
+            const int extents[kColumns] = {e[0], waves[r] == Wave::First ? e[1] : e[2], 0, 0, e[3]};
+            for (int c : {0, 1, 4}) {
+                if (extents[c] > widest_extent[c]) {
+                    widest_extent[c] = extents[c];
+                    widest[c] = static_cast<long>(r);
+                }
+            }
+        }
+        m_plain->DeleteAllItems();
+        if (devices.empty()) return Widths{100, 100, 100, 100, 100};  // no row: the start widths
+        // One row per column's widest text, made as the node table's rows are made.
+        for (int c : {0, 1, 4}) {
+            const auto r = static_cast<std::size_t>(widest[c]);
+            const auto texts = plim::bench::DeviceTexts(devices[r], waves[r]);
+            const long row = m_plain->InsertItem(0, Text(texts.mac), 0);
+            for (int column = 1; column < kColumns; ++column) m_plain->SetItem(row, column, Text(texts.Column(column)));
+        }
+        Widths widths{};
+        for (int c = 0; c < kColumns; ++c) {
+            m_plain->SetColumnWidth(c, wxLIST_AUTOSIZE);
+            widths[c] = m_plain->GetColumnWidth(c);
+        }
+        m_plain->DeleteAllItems();
+        return widths;
+    }
+
+    std::size_t Count() const { return m_count; }
+
+private:
+    wxListCtrl* m_plain;
+    std::size_t m_count;
+    std::vector<std::array<int, 4>> m_extents;  // mac, ip (first), ip (second), host
+};
+
+// What the table must show when every reply of the wave arrived: device
+// N-1 (the last to answer) on top, device 0 at the bottom.
+struct ExpectedTable {
+    std::size_t count;
+    Wave wave;
+    Widths widths;
+    std::size_t DeviceAt(std::size_t row) const { return count - 1 - row; }
+};
+
+bool RowMatches(wxListCtrl* list, long row, std::size_t device, Wave wave) {
+    const auto texts = plim::bench::DeviceTexts(device, wave);
+    for (int c = 0; c < kColumns; ++c) {
+        if (list->GetItemText(row, c) != Text(texts.Column(c))) return false;
+    }
+    return true;
+}
+
+bool IsSecondWaveIp(const wxString& ip) { return ip.StartsWith("198.19."); }
+
+// A finished wave's table, read row by row and checked against what the
+// node table must show for the replies that actually arrived.
+struct TableAnalysis {
+    std::size_t rows = 0;
+    std::size_t of_wave = 0;  // rows showing this wave's reply
+    std::string problem;      // empty when the table is right
+};
+
+// Room for reading a whole table, made before memory is first measured so
+// that checking one wave leaves nothing behind in the next wave's figures.
+struct AnalysisScratch {
+    explicit AnalysisScratch(std::size_t count) {
+        devices.reserve(count);
+        waves.reserve(count);
+        seen.reserve(count);
+    }
+    std::vector<std::size_t> devices;
+    std::vector<Wave> waves;
+    std::vector<char> seen;
+};
+
+TableAnalysis Analyse(wxListCtrl* list, Wave wave, const WidthReference& reference, AnalysisScratch& scratch) {
+    TableAnalysis analysis;
+    analysis.rows = static_cast<std::size_t>(list->GetItemCount());
+    std::vector<std::size_t>& devices = scratch.devices;
+    std::vector<Wave>& waves = scratch.waves;
+    devices.clear();
+    waves.clear();
+    scratch.seen.assign(reference.Count(), 0);
+    // Rows from the top: this wave's replies, newest first, then the devices
+    // that did not answer this wave, newest first.
+    bool in_older = false;
+    long previous = -1;
+    for (std::size_t r = 0; r < analysis.rows && analysis.problem.empty(); ++r) {
+        const long row = static_cast<long>(r);
+        const long device = plim::bench::DeviceIndexOfMac(list->GetItemText(row, 0).ToStdString());
+        if (device < 0 || static_cast<std::size_t>(device) >= reference.Count() || devices.size() >= reference.Count()) {
+            analysis.problem = "row " + std::to_string(r) + " holds an unknown MAC";
+            break;
+        }
+        const Wave shown = IsSecondWaveIp(list->GetItemText(row, 1)) ? Wave::Second : Wave::First;
+        const bool current = shown == wave;
+        if (current && in_older) analysis.problem = "row " + std::to_string(r) + ": a reply of this wave below older ones";
+        if (!current && !in_older) {
+            in_older = true;
+            previous = -1;
+        }
+        if (previous >= 0 && device >= previous) analysis.problem = "row " + std::to_string(r) + " out of order";
+        if (scratch.seen[static_cast<std::size_t>(device)] != 0) {
+            analysis.problem = "row " + std::to_string(r) + ": device twice";
+        }
+        if (!RowMatches(list, row, static_cast<std::size_t>(device), shown)) {
+            analysis.problem = "row " + std::to_string(r) + ": cell texts differ from the reply";
+        }
+        scratch.seen[static_cast<std::size_t>(device)] = 1;
+        previous = device;
+        if (current) ++analysis.of_wave;
+        devices.push_back(static_cast<std::size_t>(device));
+        waves.push_back(shown);
+    }
+    if (analysis.problem.empty()) {
+        const Widths expected = reference.For(devices, waves);
+        for (int c = 0; c < kColumns; ++c) {
+            if (list->GetColumnWidth(c) != expected[c]) {
+                analysis.problem = "column " + std::to_string(c) + " is " + std::to_string(list->GetColumnWidth(c)) +
+                                   " px wide, its widest text needs " + std::to_string(expected[c]);
+                break;
+            }
+        }
+    }
+    return analysis;
+}
+
+// What the wait saw of the table at its last change.
+struct Observation {
+    long count = -1;
+    Widths widths{};
+    wxString top, bottom;
+    bool operator==(const Observation&) const = default;
+};
+
+Observation Observe(wxListCtrl* list) {
+    Observation seen;
+    seen.count = list->GetItemCount();
+    for (int c = 0; c < kColumns; ++c) seen.widths[c] = list->GetColumnWidth(c);
+    if (seen.count > 0) {
+        seen.top = list->GetItemText(0, 0) + list->GetItemText(0, 1);
+        seen.bottom = list->GetItemText(seen.count - 1, 0) + list->GetItemText(seen.count - 1, 1);
+    }
+    return seen;
+}
+
+struct Moment {
+    std::int64_t at_ns = 0, cpu_ns = 0, gui_cpu_ns = 0, resident = 0;
+    static Moment Now() {
+        return {MonotonicNs(), plim::bench::ProcessCpuNs(), plim::bench::ThreadCpuNs(), plim::bench::ResidentBytes()};
+    }
+};
+
+struct WaveResult {
+    bool complete = false;
+    Moment done;  // when the table became complete, or last changed
+    std::string problem;
+};
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override;
+    int OnExit() override { return 0; }
+    int OnRun() override {
+        wxApp::OnRun();
+        return m_status;
+    }
+
+private:
+    void Measure();
+    // Runs the event loop until `done` holds or the deadline passes, looking
+    // at every idle moment and every 2 ms.
+    bool RunUntil(const std::function<bool()>& done, std::int64_t deadline_ns);
+    WaveResult WaitForTable(wxListCtrl* list, const ExpectedTable& expected, std::int64_t start_ns);
+    void Print(Wave wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
+               std::int64_t resident_before, std::int64_t drops);
+
+    Options m_options;
+    int m_status = 1;
+    std::function<void()> m_check;
+};
+
+bool BenchApp::OnInit() {
+    for (int i = 1; i < argc; ++i) {
+        using plim::bench::OptionValue;
+        using plim::bench::ParseNumber;
+        bool good = false;
+        if (const char* v = OptionValue(argc, argv, &i, "--count")) {
+            good = ParseNumber(v, 1, static_cast<double>(plim::bench::kMaxDevices), &m_options.count);
+        } else if (const char* v = OptionValue(argc, argv, &i, "--pace")) {
+            m_options.pace = v;
+            good = true;
+        } else if (const char* v = OptionValue(argc, argv, &i, "--timeout-s")) {
+            good = ParseNumber(v, 1, 600, &m_options.timeout_s);
+        } else if (const char* v = OptionValue(argc, argv, &i, "--settle-ms")) {
+            good = ParseNumber(v, 10, 60000, &m_options.settle_ms);
+        }
+        if (!good) {
+            std::fprintf(stderr, "Usage: plim-bench-program --count N [--pace LABEL] [--timeout-s S] [--settle-ms MS]\n");
+            return false;
+        }
+    }
+    SetAppName("PlimDiscoverer");
+    SetVendorName("velmor");
+    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        if (m_check) m_check();
+    });
+    CallAfter([this] { Measure(); });
+    return true;
+}
+
+bool BenchApp::RunUntil(const std::function<bool()>& done, std::int64_t deadline_ns) {
+    wxGUIEventLoop loop;
+    bool reached = false;
+    m_check = [&] {
+        if (!loop.IsRunning()) return;
+        if (done()) {
+            reached = true;
+            loop.Exit();
+        } else if (MonotonicNs() >= deadline_ns) {
+            loop.Exit();
+        }
+    };
+    wxTimer heartbeat;
+    heartbeat.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_check(); });
+    heartbeat.Start(2);
+    CallAfter([this] {
+        if (m_check) m_check();
+    });
+    loop.Run();
+    heartbeat.Stop();
+    m_check = nullptr;
+    return reached;
+}
+
+WaveResult BenchApp::WaitForTable(wxListCtrl* list, const ExpectedTable& expected, std::int64_t start_ns) {
+    const std::int64_t deadline_ns = start_ns + static_cast<std::int64_t>(m_options.timeout_s) * plim::bench::NS_PER_S;
+    WaveResult result;
+    result.done = Moment::Now();
+    Observation last;
+    bool last_rejected = false;
+    const std::int64_t settle_ns = std::int64_t{m_options.settle_ms} * plim::bench::NS_PER_MS;
+    const auto count = static_cast<long>(expected.count);
+    const auto complete = [&] {
+        const Moment now = Moment::Now();
+        const Observation seen = Observe(list);
+        if (!(seen == last)) {
+            last = seen;
+            last_rejected = false;
+            result.done = now;
+        } else if (now.at_ns - result.done.at_ns > settle_ns && now.at_ns - start_ns > settle_ns) {
+            return true;  // unchanged for long: this is all that will come
+        }
+        if (last_rejected || seen.count != count || seen.widths != expected.widths) return false;
+        if (!RowMatches(list, 0, expected.DeviceAt(0), expected.wave) ||
+            !RowMatches(list, count - 1, expected.DeviceAt(expected.count - 1), expected.wave)) {
+            return false;
+        }
+        // Both ends are right: check every row once (not part of the time).
+        for (long row = 1; row + 1 < count; ++row) {
+            if (!RowMatches(list, row, expected.DeviceAt(static_cast<std::size_t>(row)), expected.wave)) {
+                last_rejected = true;
+                return false;
+            }
+        }
+        result.complete = true;
+        return true;
+    };
+    if (!RunUntil(complete, deadline_ns)) result.problem = "timed out";
+    return result;
+}
+
+void BenchApp::Print(Wave wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
+                     std::int64_t resident_before, std::int64_t drops) {
+    const auto n = static_cast<std::int64_t>(m_options.count);
+    std::string problem = result.problem.empty() ? analysis.problem : result.problem;
+    std::replace(problem.begin(), problem.end(), ' ', '_');
+    plim::bench::Report()
+        .Add("wave", std::int64_t{wave == Wave::First ? 1 : 2})
+        .Add("count", n)
+        .Add("pace", m_options.pace)
+        .Add("rows", static_cast<std::int64_t>(analysis.rows))
+        .Add("received", static_cast<std::int64_t>(analysis.of_wave))
+        .Add("lost", n - static_cast<std::int64_t>(analysis.of_wave))
+        .Add("complete", std::int64_t{result.complete ? 1 : 0})
+        .Add("verified", problem.empty() ? std::string("ok") : problem)
+        .Add("ms", plim::bench::Milliseconds(result.done.at_ns - start.at_ns))
+        .Add("cpu_ms", plim::bench::Milliseconds(result.done.cpu_ns - start.cpu_ns))
+        .Add("gui_cpu_ms", plim::bench::Milliseconds(result.done.gui_cpu_ns - start.gui_cpu_ns))
+        .Add("rss_before", resident_before)
+        .Add("rss_after", result.done.resident)
+        .Add("bytes_per_device", static_cast<double>(result.done.resident - resident_before) / static_cast<double>(n))
+        .Add("rcvbuf_drops", drops)
+        .Print();
+}
+
+void BenchApp::Measure() {
+    const std::size_t n = m_options.count;
+    // A window like the main one, shown first, so that the toolkit's own
+    // start-up memory is not counted as the table's. It also holds the plain
+    // list control that gives the reference widths.
+    auto* scratch = new wxFrame(nullptr, wxID_ANY, "bench reference");
+    auto* plain = new wxListCtrl(scratch, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER);
+    for (const char* heading : {"MAC", "IP", "Mask", "Gate", "Host"}) {
+        plain->InsertColumn(plain->GetColumnCount(), heading, wxLIST_FORMAT_LEFT, 100);
+    }
+    scratch->Show();
+    RunUntil([] { return false; }, MonotonicNs() + 300 * plim::bench::NS_PER_MS);
+    const WidthReference reference(plain, n);
+    std::vector<std::size_t> all(n);
+    for (std::size_t r = 0; r < n; ++r) all[r] = n - 1 - r;
+    const ExpectedTable first{n, Wave::First, reference.For(all, std::vector<Wave>(n, Wave::First))};
+    const ExpectedTable second{n, Wave::Second, reference.For(all, std::vector<Wave>(n, Wave::Second))};
+    AnalysisScratch analysis_scratch(n);
+    scratch->Hide();
+    RunUntil([] { return false; }, MonotonicNs() + 100 * plim::bench::NS_PER_MS);
+
+    const std::int64_t resident_before = plim::bench::ResidentBytes();
+    std::int64_t drops = plim::bench::UdpReceiveBufferErrors();
+
+    // First wave: the window's receiver sends the query while it is built.
+    const Moment built_from = Moment::Now();
+    auto* frame = new plim::MainFrame("Plim/OS Discoverer");
+    frame->Show();
+    const Moment built = Moment::Now();
+    auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
+    if (list == nullptr) {
+        std::fprintf(stderr, "plim-bench-program: the main window has no list control with id %d\n", plim::ID_NODE_LIST);
+        frame->Destroy();
+        scratch->Destroy();
+        ExitMainLoop();
+        return;
+    }
+    if (list->GetFont() != plain->GetFont()) {
+        std::fprintf(stderr, "plim-bench-program: the node list uses another font than the reference list\n");
+    }
+    plim::bench::Report()
+        .Add("build_ms", plim::bench::Milliseconds(built.at_ns - built_from.at_ns))
+        .Add("build_cpu_ms", plim::bench::Milliseconds(built.cpu_ns - built_from.cpu_ns))
+        .Add("rss_built", built.resident)
+        .Print();
+    WaveResult result = WaitForTable(list, first, built_from.at_ns);
+    // The window is built by then; time counts from the query, CPU from the
+    // end of construction (what follows is the replies' work).
+    Moment start = built;
+    start.at_ns = built_from.at_ns;
+    std::int64_t now_drops = plim::bench::UdpReceiveBufferErrors();
+    Print(Wave::First, result, Analyse(list, Wave::First, reference, analysis_scratch), start, resident_before, now_drops - drops);
+    drops = now_drops;
+    const bool first_ok = result.complete;
+
+    // Second wave: every device answers again and is known.
+    start = Moment::Now();
+    plim::SendTelegram(nullptr);
+    result = WaitForTable(list, second, start.at_ns);
+    now_drops = plim::bench::UdpReceiveBufferErrors();
+    Print(Wave::Second, result, Analyse(list, Wave::Second, reference, analysis_scratch), start, resident_before, now_drops - drops);
+
+    m_status = first_ok && result.complete ? 0 : 1;
+    frame->Destroy();
+    scratch->Destroy();
+    ExitMainLoop();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    plim::test::RequireLab();
+    wxApp::SetInstance(new BenchApp);
+    return wxEntry(argc, argv);
+}
