@@ -88,6 +88,7 @@ void NodeSetupView::ShowView(wxPanel* panel, wxTopLevelWindow* frame) {
     m_field->Bind(wxEVT_TEXT_ENTER, &NodeSetupView::OnFieldEnter, this);
     m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &NodeSetupView::OnPropertySelected, this);
     m_list->Bind(wxEVT_SIZE, &NodeSetupView::OnListSize, this);
+    m_list->Bind(wxEVT_CHAR, &NodeSetupView::OnListChar, this);
     ok->Bind(wxEVT_BUTTON, &NodeSetupView::OnOk, this);
     cancel->Bind(wxEVT_BUTTON, &NodeSetupView::OnCancel, this);
     panel->Bind(wxEVT_CHAR_HOOK, &NodeSetupView::OnCharHook, this);
@@ -156,6 +157,23 @@ void NodeSetupView::OnCancel(wxCommandEvent&) {
 void NodeSetupView::OnCharHook(wxKeyEvent& event) {
     if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE && !m_closed) {
         m_frame->Close(true);
+        return;
+    }
+    event.Skip();
+}
+
+void NodeSetupView::OnListChar(wxKeyEvent& event) {
+    // With nothing selected the list's current line is the first one; the
+    // first Up or Down selects it instead of moving past it.
+    const int key = event.GetKeyCode();
+    if ((key == WXK_UP || key == WXK_DOWN) && event.GetModifiers() == wxMOD_NONE && !m_closed &&
+        m_list->GetSelectedItemCount() == 0) {
+        long current = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+        if (current < 0) current = 0;
+        m_list->SetItemState(current, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        m_list->EnsureVisible(current);
+        Select(current);
         return;
     }
     event.Skip();

@@ -47,6 +47,7 @@ private:
     void OnOk(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnListChar(wxKeyEvent& event);
     void OnListSize(wxSizeEvent& event);
 
     void Select(long line);

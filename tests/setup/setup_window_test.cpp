@@ -283,6 +283,19 @@ TEST_F(SetupWindow, UpAndDownMoveTheSelectionAndCommit) {
     EXPECT_EQ(Field()->GetValue(), "198.18.0.21");
 }
 
+TEST_F(SetupWindow, KeyboardAloneSelectsTheFirstLineFromNothingSelected) {
+    Open(Node("board-1"));
+    // From OK, Shift+Tab reaches the list (the field before it is still disabled).
+    PressKey(WXK_TAB, wxMOD_SHIFT);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == List(); }));
+    PressKey(WXK_DOWN);
+    ASSERT_TRUE(WaitFor([&] { return List()->GetSelectedItemCount() == 1; }));
+    const long selected = List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    EXPECT_TRUE(Field()->IsEnabled());
+    EXPECT_EQ(selected, MAC_LINE);
+    EXPECT_EQ(Field()->GetValue(), "02:00:00:00:00:07");
+}
+
 TEST_F(SetupWindow, TabFollowsTheLayoutFromTopToBottom) {
     Open(Node("board-1"));
     ClickLine(MAC_LINE);  // enables the field
