@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <ranges>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -131,20 +133,25 @@ int RunSet(const SetRequest& request) {
     std::cout << "Sent: " << Describe(sent) << std::endl;
     if (!SendTelegram(nullptr)) return Fail(EXIT_NETWORK, "could not send the query after the set telegram");
 
-    const auto confirmed_by = [&](const std::vector<TelegramBytes>& replies) {
-        return std::any_of(replies.begin() + static_cast<std::ptrdiff_t>(replies_before_set), replies.end(),
-                           [&](const TelegramBytes& reply) {
-                               return from_device(reply) && ShowsValuesOf(reply, set_telegram);
-                           });
+    // Only replies that arrive after the set telegram count.
+    const auto since_set = [&](const std::vector<TelegramBytes>& replies) {
+        return std::span<const TelegramBytes>(replies).subspan(replies_before_set);
     };
-    const auto after = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout, confirmed_by);
-    if (confirmed_by(after)) {
+    const auto confirms = [&](const TelegramBytes& reply) {
+        return from_device(reply) && ShowsValuesOf(reply, set_telegram);
+    };
+    const auto after = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout,
+                                           [&](const std::vector<TelegramBytes>& replies) {
+                                               return std::ranges::any_of(since_set(replies), confirms);
+                                           });
+    const auto answers = since_set(after);
+    if (std::ranges::any_of(answers, confirms)) {
         std::cout << "Confirmed: " << device.mac << " now shows the new values.\n";
         return EXIT_OK;
     }
-    const auto last_answer = std::find_if(after.rbegin(), after.rend() - static_cast<std::ptrdiff_t>(replies_before_set),
-                                          from_device);
-    if (last_answer == after.rend() - static_cast<std::ptrdiff_t>(replies_before_set)) {
+    const auto latest_first = answers | std::views::reverse;
+    const auto last_answer = std::ranges::find_if(latest_first, from_device);
+    if (last_answer == latest_first.end()) {
         return Fail(EXIT_NOT_CONFIRMED, "not confirmed: " + device.mac + " did not answer again within " +
                                             Seconds(request.timeout) + " after the set telegram");
     }
