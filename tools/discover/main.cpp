@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <ranges>
 #include <span>
 #include <string>
 #include <vector>
@@ -142,16 +141,16 @@ int RunSet(const SetRequest& request) {
     };
     const auto after = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout,
                                            [&](const std::vector<TelegramBytes>& replies) {
-                                               return std::ranges::any_of(since_set(replies), confirms);
+                                               const auto answers = since_set(replies);
+                                               return std::any_of(answers.begin(), answers.end(), confirms);
                                            });
     const auto answers = since_set(after);
-    if (std::ranges::any_of(answers, confirms)) {
+    if (std::any_of(answers.begin(), answers.end(), confirms)) {
         std::cout << "Confirmed: " << device.mac << " now shows the new values.\n";
         return EXIT_OK;
     }
-    const auto latest_first = answers | std::views::reverse;
-    const auto last_answer = std::ranges::find_if(latest_first, from_device);
-    if (last_answer == latest_first.end()) {
+    const auto last_answer = std::find_if(answers.rbegin(), answers.rend(), from_device);
+    if (last_answer == answers.rend()) {
         return Fail(EXIT_NOT_CONFIRMED, "not confirmed: " + device.mac + " did not answer again within " +
                                             Seconds(request.timeout) + " after the set telegram");
     }
