@@ -45,6 +45,7 @@ std::vector<std::uint8_t> HostField(const std::string& name) {
 }
 
 struct SetCase {
+    // cppcheck-suppress unusedStructMember ; it names the case (see INSTANTIATE_TEST_SUITE_P)
     const char* name;
     std::string stored_host;                          // the reply's 16 host bytes (shorter: zero-filled)
     std::function<void(SetupTexts&)> edit;            // the user's edits of the shown texts

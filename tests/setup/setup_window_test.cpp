@@ -35,7 +35,6 @@ namespace {
 
 using test::ClickAt;
 using test::PressKey;
-using test::TypeText;
 using test::WaitFor;
 using namespace std::chrono_literals;
 
