@@ -94,6 +94,9 @@ MainFrame::~MainFrame() {
 
 int MainFrame::MeasureText(const std::string& text) const {
     if (text.empty()) return 0;
+    if (const auto known = m_text_widths.find(text); known != m_text_widths.end()) return known->second;
+    // Bounded: a few texts a device, whatever it sent before is forgotten.
+    if (m_text_widths.size() > 4 * m_nodes.Nodes().Size() + 4096) m_text_widths.clear();
     wxCoord width = 0;
     wxCoord height = 0;
     if (m_measure_dc != nullptr) {
@@ -103,6 +106,7 @@ int MainFrame::MeasureText(const std::string& text) const {
         dc.SetFont(m_list->RowArea()->GetFont());
         dc.GetTextExtent(BytesToText(text), &width, &height);
     }
+    m_text_widths.emplace(text, width);
     return width;
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -69,6 +71,9 @@ private:
     std::unique_ptr<DiscoveryThread> m_receiver;
     TelegramSender m_send;
     wxDC* m_measure_dc = nullptr;  // set while a batch is measured
+    // Measuring text is most of a reply's cost; masks, gateways and every
+    // text of a device that answers again repeat.
+    mutable std::unordered_map<std::string, int> m_text_widths;
     long m_selected_row = -1;
 
     wxDECLARE_EVENT_TABLE();

@@ -265,7 +265,10 @@ TEST_P(NodeTableAgainstLiteralRows, AgreeAfterEveryStep) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, NodeTableAgainstLiteralRows,
                          testing::Values(RandomRun{3, 400, 1}, RandomRun{40, 1500, 2}, RandomRun{300, 3000, 3},
-                                         RandomRun{1000, 3000, 4}));
+                                         RandomRun{1000, 3000, 4}),
+                         [](const testing::TestParamInfo<RandomRun>& info) {
+                             return std::to_string(info.param.devices) + "Devices";
+                         });
 
 TEST(NodeList, LooksUpByExactTextAndKeepsTheOrderOfAdding) {
     NodeList list;
