@@ -20,6 +20,8 @@
 namespace plim::test {
 namespace {
 
+using namespace std::chrono_literals;
+
 // The application object of a test program: the same store names and file
 // layout as the program, and tests that outlive their windows.
 class GuiTestApp : public wxApp {

@@ -19,9 +19,7 @@ class wxWindow;
 
 namespace plim::test {
 
-using namespace std::chrono_literals;
-
-inline constexpr std::chrono::milliseconds DEFAULT_WAIT = 5000ms;
+inline constexpr std::chrono::milliseconds DEFAULT_WAIT{5000};
 
 // Runs the event loop (native events, queued wx events, idle handling with
 // delayed window deletion) until `condition` holds or `timeout` has passed.
@@ -29,7 +27,7 @@ inline constexpr std::chrono::milliseconds DEFAULT_WAIT = 5000ms;
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
 // Runs the event loop until nothing is waiting any more (at most `timeout`).
-void Settle(std::chrono::milliseconds timeout = 200ms);
+void Settle(std::chrono::milliseconds timeout = std::chrono::milliseconds{200});
 
 // Shows `window`, raises it and waits until it is on screen.
 bool ShowAndWait(wxWindow& window, std::chrono::milliseconds timeout = DEFAULT_WAIT);
