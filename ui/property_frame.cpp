@@ -25,8 +25,8 @@ PropertyFrame::PropertyFrame(std::unique_ptr<NodeSetupView> view, wxWindow* pare
     Bind(wxEVT_CLOSE_WINDOW, &PropertyFrame::OnCloseWindow, this);
 }
 
-// Destroyed with the main window the frame was never closed: no placement is
-// written and no query sent. The editor goes before the controls it handles.
+// A frame destroyed along with the main window was never closed: it writes no
+// placement and sends no query. The editor goes before the controls it handles.
 PropertyFrame::~PropertyFrame() = default;
 
 void PropertyFrame::OnCloseWindow(wxCloseEvent& event) {
