@@ -49,7 +49,7 @@ window_of() {
     while [ "$(now_ms)" -lt "$deadline" ]; do
         alive "$1" || return 1
         id=$(wmctrl -l -p 2>/dev/null | awk -v pid="$1" -v title="$2" \
-            '$3 == pid { t = $0; sub(/^([^ ]+ +){4}/, "", t); if (t == title) { print $1; exit } }')
+            '$3 == pid { t = $0; for (k = 0; k < 4; k++) sub(/^[^ ]+ +/, "", t); if (t == title) { print $1; exit } }')
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.01
     done
@@ -64,4 +64,25 @@ stop_program() {
     kill -TERM "$1" 2>/dev/null
     wait_gone "$1" 2000 || kill -KILL "$1" 2>/dev/null
     wait "$1" 2>/dev/null
+}
+
+# other_window_of PID TITLE MS: prints the id of a second top-level window of
+# PID (one not titled TITLE) once it is mapped; false after MS milliseconds.
+other_window_of() {
+    local deadline=$(( $(now_ms) + $3 )) id
+    while [ "$(now_ms)" -lt "$deadline" ]; do
+        alive "$1" || return 1
+        id=$(wmctrl -l -p 2>/dev/null | awk -v pid="$1" -v title="$2" \
+            '$3 == pid { t = $0; for (k = 0; k < 4; k++) sub(/^[^ ]+ +/, "", t); if (t != title) { print $1; exit } }')
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.01
+    done
+    return 1
+}
+
+# start_in_lan LAN LOG COMMAND...: starts COMMAND in device namespace LAN.
+start_in_lan() {
+    local lan=$1 log=$2
+    shift 2
+    ip netns exec "$lan" "$@" >"$log" 2>&1 &
 }
