@@ -53,16 +53,17 @@ void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement) {
     window.SetClientSize(placement.w, placement.h);
 }
 
-void WritePlacement(const wxString& group, const wxTopLevelWindow& window) {
+bool WritePlacement(const wxString& group, const wxTopLevelWindow& window) {
     wxLogNull quiet;
     wxConfigBase* store = wxConfigBase::Get();
-    if (store == nullptr) return;
+    if (store == nullptr) return false;
     const wxPoint position = window.GetPosition();
     const wxSize client = window.GetClientSize();
-    store->Write(Key(group, "x"), static_cast<long>(position.x));
-    store->Write(Key(group, "y"), static_cast<long>(position.y));
-    store->Write(Key(group, "w"), static_cast<long>(client.x));
-    store->Write(Key(group, "h"), static_cast<long>(client.y));
+    bool written = store->Write(Key(group, "x"), static_cast<long>(position.x));
+    written = store->Write(Key(group, "y"), static_cast<long>(position.y)) && written;
+    written = store->Write(Key(group, "w"), static_cast<long>(client.x)) && written;
+    written = store->Write(Key(group, "h"), static_cast<long>(client.y)) && written;
+    return written;
 }
 
 void ReleaseSettingsStore() {

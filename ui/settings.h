@@ -34,7 +34,8 @@ void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement);
 
 // Writes the window's position and client size to "x", "y", "w", "h" of
 // `group`, in that order. Does nothing without a store; reports nothing.
-void WritePlacement(const wxString& group, const wxTopLevelWindow& window);
+// True when the store took all four (the windows don't look).
+bool WritePlacement(const wxString& group, const wxTopLevelWindow& window);
 
 // Detaches the store from the library and deletes it (which flushes it).
 void ReleaseSettingsStore();

@@ -62,7 +62,12 @@ struct Window {
         if (frame) frame->Destroy();
         WaitFor([this] { return !frame; });
     }
-    void Deliver(std::vector<TelegramBytes> replies) const { wxQueueEvent(frame, new TelegramEvent(std::move(replies))); }
+    void Deliver(std::vector<TelegramBytes> replies) const {
+        // wxQueueEvent takes the event over, as from the receiver.
+        // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
+        wxQueueEvent(frame, new TelegramEvent(std::move(replies)));
+    }
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
     bool WaitForRows(int rows) const { return WaitFor([&] { return list->GetItemCount() == rows; }); }
     std::vector<wxString> Column(int column) const {
         std::vector<wxString> texts;
@@ -247,9 +252,9 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
 TEST_F(MainFrameTest, PlacementIsTakenAsStoredWithoutARangeTest) {
     {
         wxConfigBase* store = wxConfigBase::Get();
-        store->Write("/MainFrame/x", 2000L);
-        store->Write("/MainFrame/y", 30L);
-        store->Write("/MainFrame/w", "not a number");
+        ASSERT_TRUE(store->Write("/MainFrame/x", 2000L));
+        ASSERT_TRUE(store->Write("/MainFrame/y", 30L));
+        ASSERT_TRUE(store->Write("/MainFrame/w", "not a number"));
         test::ReloadSettings();
     }
     Window window;
@@ -314,6 +319,7 @@ class ActivationTest : public MainFrameTest, public testing::WithParamInterface<
 
 TEST_P(ActivationTest, OnlyDoubleClickEnterAndSpaceWithoutShiftOrCtrlOpenTheSetup) {
     const Gesture gesture = GetParam();
+    SCOPED_TRACE(gesture.name);
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({Reply(1, 0, "first"), Reply(2, 0, "second")});

@@ -49,14 +49,15 @@ std::vector<std::string> RowMacs(const NodeTable& table) {
 }
 
 std::vector<std::string> NodeMacs(const NodeTable& table) {
-    std::vector<std::string> macs;
-    for (const NodeRecord& record : table.Nodes().Records()) macs.push_back(record->mac);
+    const std::vector<NodeRecord> records = table.Nodes().Records();
+    std::vector<std::string> macs(records.size());
+    std::transform(records.begin(), records.end(), macs.begin(), [](const NodeRecord& record) { return record->mac; });
     return macs;
 }
 
 std::vector<std::string> Macs(std::initializer_list<unsigned> ids) {
-    std::vector<std::string> macs;
-    for (unsigned id : ids) macs.push_back(MacOf(id));
+    std::vector<std::string> macs(ids.size());
+    std::transform(ids.begin(), ids.end(), macs.begin(), MacOf);
     return macs;
 }
 
@@ -195,8 +196,8 @@ public:
     void SetLabel(std::size_t row, const std::string& text) { m_rows[row][0] = text; }
     const std::vector<std::vector<std::string>>& Rows() const { return m_rows; }
     std::vector<std::string> NodeMacs() const {
-        std::vector<std::string> macs;
-        for (const NodeRecord& entry : m_nodes) macs.push_back(entry->mac);
+        std::vector<std::string> macs(m_nodes.size());
+        std::transform(m_nodes.begin(), m_nodes.end(), macs.begin(), [](const NodeRecord& entry) { return entry->mac; });
         return macs;
     }
     int Widest(int column) const {
