@@ -1,5 +1,6 @@
 #include "bench/measure.h"
 
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,6 +29,11 @@ std::int64_t ResidentBytes() {
     std::int64_t size = 0, resident = 0;
     if (!(statm >> size >> resident)) return -1;
     return resident * sysconf(_SC_PAGESIZE);
+}
+
+std::int64_t HeapInUseBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
 }
 
 std::int64_t UdpReceiveBufferErrors() {

@@ -19,6 +19,9 @@ std::int64_t ProcessCpuNs();
 std::int64_t ThreadCpuNs();
 // Resident set size of this process.
 std::int64_t ResidentBytes();
+// Bytes the allocator has handed out and not got back, all arenas: what
+// the program holds, without the allocator's free room.
+std::int64_t HeapInUseBytes();
 // UDP datagrams this network namespace dropped because a socket's receive
 // buffer was full ("RcvbufErrors" of /proc/net/snmp); -1 when unreadable.
 std::int64_t UdpReceiveBufferErrors();

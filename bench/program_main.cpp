@@ -1,8 +1,9 @@
 // plim-bench-program: the real main window with its real receiver, measured
 // in-process. It builds a MainFrame (whose receiver sends the start-up query),
 // waits until the table shows every device of the fleet in the order the
-// node table defines with every column width final, then sends a second query
-// and waits for the table to show every device's second reply. It reads only
+// node table defines with every column width final, then sends a second and
+// a third query and waits each time for the table to show every device's
+// newest reply. It reads only
 // the window's public face: the list control's rows, texts and widths.
 #include <algorithm>
 #include <array>
@@ -222,6 +223,7 @@ struct Moment {
 struct WaveResult {
     bool complete = false;
     Moment done;  // when the table became complete, or last changed
+    std::int64_t heap = 0;  // allocator bytes in use right after the wait
     std::string problem;
 };
 
@@ -240,8 +242,8 @@ private:
     // at every idle moment and every 2 ms.
     bool RunUntil(const std::function<bool()>& done, std::int64_t deadline_ns);
     WaveResult WaitForTable(wxListCtrl* list, const ExpectedTable& expected, std::int64_t start_ns);
-    void Print(Wave wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
-               std::int64_t resident_before, std::int64_t drops);
+    void Print(int wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
+               std::int64_t resident_before, std::int64_t heap_before, std::int64_t drops);
 
     Options m_options;
     int m_status = 1;
@@ -336,16 +338,17 @@ WaveResult BenchApp::WaitForTable(wxListCtrl* list, const ExpectedTable& expecte
         return true;
     };
     if (!RunUntil(complete, deadline_ns)) result.problem = "timed out";
+    result.heap = plim::bench::HeapInUseBytes();
     return result;
 }
 
-void BenchApp::Print(Wave wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
-                     std::int64_t resident_before, std::int64_t drops) {
+void BenchApp::Print(int wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
+                     std::int64_t resident_before, std::int64_t heap_before, std::int64_t drops) {
     const auto n = static_cast<std::int64_t>(m_options.count);
     std::string problem = result.problem.empty() ? analysis.problem : result.problem;
     std::replace(problem.begin(), problem.end(), ' ', '_');
     plim::bench::Report()
-        .Add("wave", std::int64_t{wave == Wave::First ? 1 : 2})
+        .Add("wave", std::int64_t{wave})
         .Add("count", n)
         .Add("pace", m_options.pace)
         .Add("rows", static_cast<std::int64_t>(analysis.rows))
@@ -359,6 +362,7 @@ void BenchApp::Print(Wave wave, const WaveResult& result, const TableAnalysis& a
         .Add("rss_before", resident_before)
         .Add("rss_after", result.done.resident)
         .Add("bytes_per_device", static_cast<double>(result.done.resident - resident_before) / static_cast<double>(n))
+        .Add("heap_per_device", static_cast<double>(result.heap - heap_before) / static_cast<double>(n))
         .Add("rcvbuf_drops", drops)
         .Print();
 }
@@ -386,6 +390,7 @@ void BenchApp::Measure() {
     RunUntil([] { return false; }, MonotonicNs() + 100 * plim::bench::NS_PER_MS);
 
     const std::int64_t resident_before = plim::bench::ResidentBytes();
+    const std::int64_t heap_before = plim::bench::HeapInUseBytes();
     std::int64_t drops = plim::bench::UdpReceiveBufferErrors();
 
     // First wave: the window's receiver sends the query while it is built.
@@ -415,18 +420,26 @@ void BenchApp::Measure() {
     Moment start = built;
     start.at_ns = built_from.at_ns;
     std::int64_t now_drops = plim::bench::UdpReceiveBufferErrors();
-    Print(Wave::First, result, Analyse(list, Wave::First, reference, analysis_scratch), start, resident_before, now_drops - drops);
+    Print(1, result, Analyse(list, Wave::First, reference, analysis_scratch), start, resident_before, heap_before,
+          now_drops - drops);
     drops = now_drops;
-    const bool first_ok = result.complete;
 
-    // Second wave: every device answers again and is known.
-    start = Moment::Now();
-    plim::SendTelegram(nullptr);
-    result = WaitForTable(list, second, start.at_ns);
-    now_drops = plim::bench::UdpReceiveBufferErrors();
-    Print(Wave::Second, result, Analyse(list, Wave::Second, reference, analysis_scratch), start, resident_before, now_drops - drops);
-
-    m_status = first_ok && result.complete ? 0 : 1;
+    // Second wave: every device answers again and is known, with another IP;
+    // third wave: known again, with its first IP, to show memory has settled.
+    bool all_ok = result.complete;
+    int wave_number = 1;
+    for (const ExpectedTable* expected : {&second, &first}) {
+        ++wave_number;
+        start = Moment::Now();
+        plim::SendTelegram(nullptr);
+        result = WaitForTable(list, *expected, start.at_ns);
+        now_drops = plim::bench::UdpReceiveBufferErrors();
+        Print(wave_number, result, Analyse(list, expected->wave, reference, analysis_scratch), start, resident_before,
+              heap_before, now_drops - drops);
+        drops = now_drops;
+        all_ok = all_ok && result.complete;
+    }
+    m_status = all_ok ? 0 : 1;
     frame->Destroy();
     scratch->Destroy();
     ExitMainLoop();
