@@ -52,8 +52,8 @@ std::string Environment(const char* name) {
 // plim-flood, run in the first device namespace; ends by itself.
 class Flood {
 public:
-    explicit Flood(std::vector<std::string> options) {
-        m_expect = "/tmp/plim-hostile-expect-" + std::to_string(getpid());
+    explicit Flood(std::vector<std::string> options)
+        : m_expect("/tmp/plim-hostile-expect-" + std::to_string(getpid())) {
         std::vector<std::string> args = {"ip", "netns", "exec", Environment("PLIM_LAB_LAN1"),
                                          Environment("PLIM_BUILD_DIR") + "/tools/flood/plim-flood", "--expect",
                                          m_expect};
