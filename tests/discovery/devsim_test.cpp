@@ -30,7 +30,7 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     std::string DeviceFile(const std::string& text) {
-        const std::string path = m_folder + "/devices" + std::to_string(++m_files);
+        std::string path = m_folder + "/devices" + std::to_string(++m_files);
         std::ofstream(path) << text;
         return path;
     }

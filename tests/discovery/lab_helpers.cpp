@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +46,7 @@ std::string BuildDir() {
     char path[PATH_MAX] = {};
     const auto length = readlink("/proc/self/exe", path, sizeof path - 1);
     std::string exe(path, length > 0 ? static_cast<std::size_t>(length) : 0);
-    for (int up = 0; up < 3; ++up) exe = exe.substr(0, exe.rfind('/'));
+    for (int up = 0; up < 3; ++up) exe.resize(std::min(exe.size(), exe.rfind('/')));
     return exe;
 }
 
@@ -139,7 +140,7 @@ std::optional<int> LabProcess::WaitForExit(std::chrono::milliseconds timeout) {
     }
 }
 
-Devsim::Devsim(const std::string& netns, std::vector<std::string> arguments)
+Devsim::Devsim(const std::string& netns, const std::vector<std::string>& arguments)
     : m_process(netns, [&] {
           std::vector<std::string> argv{DevsimPath(), "--json"};
           argv.insert(argv.end(), arguments.begin(), arguments.end());

@@ -63,7 +63,7 @@ private:
 // plim-devsim in a lan namespace, with --json, waited for until it listens.
 class Devsim {
 public:
-    Devsim(const std::string& netns, std::vector<std::string> arguments);
+    Devsim(const std::string& netns, const std::vector<std::string>& arguments);
 
     bool Ready() const { return m_ready; }
     LabProcess& Process() { return m_process; }

@@ -108,7 +108,7 @@ std::vector<FilterCase> FilterCases() {
         {"43 bytes of type 1", ToHex(exact), true, exact},
         {"100 bytes of type 1, cut to 43", ToHex(long_one) + std::string(2 * (100 - TELEGRAM_SIZE), 'e'), true,
          long_one},
-        {"42 bytes of type 1", ToHex(short_one).substr(0, 2 * 42), false, {}},
+        {"42 bytes of type 1", ToHex(short_one).substr(0, 2 * std::size_t{42}), false, {}},
         {"empty datagram", "", false, {}},
         {"43 bytes of type 0", ToHex(reply(0xF0000000, TELE_QUERY)), false, {}},
         {"43 bytes of type 2", ToHex(reply(0xF0000002, TELE_SET)), false, {}},
