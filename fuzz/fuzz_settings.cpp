@@ -48,7 +48,7 @@ std::unique_ptr<wxFileConfig> StoreFrom(const wxString& content, bool* clean = n
 }
 
 // What the store says of `key`: its integer, or `fallback` when it has none.
-long Expected(wxConfigBase& store, const wxString& key, long fallback) {
+long Expected(const wxConfigBase& store, const wxString& key, long fallback) {
     long value = fallback;
     return store.Read(key, &value) ? value : fallback;
 }
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 4; ++i) FUZZ_CHECK(raw->Write(keys[i], written[i]));
     // A key written "!x=..." in the file is immutable: the library keeps its
     // value and still reports the write as done.
-    const bool may_hold_immutable_keys = content.Contains("!");
+    const bool may_hold_immutable_keys = content.find('!') != wxString::npos;
     if (!may_hold_immutable_keys) {
         for (int i = 0; i < 4; ++i) FUZZ_CHECK(Expected(*raw, keys[i], 0) == written[i]);
     }
