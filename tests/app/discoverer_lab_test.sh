@@ -9,55 +9,16 @@
 #   damaged settings file and with one that cannot be written.
 # Usage (through plim_lab_test ... WM): discoverer_lab_test.sh PLIM_DISCOVERER PLIM_DEVSIM
 set -u
+# shellcheck source=SCRIPTDIR/../support/lab-test.sh
+. "$(dirname "$0")/../support/lab-test.sh"
 
 program=$1
 devsim=$2
 title="Plim/OS Discoverer"
 
-if [ -z "${PLIM_LAB:-}" ] || [ -z "${PLIM_LAB_LAN1:-}" ] ||
-    [ "$(stat -L -c %i /proc/self/ns/net)" = "${PLIM_LAB_HOST_NETNS:-}" ]; then
-    echo "refusing to run outside the network lab: run through scripts/lab" >&2
-    exit 3
-fi
-[ -n "${DISPLAY:-}" ] && command -v wmctrl >/dev/null || { echo "needs scripts/with-x --wm" >&2; exit 3; }
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-check() { # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok: $what"
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what"
-    fi
-}
-
-# Polls COMMAND every 0.1 s for up to SECONDS.
-wait_until() { # seconds command...
-    local tries=$(($1 * 10))
-    shift
-    until "$@"; do
-        tries=$((tries - 1))
-        [ $tries -gt 0 ] || return 1
-        sleep 0.1
-    done
-}
-window_open() { wmctrl -l | grep -qF "$title"; }
-window_gone() { ! window_open; }
-process_gone() { ! kill -0 "$1" 2>/dev/null; }
+require_lab PLIM_LAB_LAN1
+require_window_manager
+make_work_dir
 
 # Starts the program with XDG_CONFIG_HOME=$1 and the remaining arguments;
 # sets $run_pid.
@@ -66,21 +27,13 @@ start_program() { # config_home name args...
     shift 2
     XDG_CONFIG_HOME=$config "$program" "$@" >"$work/$name.out" 2>"$work/$name.err" &
     run_pid=$!
-    pids+=("$run_pid")
+    track "$run_pid"
 }
 
 # Closes the main window through the window manager and waits (10 s at
 # most) for the program to end; sets $run_status (124 when it hung).
 close_and_wait() { # name
-    wmctrl -c "$title"
-    if wait_until 10 process_gone "$run_pid"; then
-        wait "$run_pid"
-        run_status=$?
-    else
-        kill "$run_pid" 2>/dev/null
-        wait "$run_pid" 2>/dev/null
-        run_status=124
-    fi
+    close_window_and_wait "$run_pid" 10
     echo "$1: exit status $run_status"
 }
 
@@ -114,11 +67,7 @@ cat >"$work/devices" <<'DEVICES'
 02:00:5E:20:00:01  198.18.0.31   255.255.255.0  198.18.0.1   198.18.0.31   boiler-1
 02:00:5E:20:00:02  198.18.0.32   255.255.255.0  198.18.0.1   198.18.0.99   -
 DEVICES
-ip netns exec "$PLIM_LAB_LAN1" "$devsim" --devices "$work/devices" --seconds 60 \
-    >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-pids+=("$sim_pid")
-wait_until 10 grep -q "ready" "$work/sim.err" || { echo "the simulator did not come up:" >&2; cat "$work/sim.err" >&2; exit 1; }
+start_devsim "$PLIM_LAB_LAN1" sim --devices "$work/devices" --seconds 60 || exit 1
 
 fresh="$work/fresh/home/.config"
 start_program "$fresh" normal
@@ -137,8 +86,7 @@ check "verbose: the main window opens" wait_until 15 window_open
 close_and_wait verbose
 check "verbose: status 0" [ "$run_status" = 0 ]
 
-kill "$sim_pid" 2>/dev/null
-wait "$sim_pid" 2>/dev/null
+stop_process "$devsim_pid"
 
 # --- no device answering, and port 10999 already taken in this namespace
 config="$work/quiet"
@@ -149,22 +97,12 @@ close_and_wait no_device
 check "no device: closing ends it with status 0" [ "$run_status" = 0 ]
 check "no device: the four keys are written" has_four_keys "$config/PlimDiscoverer.conf"
 
-python3 -c '
-import socket, sys, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("0.0.0.0", 10999))
-print("bound", flush=True)
-time.sleep(60)
-' >"$work/holder.out" 2>&1 &
-holder_pid=$!
-pids+=("$holder_pid")
-wait_until 10 grep -q bound "$work/holder.out" || { echo "cannot hold port 10999" >&2; exit 1; }
+hold_discovery_port 60 || { echo "cannot hold port 10999" >&2; exit 1; }
 start_program "$config" port_taken
 check "port taken: the main window still opens" wait_until 15 window_open
 close_and_wait port_taken
 check "port taken: closing ends it with status 0" [ "$run_status" = 0 ]
-kill "$holder_pid" 2>/dev/null
-wait "$holder_pid" 2>/dev/null
+stop_process "$holder_pid"
 
 # --- settings that are damaged or cannot be written: no crash, no dialog
 config="$work/damaged"
@@ -183,5 +121,4 @@ close_and_wait unwritable
 check "unwritable settings: closing ends it with status 0, no dialog in the way" [ "$run_status" = 0 ]
 check "unwritable settings: nothing is left open" window_gone
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

@@ -7,51 +7,14 @@
 #   a taken port 10999 gets its message and status 3.
 # Usage (through plim_lab_test --lans 2): discover_lab_test.sh PLIM_DISCOVER PLIM_DEVSIM
 set -u
+# shellcheck source=SCRIPTDIR/../support/lab-test.sh
+. "$(dirname "$0")/../support/lab-test.sh"
 
 discover=$1
 devsim=$2
 
-# Datagrams only inside the lab: refuse anywhere else.
-if [ -z "${PLIM_LAB:-}" ] || [ -z "${PLIM_LAB_LAN1:-}" ] || [ -z "${PLIM_LAB_LAN2:-}" ] ||
-    [ "$(stat -L -c %i /proc/self/ns/net)" = "${PLIM_LAB_HOST_NETNS:-}" ]; then
-    echo "refusing to run outside the network lab: run through scripts/lab" >&2
-    exit 3
-fi
-
-work=$(mktemp -d)
-sim_pid=""
-holder_pid=""
-cleanup() {
-    [ -n "$holder_pid" ] && kill "$holder_pid" 2>/dev/null
-    [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-passed=0
-failed=0
-check() { # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok: $what"
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what"
-    fi
-}
-
-# Waits up to 10 s for a line matching PATTERN in FILE.
-wait_for_line() { # file pattern
-    local tries=0
-    until grep -q -- "$2" "$1" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ $tries -le 100 ] || return 1
-        sleep 0.1
-    done
-}
+require_lab PLIM_LAB_LAN1 PLIM_LAB_LAN2
+make_work_dir
 
 cat >"$work/devices" <<'EOF'
 # MAC              IP            MASK           GATE         CONFIG_IP     HOST
@@ -61,14 +24,7 @@ cat >"$work/devices" <<'EOF'
 02:00:5E:10:00:04  198.18.0.24   255.255.0.0    198.18.0.254 198.18.0.40   plc,"quoted"
 EOF
 
-ip netns exec "$PLIM_LAB_LAN1" "$devsim" --devices "$work/devices" --seconds 100 --json \
-    >"$work/sim.json" 2>"$work/sim.err" &
-sim_pid=$!
-if ! wait_for_line "$work/sim.err" "ready"; then
-    echo "the simulator did not come up:" >&2
-    cat "$work/sim.err" >&2
-    exit 1
-fi
+start_devsim "$PLIM_LAB_LAN1" sim --devices "$work/devices" --seconds 100 --json || exit 1
 
 run() { # name args...: runs plim-discover, keeps its output and status
     local name=$1
@@ -77,7 +33,7 @@ run() { # name args...: runs plim-discover, keeps its output and status
     echo $? >"$work/$name.status"
 }
 status_of() { cat "$work/$1.status"; }
-datagrams_heard() { grep -c '"from"' "$work/sim.json"; }
+datagrams_heard() { grep -c '"from"' "$work/sim.out"; }
 
 # The devices that list --json shows, as sorted "mac ip mask gate config_ip host" lines.
 json_devices() { # file
@@ -109,7 +65,7 @@ run set_ok set 02:00:5e:10:00:01 --ip 198.18.0.51 --mask 255.255.254.0 --gate 19
 check "set exits 0 when the device shows the new values" [ "$(status_of set_ok)" = 0 ]
 check "set reports the confirmation" grep -qx 'Confirmed: 02:00:5E:10:00:01 now shows the new values.' "$work/set_ok.out"
 check "the simulator received one set telegram for that MAC" \
-    [ "$(grep '"event":"set"' "$work/sim.json" | grep -c '02:00:5E:10:00:01')" = 1 ]
+    [ "$(grep '"event":"set"' "$work/sim.out" | grep -c '02:00:5E:10:00:01')" = 1 ]
 run list_after list --json
 json_devices "$work/list_after.out" | grep '^02:00:5E:10:00:01 ' >"$work/changed"
 check "list shows the new values, the used IP unchanged" \
@@ -138,10 +94,7 @@ check "set of an unknown MAC says so" \
 # A device that answers the first query and then goes quiet (a second
 # simulator that stops after one query): the set is reported unconfirmed.
 echo "02:00:5E:10:00:07 198.18.0.27 255.255.255.0 198.18.0.1 198.18.0.27 goes-quiet" >"$work/quiet"
-ip netns exec "$PLIM_LAB_LAN2" "$devsim" --devices "$work/quiet" --queries 1 --seconds 30 \
-    >/dev/null 2>"$work/quiet.err" &
-quiet_pid=$!
-if wait_for_line "$work/quiet.err" "ready"; then
+if start_devsim "$PLIM_LAB_LAN2" quiet --devices "$work/quiet" --queries 1 --seconds 30; then
     run set_quiet set 02:00:5E:10:00:07 --host renamed --timeout 1
     check "set to a device that does not answer again exits 1" [ "$(status_of set_quiet)" = 1 ]
     check "set to a device that does not answer again says so" \
@@ -150,7 +103,7 @@ if wait_for_line "$work/quiet.err" "ready"; then
 else
     check "the second simulator came up" false
 fi
-wait "$quiet_pid" 2>/dev/null
+wait "$devsim_pid" 2>/dev/null
 
 # --- bad arguments: documented message, status 2, nothing sent
 heard_before=$(datagrams_heard)
@@ -184,15 +137,7 @@ run help --help
 check "--help exits 0 and names the port" grep -q 'UDP port 10999' "$work/help.out"
 
 # --- port 10999 taken by another program
-python3 -c '
-import socket, time
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("0.0.0.0", 10999))
-print("bound", flush=True)
-time.sleep(30)
-' >"$work/holder.out" 2>&1 &
-holder_pid=$!
-if wait_for_line "$work/holder.out" bound; then
+if hold_discovery_port 30; then
     run port_taken list --timeout 0.5
     check "a taken port exits 3" [ "$(status_of port_taken)" = 3 ]
     check "a taken port says so" grep -q 'UDP port 10999 is in use by another program' "$work/port_taken.err"
@@ -200,5 +145,4 @@ else
     check "the port holder came up" false
 fi
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

@@ -4,25 +4,16 @@
 # Usage (through plim_lab_test --two-segments --no-default-route):
 #   two_segments_lab_test.sh PLIM_DISCOVER PLIM_DEVSIM
 set -u
+# shellcheck source=SCRIPTDIR/../support/lab-test.sh
+. "$(dirname "$0")/../support/lab-test.sh"
 discover=$1
 devsim=$2
-if [ -z "${PLIM_LAB:-}" ] || [ -z "${PLIM_LAB_LAN1:-}" ] || [ -z "${PLIM_LAB_LAN2:-}" ] ||
-    [ "$(stat -L -c %i /proc/self/ns/net)" = "${PLIM_LAB_HOST_NETNS:-}" ]; then
-    echo "refusing to run outside the network lab: run through scripts/lab" >&2
-    exit 3
-fi
-work=$(mktemp -d)
-trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+require_lab PLIM_LAB_LAN1 PLIM_LAB_LAN2
+make_work_dir
 
 start_device() { # lan-namespace name device-line
     echo "$3" >"$work/$2.devices"
-    ip netns exec "$1" "$devsim" --devices "$work/$2.devices" --seconds 30 >/dev/null 2>"$work/$2.err" &
-    local tries=0
-    until grep -q ready "$work/$2.err" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ $tries -le 100 ] || { echo "simulator $2 did not come up:"; cat "$work/$2.err"; exit 1; }
-        sleep 0.1
-    done
+    start_devsim "$1" "$2" --devices "$work/$2.devices" --seconds 30 || exit 1
 }
 start_device "$PLIM_LAB_LAN1" first "02:00:5E:20:00:01 198.18.1.21 255.255.255.0 198.18.1.1 198.18.1.21 segment-one"
 start_device "$PLIM_LAB_LAN2" second "02:00:5E:20:00:02 198.19.1.22 255.255.255.0 198.19.1.1 198.19.1.22 segment-two"

@@ -9,24 +9,10 @@
 #       from that root, waits for its window, closes it as a user does and
 #       expects a clean exit
 set -u
+# shellcheck source=SCRIPTDIR/../support/lab-test.sh
+. "$(dirname "$0")/../support/lab-test.sh"
 
 step=$1
-passed=0
-failed=0
-check() { # description, then a command that must succeed
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what"
-    fi
-}
-finish() {
-    echo "$passed passed, $failed failed"
-    [ $failed -eq 0 ]
-}
 
 the_package() { # out_dir: the one .deb in it
     local found
@@ -118,46 +104,30 @@ contents)
 
 start)
     out=$2
-    if [ -z "${PLIM_LAB:-}" ] || [ "$(stat -L -c %i /proc/self/ns/net)" = "${PLIM_LAB_HOST_NETNS:-}" ]; then
-        echo "refusing to run outside the network lab: run through scripts/lab" >&2
-        exit 3
-    fi
-    [ -n "${DISPLAY:-}" ] || { echo "no DISPLAY: run under scripts/with-x --wm" >&2; exit 1; }
+    # shellcheck disable=SC2119 # no lan namespace is needed, only the lab
+    require_lab
+    require_window_manager
     deb=$(the_package "$out") || exit 1
     root="$out/root-start"
     trap 'rm -rf "$root"' EXIT
     fresh_root "$deb" "$root" || exit 1
 
     title="Plim/OS Discoverer"
-    window_up() { wmctrl -l | grep -q " $title\$"; }
-    wait_until() { # tenths of a second, command...
-        local left=$1
-        shift
-        until "$@"; do
-            left=$((left - 1))
-            [ $left -gt 0 ] || return 1
-            sleep 0.1
-        done
-    }
 
     check "installed plim-discover answers --help" "$root/usr/bin/plim-discover" --help >/dev/null
     check "installed plim-devsim answers --help" "$root/usr/bin/plim-devsim" --help >/dev/null
 
     "$root/usr/bin/plim-discoverer" >"$out/program.log" 2>&1 &
     program=$!
-    if wait_until 300 window_up; then
+    if wait_until 30 window_open; then
         passed=$((passed + 1))
         # A close request from the window manager, as the close box sends.
-        wmctrl -F -c "$title"
-        program_ended() { ! kill -0 "$program" 2>/dev/null; }
-        if wait_until 150 program_ended; then
-            wait $program
-            status=$?
+        close_window_and_wait "$program" 15
+        if [ "$run_status" -ne 124 ]; then
             check "the installed program exits with 0 after closing (log: $(tr '\n' ' ' <"$out/program.log"))" \
-                [ $status -eq 0 ]
+                [ "$run_status" -eq 0 ]
         else
             check "the installed program ends after its window is closed" false
-            kill -KILL $program 2>/dev/null
         fi
     else
         check "the installed program shows its window '$title'" false
