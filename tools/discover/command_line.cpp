@@ -64,10 +64,14 @@ bool Names(const std::string& option, std::string_view name) {
                               option[name.size()] == '=');
 }
 
-std::optional<std::chrono::milliseconds> CheckedTimeout(const std::string& text, std::string* error) {
-    const auto timeout = ParseSeconds(text);
+// The value of --timeout (as "--timeout S" or "--timeout=S"), in range.
+std::optional<std::chrono::milliseconds> TimeoutValue(ArgumentReader& reader, const std::string& option,
+                                                      std::string* error) {
+    const auto text = reader.ValueOf(option, "--timeout", error);
+    if (!text) return std::nullopt;
+    const auto timeout = ParseSeconds(*text);
     if (!timeout || *timeout < MIN_TIMEOUT || *timeout > MAX_TIMEOUT) {
-        *error = "--timeout needs a number of seconds from 0.1 to 600, not " + Quoted(text);
+        *error = "--timeout needs a number of seconds from 0.1 to 600, not " + Quoted(*text);
         return std::nullopt;
     }
     return timeout;
@@ -90,9 +94,7 @@ Request ParseList(ArgumentReader& reader) {
         } else if (argument == "--csv") {
             csv = true;
         } else if (Names(argument, "--timeout")) {
-            const auto value = reader.ValueOf(argument, "--timeout", &error);
-            if (!value) return UsageError{error};
-            const auto timeout = CheckedTimeout(*value, &error);
+            const auto timeout = TimeoutValue(reader, argument, &error);
             if (!timeout) return UsageError{error};
             request.timeout = *timeout;
         } else if (!argument.empty() && argument[0] == '-') {
@@ -139,9 +141,7 @@ Request ParseSet(ArgumentReader& reader) {
             }
             request.host = *value;
         } else if (Names(argument, "--timeout")) {
-            const auto value = reader.ValueOf(argument, "--timeout", &error);
-            if (!value) return UsageError{error};
-            const auto timeout = CheckedTimeout(*value, &error);
+            const auto timeout = TimeoutValue(reader, argument, &error);
             if (!timeout) return UsageError{error};
             request.timeout = *timeout;
         } else if (!argument.empty() && argument[0] == '-') {
