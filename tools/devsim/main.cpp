@@ -21,9 +21,15 @@
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
 #include "discovery/unique_fd.h"
+#include "tools/common/lab_network.h"
+#include "tools/common/number_argument.h"
 #include "tools/devsim/devices.h"
 
 namespace {
+
+using plim::tools::InLabRange;
+using plim::tools::IsLoopback;
+using plim::tools::ReadNumber;
 
 using Clock = std::chrono::steady_clock;
 
@@ -91,15 +97,6 @@ struct Options {
     bool allow_any_network = false;
 };
 
-bool ReadNumber(const char* text, double low, double high, double& value) {
-    char* end = nullptr;
-    errno = 0;
-    const double read = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !(read >= low && read <= high)) return false;
-    value = read;
-    return true;
-}
-
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -160,9 +157,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     }
     return options;
 }
-
-bool InLabRange(std::uint32_t host_order) { return (host_order & 0xFFFE0000u) == 0xC6120000u; }
-bool IsLoopback(std::uint32_t host_order) { return (host_order >> 24) == 127; }
 
 // The IPv4 addresses of this host (wire order); sets `foreign` when one lies
 // outside loopback and the lab range.

@@ -19,9 +19,15 @@
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
 #include "discovery/unique_fd.h"
+#include "tools/common/lab_network.h"
+#include "tools/common/number_argument.h"
 #include "tools/flood/hostile_traffic.h"
 
 namespace {
+
+using plim::tools::InLabRange;
+using plim::tools::IsLoopback;
+using plim::tools::ReadNumber;
 
 constexpr const char* kUsage = R"(Usage: plim-flood [OPTIONS]
 
@@ -76,15 +82,6 @@ struct Options {
     std::string to = "255.255.255.255";
     std::uint16_t port = plim::DISCOVERY_PORT;
 };
-
-bool ReadNumber(const char* text, double low, double high, double& value) {
-    char* end = nullptr;
-    errno = 0;
-    const double read = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !(read >= low && read <= high)) return false;
-    value = read;
-    return true;
-}
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options options;
@@ -143,9 +140,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return options;
 }
 
-bool InLab(std::uint32_t host_order) { return (host_order & 0xFFFE0000u) == 0xC6120000u; }
-bool IsLoopback(std::uint32_t host_order) { return (host_order >> 24) == 127; }
-
 // Names the first interface with an address outside the lab and loopback.
 std::optional<std::string> ForeignInterface() {
     ifaddrs* list = nullptr;
@@ -154,7 +148,7 @@ std::optional<std::string> ForeignInterface() {
     for (const ifaddrs* entry = list; entry != nullptr && !foreign; entry = entry->ifa_next) {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
         const auto address = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
-        if (!InLab(address) && !IsLoopback(address)) foreign = entry->ifa_name;
+        if (!InLabRange(address) && !IsLoopback(address)) foreign = entry->ifa_name;
     }
     freeifaddrs(list);
     return foreign;
@@ -278,7 +272,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto target = ntohl(destination.sin_addr.s_addr);
-    if (target != INADDR_BROADCAST && !InLab(target) && !IsLoopback(target)) {
+    if (target != INADDR_BROADCAST && !InLabRange(target) && !IsLoopback(target)) {
         std::fprintf(stderr, "plim-flood: refusing to send to %s, outside 198.18.0.0/15\n", options->to.c_str());
         return 2;
     }
