@@ -215,14 +215,16 @@ Observation Observe(wxListCtrl* list) {
 
 struct Moment {
     std::int64_t at_ns = 0, cpu_ns = 0, gui_cpu_ns = 0, resident = 0;
-    static Moment Now() {
-        return {MonotonicNs(), plim::bench::ProcessCpuNs(), plim::bench::ThreadCpuNs(), plim::bench::ResidentBytes()};
+    // Resident memory costs a read of /proc: only where it is reported.
+    static Moment Now(bool with_resident = true) {
+        return {MonotonicNs(), plim::bench::ProcessCpuNs(), plim::bench::ThreadCpuNs(),
+                with_resident ? plim::bench::ResidentBytes() : 0};
     }
 };
 
 struct WaveResult {
     bool complete = false;
-    Moment done;  // when the table became complete, or last changed
+    Moment done;  // when the table became complete, or last changed; memory right after the wait
     std::int64_t heap = 0;  // allocator bytes in use right after the wait
     std::string problem;
 };
@@ -239,7 +241,9 @@ public:
 private:
     void Measure();
     // Runs the event loop until `done` holds or the deadline passes, looking
-    // at every idle moment and every 2 ms.
+    // every millisecond: often enough for the figures, seldom enough that the
+    // looking costs the program under measurement next to nothing (looking
+    // after every handled event would cost it as much as a reply does).
     bool RunUntil(const std::function<bool()>& done, std::int64_t deadline_ns);
     WaveResult WaitForTable(wxListCtrl* list, const ExpectedTable& expected, std::int64_t start_ns);
     void Print(int wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
@@ -272,10 +276,6 @@ bool BenchApp::OnInit() {
     }
     SetAppName("PlimDiscoverer");
     SetVendorName("velmor");
-    Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
-        event.Skip();
-        if (m_check) m_check();
-    });
     CallAfter([this] { Measure(); });
     return true;
 }
@@ -294,7 +294,7 @@ bool BenchApp::RunUntil(const std::function<bool()>& done, std::int64_t deadline
     };
     wxTimer heartbeat;
     heartbeat.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_check(); });
-    heartbeat.Start(2);
+    heartbeat.Start(1);
     CallAfter([this] {
         if (m_check) m_check();
     });
@@ -313,7 +313,7 @@ WaveResult BenchApp::WaitForTable(wxListCtrl* list, const ExpectedTable& expecte
     const std::int64_t settle_ns = std::int64_t{m_options.settle_ms} * plim::bench::NS_PER_MS;
     const auto count = static_cast<long>(expected.count);
     const auto complete = [&] {
-        const Moment now = Moment::Now();
+        const Moment now = Moment::Now(false);
         const Observation seen = Observe(list);
         if (!(seen == last)) {
             last = seen;
@@ -338,6 +338,7 @@ WaveResult BenchApp::WaitForTable(wxListCtrl* list, const ExpectedTable& expecte
         return true;
     };
     if (!RunUntil(complete, deadline_ns)) result.problem = "timed out";
+    result.done.resident = plim::bench::ResidentBytes();
     result.heap = plim::bench::HeapInUseBytes();
     return result;
 }
