@@ -109,7 +109,7 @@ bool DeviceSet::LoadFile(const std::string& path, std::string& error) {
             return false;
         }
         if (!Add(reply, error)) {
-            error = where + error;
+            error.insert(0, where);
             return false;
         }
     }
