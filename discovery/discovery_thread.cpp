@@ -89,6 +89,10 @@ void DiscoveryThread::ReceiveLoop(int socket_fd) {
     iovec vectors[kReceiveBatch];
     mmsghdr messages[kReceiveBatch];
 
+    // Replies gather here; each delivery gets a copy of exactly their size,
+    // so that queued deliveries hold no spare room.
+    std::vector<TelegramBytes> drained;
+    drained.reserve(kMaxRepliesPerDelivery);
     pollfd watched[2] = {{socket_fd, POLLIN, 0}, {m_wake.Get(), POLLIN, 0}};
     for (;;) {
         if (poll(watched, 2, -1) < 0) {
@@ -97,8 +101,8 @@ void DiscoveryThread::ReceiveLoop(int socket_fd) {
         }
         if (watched[1].revents != 0) return;
 
-        std::vector<TelegramBytes> replies;
-        while (replies.size() < kMaxRepliesPerDelivery) {
+        drained.clear();
+        while (drained.size() < kMaxRepliesPerDelivery) {
             for (unsigned i = 0; i < kReceiveBatch; ++i) {
                 vectors[i] = {buffers[i].data(), buffers[i].size()};
                 messages[i] = {};
@@ -109,11 +113,11 @@ void DiscoveryThread::ReceiveLoop(int socket_fd) {
             if (count <= 0) break;  // drained, or a failed receive: dropped
             for (int i = 0; i < count; ++i) {
                 const std::span<const std::uint8_t> datagram(buffers[i].data(), messages[i].msg_len);
-                if (auto reply = AcceptReply(datagram)) replies.push_back(*reply);
+                if (auto reply = AcceptReply(datagram)) drained.push_back(*reply);
             }
             if (count < static_cast<int>(kReceiveBatch)) break;
         }
-        if (!replies.empty()) m_deliver(std::move(replies));
+        if (!drained.empty()) m_deliver(std::vector<TelegramBytes>(drained.begin(), drained.end()));
     }
 }
 

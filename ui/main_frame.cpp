@@ -94,19 +94,14 @@ MainFrame::~MainFrame() {
 
 int MainFrame::MeasureText(const std::string& text) const {
     if (text.empty()) return 0;
-    if (const auto known = m_text_widths.find(text); known != m_text_widths.end()) return known->second;
-    // Bounded: a few texts a device, whatever it sent before is forgotten.
-    if (m_text_widths.size() > 4 * m_nodes.Nodes().Size() + 4096) m_text_widths.clear();
+    // Measured with the font and context of the rows, as the list's own
+    // column sizing does. The node table asks only for the few texts it
+    // cannot estimate, so a context of its own for each is cheap enough.
+    wxClientDC dc(m_list->RowArea());
+    dc.SetFont(m_list->RowArea()->GetFont());
     wxCoord width = 0;
     wxCoord height = 0;
-    if (m_measure_dc != nullptr) {
-        m_measure_dc->GetTextExtent(BytesToText(text), &width, &height);
-    } else {
-        wxClientDC dc(m_list->RowArea());
-        dc.SetFont(m_list->RowArea()->GetFont());
-        dc.GetTextExtent(BytesToText(text), &width, &height);
-    }
-    m_text_widths.emplace(text, width);
+    dc.GetTextExtent(BytesToText(text), &width, &height);
     return width;
 }
 
@@ -114,9 +109,6 @@ void MainFrame::OnTelegram(wxCommandEvent& event) {
     auto* telegrams = dynamic_cast<TelegramEvent*>(&event);
     if (telegrams == nullptr || telegrams->Replies().empty()) return;
 
-    wxClientDC dc(m_list->RowArea());
-    dc.SetFont(m_list->RowArea()->GetFont());
-    m_measure_dc = &dc;
     bool rebuilt = false;
     std::size_t rows_on_top = 0;
     for (const TelegramBytes& reply : telegrams->Replies()) {
@@ -127,7 +119,6 @@ void MainFrame::OnTelegram(wxCommandEvent& event) {
             ++rows_on_top;
         }
     }
-    m_measure_dc = nullptr;
     ShowRows(rebuilt, rows_on_top);
 }
 

@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -11,8 +10,6 @@
 #include "discovery/discovery_thread.h"
 #include "ui/node_table.h"
 #include "ui/property_frame.h"
-
-class wxDC;
 
 namespace plim {
 
@@ -70,10 +67,6 @@ private:
     NodeTable m_nodes;
     std::unique_ptr<DiscoveryThread> m_receiver;
     TelegramSender m_send;
-    wxDC* m_measure_dc = nullptr;  // set while a batch is measured
-    // Measuring text is most of a reply's cost; masks, gateways and every
-    // text of a device that answers again repeat.
-    mutable std::unordered_map<std::string, int> m_text_widths;
     long m_selected_row = -1;
 
     wxDECLARE_EVENT_TABLE();

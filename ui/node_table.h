@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,37 @@ using CellWidths = std::array<int, NODE_COLUMNS>;
 
 // The cell text of `node` in `column` (0 "MAC" ... 4 "Host"); "IP" is `ip`.
 const std::string& CellText(const NodeInfo& node, int column);
+
+// Text widths in pixels from a measuring function that is exact but slow
+// (about 10 us a text with the toolkit). A text is estimated from its bytes'
+// widths, the adjustment of each adjacent pair (kerning) and of each run of
+// three (ligatures such as "ffi"), each measured once. Estimates are checked
+// against real measurements by the caller; the first mismatch ends
+// estimating for good.
+class TextWidths {
+public:
+    using Measure = std::function<int(const std::string& text)>;
+    explicit TextWidths(Measure measure) : m_measure(std::move(measure)) { m_bytes.fill(UNKNOWN); }
+
+    int Exact(const std::string& text) const { return text.empty() ? 0 : m_measure(text); }
+    // The estimate while estimates hold, else the exact width.
+    int Estimate(const std::string& text);
+    // Measures `text` for real: false, and no more estimates, on a mismatch.
+    bool Confirm(const std::string& text, int estimate);
+    bool Estimating() const { return m_estimating; }
+
+private:
+    int Byte(unsigned char byte);
+    int Pair(unsigned char first, unsigned char second);
+    int Triple(unsigned char first, unsigned char second, unsigned char third);
+
+    Measure m_measure;
+    bool m_estimating = true;
+    static constexpr int UNKNOWN = INT_MIN;
+    std::array<int, 256> m_bytes{};
+    std::vector<int> m_pairs;                         // 256 x 256, made on first use
+    std::unordered_map<std::uint32_t, int> m_triples;  // only those met
+};
 
 // Records keyed by MAC text (exact, byte for byte), in the order they were
 // added. Lookup by key and by position are O(log n) at worst; appending and
@@ -55,8 +87,11 @@ public:
     const Entry& At(std::size_t index) const;
     // All records, first to last.
     std::vector<NodeRecord> Records() const;
+    // Replaces the measured widths of the entry at `index`.
+    void SetWidths(std::size_t index, const CellWidths& widths);
 
 private:
+    std::size_t SlotOf(std::size_t index) const;
     void Compact();
     void RebuildTree(std::size_t capacity);
     void TreeAdd(std::size_t slot, int delta);
@@ -70,7 +105,9 @@ private:
 };
 
 // The node table together with the rows shown of it and each column's widest
-// shown text. The measuring function gives a text's width in pixels.
+// shown text. The measuring function gives a text's width in pixels; most
+// widths are estimated from it (TextWidths), and every text that would widen
+// a column is measured for real, as are the first ones.
 class NodeTable {
 public:
     using Measure = std::function<int(const std::string& text)>;
@@ -105,12 +142,15 @@ private:
     using WidthCounts = std::map<int, std::size_t>;
 
     const NodeList::Entry& RowEntry(std::size_t row) const;
+    int CellWidth(int column, const std::string& text);
+    void RemeasureAll();
     std::array<WidthCounts, NODE_COLUMNS>& ShownWidths();
     void DropLabels();
     static void AddWidth(WidthCounts& counts, int width);
     static void RemoveWidth(WidthCounts& counts, int width);
 
-    Measure m_measure;
+    TextWidths m_widths;
+    std::size_t m_checked = 0;  // estimates compared with real measurements
     NodeList m_nodes;
     std::size_t m_row_count = 0;
     // While every entry has its row, the shown widths are those of the whole

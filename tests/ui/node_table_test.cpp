@@ -271,6 +271,69 @@ INSTANTIATE_TEST_SUITE_P(Runs, NodeTableAgainstLiteralRows,
                              return std::to_string(info.param.devices) + "Devices";
                          });
 
+// Font-like measures. The first has what the table's estimates follow:
+// byte widths, pair kerning ("Ta") and a three-byte ligature ("ffi").
+int KernedWidth(const std::string& text) {
+    int width = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        width += 5 + static_cast<unsigned char>(text[i]) % 4;
+        if (i > 0 && text[i - 1] == 'T' && text[i] == 'a') width -= 2;
+        if (i > 1 && text.compare(i - 2, 3, "ffi") == 0) width -= 3;
+    }
+    return width;
+}
+
+// One that defeats them: four 'w' in a row are drawn narrower.
+int ContextualWidth(const std::string& text) {
+    return KernedWidth(text) - (text.find("wwww") != std::string::npos ? 6 : 0);
+}
+
+using Measure = int (*)(const std::string&);
+
+int WidestShown(const NodeTable& table, int column, Measure measure) {
+    int widest = 0;
+    for (std::size_t row = 0; row < table.RowCount(); ++row) {
+        widest = std::max(widest, measure(table.RowText(row, column)));
+    }
+    return widest;
+}
+
+// Random replies, emptied rows and edited labels; after every step each
+// column's widest text is that of the cells shown, measured for real.
+void ExpectExactWidthsAtEveryStep(NodeTable& table, Measure measure, const std::vector<std::string>& texts,
+                                  unsigned seed, int steps) {
+    std::mt19937 random(seed);
+    for (int step = 0; step < steps; ++step) {
+        const unsigned pick = random() % 100;
+        if (pick < 3) {
+            table.ClearRows();
+        } else if (pick < 8 && table.RowCount() > 0) {
+            table.SetLabel(random() % table.RowCount(), texts[random() % texts.size()]);
+        } else {
+            table.Apply(Reply(random() % 200, random() % 3, texts[random() % texts.size()]));
+        }
+        for (int column = 0; column < NODE_COLUMNS; ++column) {
+            ASSERT_EQ(table.WidestText(column), WidestShown(table, column, measure))
+                << "step " << step << " column " << column;
+        }
+    }
+}
+
+TEST(NodeTable, WidthsFollowKerningAndLigaturesAtEveryStep) {
+    NodeTable table(KernedWidth);
+    ExpectExactWidthsAtEveryStep(table, KernedWidth, {"", "Ta", "office-ffi", "Tank-7", "affix", "compressor-hall"},
+                                 5, 3000);
+}
+
+TEST(NodeTable, AMeasuredMismatchEndsTheEstimatesAndWidthsStayExact) {
+    NodeTable table(ContextualWidth);
+    for (unsigned id = 0; id < 100; ++id) table.Apply(Reply(id, 0, "pump"));
+    // Wider than every host name so far, so measured for real.
+    table.Apply(Reply(100, 0, "awwwwwwwwwwwwb"));
+    EXPECT_EQ(table.WidestText(4), ContextualWidth("awwwwwwwwwwwwb"));
+    ExpectExactWidthsAtEveryStep(table, ContextualWidth, {"", "xwwwwx", "pump", "awwwwwwwwwwwwb"}, 6, 2000);
+}
+
 TEST(NodeList, LooksUpByExactTextAndKeepsTheOrderOfAdding) {
     NodeList list;
     const CellWidths none{};
