@@ -30,7 +30,7 @@ fuzz:
 
 # make bench: build without sanitizers in $(BENCH_BUILD), measure in the lab under
 # Xvfb, write the table, CSV and plot to $(BENCH_OUT) (BENCH_OUT=docs/bench
-# refreshes the published figures). About two minutes.
+# refreshes the published figures). About a minute.
 BENCH_BUILD ?= build-bench
 BENCH_OUT ?= $(BENCH_BUILD)/results
 BENCH_ARGS ?=

@@ -157,13 +157,16 @@ TableAnalysis Analyse(wxListCtrl* list, Wave wave, const WidthReference& referen
     for (std::size_t r = 0; r < analysis.rows && analysis.problem.empty(); ++r) {
         const long row = static_cast<long>(r);
         const long device = plim::bench::DeviceIndexOfMac(list->GetItemText(row, 0).ToStdString());
-        if (device < 0 || static_cast<std::size_t>(device) >= reference.Count() || devices.size() >= reference.Count()) {
+        const bool known = device >= 0 && static_cast<std::size_t>(device) < reference.Count();
+        if (!known || devices.size() >= reference.Count()) {
             analysis.problem = "row " + std::to_string(r) + " holds an unknown MAC";
             break;
         }
         const Wave shown = IsSecondWaveIp(list->GetItemText(row, 1)) ? Wave::Second : Wave::First;
         const bool current = shown == wave;
-        if (current && in_older) analysis.problem = "row " + std::to_string(r) + ": a reply of this wave below older ones";
+        if (current && in_older) {
+            analysis.problem = "row " + std::to_string(r) + ": a reply of this wave below older ones";
+        }
         if (!current && !in_older) {
             in_older = true;
             previous = -1;
@@ -270,7 +273,8 @@ bool BenchApp::OnInit() {
             good = ParseNumber(v, 10, 60000, &m_options.settle_ms);
         }
         if (!good) {
-            std::fprintf(stderr, "Usage: plim-bench-program --count N [--pace LABEL] [--timeout-s S] [--settle-ms MS]\n");
+            std::fprintf(stderr,
+                         "Usage: plim-bench-program --count N [--pace LABEL] [--timeout-s S] [--settle-ms MS]\n");
             return false;
         }
     }
@@ -401,7 +405,8 @@ void BenchApp::Measure() {
     const Moment built = Moment::Now();
     auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
     if (list == nullptr) {
-        std::fprintf(stderr, "plim-bench-program: the main window has no list control with id %d\n", plim::ID_NODE_LIST);
+        std::fprintf(stderr, "plim-bench-program: the main window has no list control with id %d\n",
+                     plim::ID_NODE_LIST);
         frame->Destroy();
         scratch->Destroy();
         ExitMainLoop();
