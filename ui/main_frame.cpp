@@ -39,7 +39,7 @@ wxString NodeListCtrl::OnGetItemText(long item, long column) const {
     if (item < 0 || static_cast<std::size_t>(item) >= m_table.RowCount() || column < 0 || column >= NODE_COLUMNS) {
         return wxString();
     }
-    return BytesToText(m_table.RowText(static_cast<std::size_t>(item), static_cast<int>(column)));
+    return ShownInCell(BytesToText(m_table.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
 }
 
 int NodeListCtrl::OnGetItemImage(long) const { return 0; }
@@ -101,7 +101,7 @@ int MainFrame::MeasureText(const std::string& text) const {
     dc.SetFont(m_list->RowArea()->GetFont());
     wxCoord width = 0;
     wxCoord height = 0;
-    dc.GetTextExtent(BytesToText(text), &width, &height);
+    dc.GetTextExtent(ShownInCell(BytesToText(text)), &width, &height);
     return width;
 }
 

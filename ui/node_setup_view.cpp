@@ -59,7 +59,7 @@ void NodeSetupView::ShowView(wxPanel* panel, wxTopLevelWindow* frame) {
     int name_width = 0;
     for (long line = 0; line < PROPERTY_COUNT; ++line) {
         m_list->InsertItem(line, PROPERTY_NAMES[line]);
-        m_list->SetItem(line, VALUE_COLUMN, m_values[line]);
+        m_list->SetItem(line, VALUE_COLUMN, ShownInCell(m_values[line]));
         name_width = std::max(name_width, m_list->GetTextExtent(PROPERTY_NAMES[line]).GetWidth());
     }
     m_list->SetColumnWidth(NAME_COLUMN, name_width + COLUMN_PADDING);
@@ -118,7 +118,7 @@ void NodeSetupView::Commit() {
     if (m_selected < 0) return;
     // Every text is taken as typed: nothing refused, nothing trimmed.
     m_values[m_selected] = m_field->GetValue();
-    m_list->SetItem(m_selected, VALUE_COLUMN, m_values[m_selected]);
+    m_list->SetItem(m_selected, VALUE_COLUMN, ShownInCell(m_values[m_selected]));
     FitValueColumn();
 }
 
@@ -187,7 +187,7 @@ void NodeSetupView::OnListSize(wxSizeEvent& event) {
 void NodeSetupView::FitValueColumn() {
     // The value column fills the list, and grows past it for a long value.
     int widest = 0;
-    for (const auto& value : m_values) widest = std::max(widest, m_list->GetTextExtent(value).GetWidth());
+    for (const auto& value : m_values) widest = std::max(widest, m_list->GetTextExtent(ShownInCell(value)).GetWidth());
     const int room = m_list->GetClientSize().GetWidth() - m_list->GetColumnWidth(NAME_COLUMN);
     m_list->SetColumnWidth(VALUE_COLUMN, std::max(room, widest + COLUMN_PADDING));
 }

@@ -11,6 +11,22 @@ wxString BytesToText(const std::string& bytes) {
     return text;
 }
 
+wxString ShownInCell(const wxString& text) {
+    wxString shown;
+    shown.reserve(text.length());
+    for (const wxUniChar character : text) {
+        const auto code = character.GetValue();
+        if (code < 0x20) {
+            shown += wxUniChar(0x2400 + code);
+        } else if (code == 0x7F) {
+            shown += wxUniChar(0x2421);
+        } else {
+            shown += character;
+        }
+    }
+    return shown;
+}
+
 std::string TextToBytes(const wxString& text) {
     std::string bytes;
     bytes.reserve(text.length());

@@ -13,4 +13,11 @@ wxString BytesToText(const std::string& bytes);
 // Characters above U+00FF have no byte of their own and become '?'.
 std::string TextToBytes(const wxString& text);
 
+// `text` as a list cell shows it: each control character (U+0000-U+001F,
+// U+007F) as its visible symbol from the Control Pictures block (U+2400-
+// U+241F, U+2421), so that a line break or tab in a host name can neither
+// break the row's one line nor vanish. One character still stands for each
+// character of `text`; the text itself is not changed.
+wxString ShownInCell(const wxString& text);
+
 }  // namespace plim
