@@ -1,5 +1,6 @@
 #include "ui/settings.h"
 
+#include <limits>
 #include <memory>
 
 #include <wx/config.h>
@@ -16,7 +17,11 @@ wxString Key(const wxString& group, const char* name) { return group + "/" + nam
 
 int ReadInt(wxConfigBase& store, const wxString& key, int fallback) {
     long value = fallback;
-    if (!store.Read(key, &value)) return fallback;
+    // A number that is no int (say 4294967296) is as unusable as no number.
+    if (!store.Read(key, &value) || value < std::numeric_limits<int>::min() ||
+        value > std::numeric_limits<int>::max()) {
+        return fallback;
+    }
     return static_cast<int>(value);
 }
 
