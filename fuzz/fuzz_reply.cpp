@@ -92,6 +92,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(shown.length() == node.host.size());
     FUZZ_CHECK(plim::TextToBytes(shown) == node.host);
 
+    // In a list cell: still one character a byte, none of them a control
+    // character that could break the row's line, and each byte recognisable.
+    const wxString cell = plim::ShownInCell(shown);
+    FUZZ_CHECK(cell.length() == node.host.size());
+    std::string recognised;
+    for (const wxUniChar character : cell) {
+        const auto code = character.GetValue();
+        FUZZ_CHECK(code >= 0x20 && code != 0x7F);
+        if (code >= 0x2400 && code < 0x2420) {
+            recognised += static_cast<char>(code - 0x2400);
+        } else if (code == 0x2421) {
+            recognised += '\x7F';
+        } else {
+            FUZZ_CHECK(code <= 0xFF);
+            recognised += static_cast<char>(code);
+        }
+    }
+    FUZZ_CHECK(recognised == node.host);
+
     // Sent back unedited: at most 15 bytes and a zero byte behind them.
     plim::DiscoveryTelegram sent(*reply);
     sent.SetHost(plim::TextToBytes(shown));

@@ -6,6 +6,7 @@
 // the next start may fall back to defaults).
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include <wx/config.h>
@@ -47,10 +48,13 @@ std::unique_ptr<wxFileConfig> StoreFrom(const wxString& content, bool* clean = n
     return store;
 }
 
-// What the store says of `key`: its integer, or `fallback` when it has none.
+// What the store says of `key`: its integer, or `fallback` when it has none
+// or one that doesn't fit an int.
 long Expected(const wxConfigBase& store, const wxString& key, long fallback) {
     long value = fallback;
-    return store.Read(key, &value) ? value : fallback;
+    if (!store.Read(key, &value)) return fallback;
+    const bool fits = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+    return fits ? value : fallback;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <wx/dcclient.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/weakref.h>
 
 #include "discovery/address_text.h"
@@ -218,9 +219,10 @@ TEST_F(HostileTraffic, FloodLeavesExactlyTheValidDevicesAndTheWindowResponsive) 
         EXPECT_EQ(TextToBytes(m_list->GetItemText(row, 1)), FormatIp(reply.Ip())) << mac;
         EXPECT_EQ(TextToBytes(m_list->GetItemText(row, 2)), FormatIp(reply.Mask())) << mac;
         EXPECT_EQ(TextToBytes(m_list->GetItemText(row, 3)), FormatIp(reply.Gate())) << mac;
+        // One character a byte; control characters as their visible symbols.
         const wxString host = m_list->GetItemText(row, 4);
         EXPECT_EQ(host.length(), reply.Host().size()) << mac << ": host cell cut or padded";
-        EXPECT_EQ(TextToBytes(host), reply.Host()) << mac;
+        EXPECT_EQ(host, ShownInCell(BytesToText(reply.Host()))) << mac;
     }
 }
 
@@ -289,11 +291,17 @@ TEST_F(HostileTraffic, UneditedHostNamesGoBackByteForByteAndOwnEchoesAddNothing)
             return setup != nullptr;
         })) << "no setup window for " << mac;
         wxWeakRef<wxWindow> open(setup);
+        wxWindow* ok = setup->FindWindow(wxID_OK);
+        // As a person would, wait until the window is in front with OK focused.
+        ASSERT_TRUE(WaitFor([&] {
+            auto* frame = dynamic_cast<wxTopLevelWindow*>(open.get());
+            return frame != nullptr && frame->IsActive() && wxWindow::FindFocus() == ok;
+        })) << "the setup window for " << mac << " did not get the focus";
+        test::Settle();
         {
             test::MessageBoxAnswer answer(test::AnswerYes());
-            wxWindow* ok = setup->FindWindow(wxID_OK);
             test::ClickAt(ok->ClientToScreen(wxPoint(ok->GetSize().x / 2, ok->GetSize().y / 2)));
-            ASSERT_TRUE(WaitFor([&] { return !open; }, 15s));
+            ASSERT_TRUE(WaitFor([&] { return !open; }, 15s)) << "the setup window for " << mac << " stayed open";
             EXPECT_TRUE(answer.AllAnswered());
         }
         ASSERT_EQ(m_sent.size(), 2u);
