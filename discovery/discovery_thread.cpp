@@ -43,17 +43,35 @@ UniqueFd OpenReceiveSocket(const DiscoveryThread::Options& options) {
 
 }  // namespace
 
+struct DeliveryReceipt::Signal {
+    explicit Signal(std::shared_ptr<UniqueFd> fd) : handled(std::move(fd)) {}
+    ~Signal() {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(handled->Get(), &one, sizeof one);
+    }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    std::shared_ptr<UniqueFd> handled;
+};
+
+DeliveryReceipt::DeliveryReceipt(std::shared_ptr<UniqueFd> handled)
+    : m_signal(std::make_shared<Signal>(std::move(handled))) {}
+
 DiscoveryThread::DiscoveryThread(Deliver deliver) : DiscoveryThread(std::move(deliver), Options{}) {}
 
 DiscoveryThread::DiscoveryThread(Deliver deliver, Options options)
     : m_deliver(std::move(deliver)), m_options(options) {}
+
+DiscoveryThread::DiscoveryThread(PacedDeliver deliver, Options options)
+    : m_paced(std::move(deliver)), m_options(options) {}
 
 DiscoveryThread::~DiscoveryThread() { Stop(); }
 
 bool DiscoveryThread::Run() {
     if (m_thread.joinable()) return true;
     m_wake = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!m_wake.Valid()) {
+    m_handled = std::make_shared<UniqueFd>(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!m_wake.Valid() || !m_handled->Valid()) {
         m_ended = true;
         return false;
     }
@@ -93,13 +111,22 @@ void DiscoveryThread::ReceiveLoop(int socket_fd) {
     // so that queued deliveries hold no spare room.
     std::vector<TelegramBytes> drained;
     drained.reserve(kMaxRepliesPerDelivery);
-    pollfd watched[2] = {{socket_fd, POLLIN, 0}, {m_wake.Get(), POLLIN, 0}};
+    // While a paced hand-over is out, the socket is not watched: datagrams
+    // wait in its buffer until the consumer has dealt with the last ones.
+    bool handed_over = false;
     for (;;) {
+        pollfd watched[2] = {{handed_over ? m_handled->Get() : socket_fd, POLLIN, 0}, {m_wake.Get(), POLLIN, 0}};
         if (poll(watched, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
         if (watched[1].revents != 0) return;
+        if (handed_over) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto got = ::read(m_handled->Get(), &count, sizeof count);
+            handed_over = false;
+            continue;
+        }
 
         drained.clear();
         while (drained.size() < kMaxRepliesPerDelivery) {
@@ -117,7 +144,14 @@ void DiscoveryThread::ReceiveLoop(int socket_fd) {
             }
             if (count < static_cast<int>(kReceiveBatch)) break;
         }
-        if (!drained.empty()) m_deliver(std::vector<TelegramBytes>(drained.begin(), drained.end()));
+        if (drained.empty()) continue;
+        std::vector<TelegramBytes> replies(drained.begin(), drained.end());
+        if (m_paced) {
+            handed_over = true;
+            m_paced(std::move(replies), DeliveryReceipt(m_handled));
+        } else {
+            m_deliver(std::move(replies));
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -14,11 +15,29 @@
 
 namespace plim {
 
+// Stands for one hand-over that its consumer has not dealt with yet; when
+// the last copy goes, the receiver may read and hand over the next replies.
+class DeliveryReceipt {
+public:
+    DeliveryReceipt() = default;
+    explicit DeliveryReceipt(std::shared_ptr<UniqueFd> handled);
+
+private:
+    struct Signal;
+    std::shared_ptr<Signal> m_signal;
+};
+
 class DiscoveryThread {
 public:
     // Called on the receiver thread with every reply drained in one wake-up,
     // in arrival order; never called after Stop() has returned.
     using Deliver = std::function<void(std::vector<TelegramBytes>&& replies)>;
+    // The same, paced: the receiver reads no further datagram until the
+    // receipt (and every copy of it) is gone, so a consumer that is slower
+    // than the traffic never falls behind by more than one hand-over; the
+    // excess waits in the socket's buffer and, when that is full, is dropped
+    // by the system.
+    using PacedDeliver = std::function<void(std::vector<TelegramBytes>&& replies, DeliveryReceipt receipt)>;
 
     struct Options {
         std::uint16_t port = DISCOVERY_PORT;
@@ -28,6 +47,7 @@ public:
 
     explicit DiscoveryThread(Deliver deliver);
     DiscoveryThread(Deliver deliver, Options options);
+    DiscoveryThread(PacedDeliver deliver, Options options);
     ~DiscoveryThread();
 
     DiscoveryThread(const DiscoveryThread&) = delete;
@@ -55,8 +75,12 @@ private:
     void ReceiveLoop(int socket_fd);
 
     Deliver m_deliver;
+    PacedDeliver m_paced;
     Options m_options;
     UniqueFd m_wake;  // eventfd written by Stop()
+    // eventfd written when a paced hand-over has been dealt with; shared with
+    // the receipts, which may outlive the thread.
+    std::shared_ptr<UniqueFd> m_handled;
     std::atomic<bool> m_ended{false};
     std::thread m_thread;
 };

@@ -43,8 +43,8 @@ TEST(TelegramEvent, BatchesQueuedFromAnotherThreadArriveInOrderOnProcessing) {
     Target target;
     const auto deliver = QueueTelegramsTo(&target);
     std::thread receiver([&] {
-        deliver({Reply(1), Reply(2)});
-        deliver({Reply(3)});
+        deliver({Reply(1), Reply(2)}, {});
+        deliver({Reply(3)}, {});
     });
     receiver.join();
     EXPECT_TRUE(target.handled.empty());  // queued, not handled, until the GUI thread processes
