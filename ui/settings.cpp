@@ -50,6 +50,10 @@ Placement ReadPlacement(const wxString& group) {
     placement.x = ReadInt(*store, Key(group, "x"), placement.x);
     placement.h = ReadInt(*store, Key(group, "h"), placement.h);
     placement.w = ReadInt(*store, Key(group, "w"), placement.w);
+    // The library takes a negative size for "choose one yourself", so such a
+    // stored size can't be used and gives the default, like a missing one.
+    if (placement.h < 0) placement.h = Placement{}.h;
+    if (placement.w < 0) placement.w = Placement{}.w;
     return placement;
 }
 

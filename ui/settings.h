@@ -24,8 +24,8 @@ struct Placement {
 void PrepareSettingsStore();
 
 // Reads "y", "x", "h", "w" of `group` (e.g. "/MainFrame"), each with its
-// default when missing or not an integer. Nothing is written back and nothing
-// is reported.
+// default when missing, not an integer, or a negative size. Nothing is
+// written back and nothing is reported.
 Placement ReadPlacement(const wxString& group);
 
 // Moves `window` to the placement and sets its client size, without any
