@@ -57,6 +57,12 @@ long Expected(const wxConfigBase& store, const wxString& key, long fallback) {
     return fits ? value : fallback;
 }
 
+// The same for a size, which can't be negative.
+long ExpectedSize(const wxConfigBase& store, const wxString& key, long fallback) {
+    const long value = Expected(store, key, fallback);
+    return value < 0 ? fallback : value;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -81,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const wxString prefix = wxString(group) + "/";
         FUZZ_CHECK(placement.x == static_cast<int>(Expected(*raw, prefix + "x", 50)));
         FUZZ_CHECK(placement.y == static_cast<int>(Expected(*raw, prefix + "y", 50)));
-        FUZZ_CHECK(placement.w == static_cast<int>(Expected(*raw, prefix + "w", 350)));
-        FUZZ_CHECK(placement.h == static_cast<int>(Expected(*raw, prefix + "h", 200)));
+        FUZZ_CHECK(placement.w == static_cast<int>(ExpectedSize(*raw, prefix + "w", 350)));
+        FUZZ_CHECK(placement.h == static_cast<int>(ExpectedSize(*raw, prefix + "h", 200)));
     }
 
     // Placements written over whatever the file held.
