@@ -5,24 +5,9 @@ TITLE="Plim/OS Discoverer"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Refuses to go on outside a lab namespace: the program under test
-# broadcasts on start, so it must never run on the machine's own network.
-require_lab() {
-    [ -n "${PLIM_LAB:-}" ] || { echo "refusing to run outside the network lab: PLIM_LAB is not set" >&2; exit 3; }
-    local own
-    own=$(stat -L -c %i /proc/self/ns/net) || exit 3
-    if [ "$own" = "${PLIM_LAB_HOST_NETNS:-}" ]; then
-        echo "refusing to run outside the network lab: still in the starting namespace" >&2
-        exit 3
-    fi
-    local address
-    for address in $(ip -4 -o addr show | awk '{print $4}'); do
-        case "$address" in
-            127.*|198.18.*|198.19.*) ;;
-            *) echo "refusing to run outside the network lab: address $address" >&2; exit 3 ;;
-        esac
-    done
-}
+# require_lab and the other lab helpers.
+# shellcheck source=../support/lab-test.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/lab-test.sh"
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
@@ -42,14 +27,15 @@ wait_gone() {
     done
 }
 
-# window_of PID TITLE MS: prints the id of PID's visible top-level window
-# titled TITLE once it is mapped; false after MS milliseconds.
+# window_of PID TITLE MS [other]: prints the id of PID's visible top-level
+# window titled TITLE (with "other": of one not titled TITLE) once it is
+# mapped; false after MS milliseconds.
 window_of() {
-    local deadline=$(( $(now_ms) + $3 )) id
+    local deadline=$(( $(now_ms) + $3 )) want=${4:-same} id
     while [ "$(now_ms)" -lt "$deadline" ]; do
         alive "$1" || return 1
-        id=$(wmctrl -l -p 2>/dev/null | awk -v pid="$1" -v title="$2" \
-            '$3 == pid { t = $0; for (k = 0; k < 4; k++) sub(/^[^ ]+ +/, "", t); if (t == title) { print $1; exit } }')
+        id=$(wmctrl -l -p 2>/dev/null | awk -v pid="$1" -v title="$2" -v want="$want" \
+            '$3 == pid { t = $0; for (k = 0; k < 4; k++) sub(/^[^ ]+ +/, "", t); if ((t == title) == (want == "same")) { print $1; exit } }')
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.01
     done
@@ -64,20 +50,6 @@ stop_program() {
     kill -TERM "$1" 2>/dev/null
     wait_gone "$1" 2000 || kill -KILL "$1" 2>/dev/null
     wait "$1" 2>/dev/null
-}
-
-# other_window_of PID TITLE MS: prints the id of a second top-level window of
-# PID (one not titled TITLE) once it is mapped; false after MS milliseconds.
-other_window_of() {
-    local deadline=$(( $(now_ms) + $3 )) id
-    while [ "$(now_ms)" -lt "$deadline" ]; do
-        alive "$1" || return 1
-        id=$(wmctrl -l -p 2>/dev/null | awk -v pid="$1" -v title="$2" \
-            '$3 == pid { t = $0; for (k = 0; k < 4; k++) sub(/^[^ ]+ +/, "", t); if (t != title) { print $1; exit } }')
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.01
-    done
-    return 1
 }
 
 # start_in_lan LAN LOG COMMAND...: starts COMMAND in device namespace LAN.

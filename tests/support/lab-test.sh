@@ -6,10 +6,11 @@
 # shellcheck shell=bash disable=SC2154,SC2034
 
 # Refuses to go on (status 3) unless this runs in a lab namespace, never in
-# the host's own, and the lab exports every variable named (e.g.
+# the host's own, whose every IPv4 address outside loopback lies in
+# 198.18.0.0/15, and the lab exports every variable named (e.g.
 # PLIM_LAB_LAN1): datagrams stay inside the lab.
 require_lab() { # [variable...]
-    local variable missing=""
+    local variable missing="" address
     for variable in PLIM_LAB "$@"; do
         [ -n "${!variable:-}" ] || missing=yes
     done
@@ -17,6 +18,12 @@ require_lab() { # [variable...]
         echo "refusing to run outside the network lab: run through scripts/lab" >&2
         exit 3
     fi
+    for address in $(ip -4 -o addr show | awk '{print $4}'); do
+        case "$address" in
+            127.*|198.18.*|198.19.*) ;;
+            *) echo "refusing to run outside the network lab: address $address" >&2; exit 3 ;;
+        esac
+    done
 }
 
 # Refuses to go on (status 3) without an X display and a window manager that
