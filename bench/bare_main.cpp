@@ -29,25 +29,13 @@ struct Options {
     int seconds = 30;    // bound on the whole run
 };
 
-// The same requests as the program's receiver, so both get the same buffer.
+// The program's receiver socket itself, so both get the same buffer; the
+// size granted is reported beside the figures.
 plim::UniqueFd OpenSocket(int* granted) {
-    plim::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!fd.Valid()) return {};
-    const int on = 1;
-    setsockopt(fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    const int wanted = plim::DiscoveryThread::Options{}.receive_buffer_bytes;
-    setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
+    plim::UniqueFd fd =
+        plim::OpenReceiveSocket(plim::DISCOVERY_PORT, plim::DiscoveryThread::Options{}.receive_buffer_bytes);
     socklen_t length = sizeof *granted;
-    if (getsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, granted, &length) == 0 && *granted < wanted) {
-        setsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted);
-    }
-    length = sizeof *granted;
-    getsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, granted, &length);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(plim::DISCOVERY_PORT);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
+    if (fd.Valid()) getsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, granted, &length);
     return fd;
 }
 

@@ -67,16 +67,7 @@ bool Parse(int argc, char** argv, Options& options) {
     return options.waves.find_first_not_of("AB") == std::string::npos && !options.waves.empty();
 }
 
-plim::UniqueFd OpenQuerySocket() {
-    plim::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!fd.Valid()) return {};
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(plim::DISCOVERY_PORT);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
-    return fd;
-}
+plim::UniqueFd OpenQuerySocket() { return plim::BindUdpPort(plim::DISCOVERY_PORT); }
 
 // Broadcasts leave through the lab interface; with multicast loop off the
 // host does not hear its own replies, so the sender spends nothing on them.

@@ -1,7 +1,5 @@
 #include "discovery/discovery_thread.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -17,29 +15,6 @@ namespace {
 // so that a long flood still reaches the GUI in steady portions.
 constexpr unsigned kReceiveBatch = 64;
 constexpr std::size_t kMaxRepliesPerDelivery = 4096;
-
-UniqueFd OpenReceiveSocket(const DiscoveryThread::Options& options) {
-    UniqueFd socket_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!socket_fd.Valid()) return {};
-    const int on = 1;
-    setsockopt(socket_fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    // A query reaches every device at once; their replies arrive in one
-    // burst that the default buffer (about 256 replies) cannot hold.
-    const int wanted = options.receive_buffer_bytes;
-    setsockopt(socket_fd.Get(), SOL_SOCKET, SO_RCVBUF, &wanted, sizeof wanted);
-    int granted = 0;
-    socklen_t length = sizeof granted;
-    if (getsockopt(socket_fd.Get(), SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 && granted < wanted) {
-        // Allowed past net.core.rmem_max only with CAP_NET_ADMIN; fails harmlessly otherwise.
-        setsockopt(socket_fd.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &wanted, sizeof wanted);
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(options.port);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(socket_fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
-    return socket_fd;
-}
 
 }  // namespace
 
@@ -93,7 +68,7 @@ void DiscoveryThread::Stop() {
 }
 
 void DiscoveryThread::Entry() {
-    UniqueFd socket_fd = OpenReceiveSocket(m_options);
+    UniqueFd socket_fd = OpenReceiveSocket(m_options.port, m_options.receive_buffer_bytes);
     if (socket_fd.Valid()) {
         if (m_options.send_startup_query) SendTelegramToPort(nullptr, m_options.port);
         ReceiveLoop(socket_fd.Get());

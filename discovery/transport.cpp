@@ -84,4 +84,40 @@ bool SendTelegramToPort(const TelegramBytes* telegram, std::uint16_t port) {
 
 bool SendTelegram(const TelegramBytes* telegram) { return SendTelegramToPort(telegram, DISCOVERY_PORT); }
 
+namespace {
+
+bool BindAnyAddress(int fd, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    return bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+}  // namespace
+
+UniqueFd BindUdpPort(std::uint16_t port) {
+    UniqueFd socket_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!socket_fd.Valid() || !BindAnyAddress(socket_fd.Get(), port)) return {};
+    return socket_fd;
+}
+
+UniqueFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes) {
+    UniqueFd socket_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!socket_fd.Valid()) return {};
+    const int on = 1;
+    setsockopt(socket_fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    // A query reaches every device at once; their replies arrive in one
+    // burst that the default buffer (about 256 replies) cannot hold.
+    setsockopt(socket_fd.Get(), SOL_SOCKET, SO_RCVBUF, &buffer_bytes, sizeof buffer_bytes);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    if (getsockopt(socket_fd.Get(), SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 && granted < buffer_bytes) {
+        // Allowed past net.core.rmem_max only with CAP_NET_ADMIN; fails harmlessly otherwise.
+        setsockopt(socket_fd.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &buffer_bytes, sizeof buffer_bytes);
+    }
+    if (!BindAnyAddress(socket_fd.Get(), port)) return {};
+    return socket_fd;
+}
+
 }  // namespace plim

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "discovery/telegram.h"
+#include "discovery/unique_fd.h"
 
 namespace plim {
 
@@ -31,5 +32,14 @@ bool SendTelegram(const TelegramBytes* telegram = nullptr);
 
 // The same to another port, for tools and tests.
 bool SendTelegramToPort(const TelegramBytes* telegram, std::uint16_t port);
+
+// A UDP socket bound to 0.0.0.0:`port`; invalid when the socket or the bind
+// fails, with errno telling why.
+UniqueFd BindUdpPort(std::uint16_t port);
+
+// The receiver's socket: broadcasts allowed, a receive buffer of
+// `buffer_bytes` asked for, bound to 0.0.0.0:`port`; invalid when the socket
+// or the bind fails.
+UniqueFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes);
 
 }  // namespace plim

@@ -27,15 +27,7 @@ std::string Lan(std::size_t index) {
     return index < lans.size() ? lans[index] : std::string();
 }
 
-UniqueFd BindDiscoveryPort() {
-    UniqueFd socket_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(DISCOVERY_PORT);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(socket_fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {};
-    return socket_fd;
-}
+UniqueFd BindDiscoveryPort() { return BindUdpPort(DISCOVERY_PORT); }
 
 bool WaitUntilEnded(const DiscoveryThread& thread, std::chrono::milliseconds timeout = kWait) {
     const auto deadline = Clock::now() + timeout;

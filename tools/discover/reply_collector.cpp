@@ -16,16 +16,7 @@ namespace {
 // The receiver thread binds the port by itself and only ends when it fails;
 // a trial bind beforehand turns a taken port into a message at once.
 bool PortIsFree(std::string* error) {
-    UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    if (!probe.Valid()) {
-        *error = std::string("cannot open a UDP socket: ") + std::strerror(errno);
-        return false;
-    }
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(DISCOVERY_PORT);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(probe.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+    if (BindUdpPort(DISCOVERY_PORT).Valid()) return true;
     if (errno == EADDRINUSE) {
         *error = "UDP port 10999 is in use by another program (a running Plim/OS Discoverer?); close it and try again";
     } else {
