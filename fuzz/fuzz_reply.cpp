@@ -12,7 +12,7 @@
 #include "discovery/telegram.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/wx_asserts.h"
-#include "ui/node_info.h"
+#include "model/node_info.h"
 #include "ui/text_bytes.h"
 
 namespace {

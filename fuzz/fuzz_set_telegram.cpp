@@ -14,8 +14,8 @@
 #include "discovery/telegram.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/wx_asserts.h"
-#include "ui/node_info.h"
-#include "ui/set_telegram.h"
+#include "model/node_info.h"
+#include "model/set_telegram.h"
 #include "ui/text_bytes.h"
 
 namespace {

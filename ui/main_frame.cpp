@@ -7,7 +7,7 @@
 #include <wx/icon.h>
 #include <wx/wupdlock.h>
 
-#include "discovery/telegram_event.h"
+#include "ui/telegram_event.h"
 #include "discovery/transport.h"
 #include "ui/settings.h"
 #include "ui/text_bytes.h"

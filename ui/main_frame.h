@@ -8,7 +8,7 @@
 #include <wx/listctrl.h>
 
 #include "discovery/discovery_thread.h"
-#include "ui/node_table.h"
+#include "model/node_table.h"
 #include "ui/property_frame.h"
 
 namespace plim {

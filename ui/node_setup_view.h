@@ -7,9 +7,9 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
-#include "ui/node_info.h"
+#include "model/node_info.h"
 #include "ui/property_frame.h"
-#include "ui/set_telegram.h"
+#include "model/set_telegram.h"
 
 class wxButton;
 class wxBitmapButton;

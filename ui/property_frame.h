@@ -7,12 +7,10 @@
 #include <wx/frame.h>
 
 #include "discovery/telegram.h"
-#include "ui/node_info.h"
+#include "model/node_info.h"
+#include "model/set_telegram.h"
 
 namespace plim {
-
-// How the setup editor broadcasts: a telegram, or a query when given none.
-using TelegramSender = std::function<bool(const TelegramBytes* telegram)>;
 
 class NodeSetupView;
 

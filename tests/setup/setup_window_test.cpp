@@ -27,7 +27,7 @@
 #include "tests/setup/message_box_answer.h"
 #include "tests/setup/setup_driver.h"
 #include "tests/support/gui_test.h"
-#include "ui/node_info.h"
+#include "model/node_info.h"
 #include "ui/property_frame.h"
 
 namespace plim {

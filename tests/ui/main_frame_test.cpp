@@ -18,10 +18,10 @@
 #include <wx/weakref.h>
 
 #include "discovery/telegram.h"
-#include "discovery/telegram_event.h"
+#include "ui/telegram_event.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
-#include "ui/node_info.h"
+#include "model/node_info.h"
 #include "ui/text_bytes.h"
 
 namespace plim {

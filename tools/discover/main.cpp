@@ -13,8 +13,8 @@
 #include "tools/discover/command_line.h"
 #include "tools/discover/node_output.h"
 #include "tools/discover/reply_collector.h"
-#include "ui/node_info.h"
-#include "ui/set_telegram.h"
+#include "model/node_info.h"
+#include "model/set_telegram.h"
 
 namespace plim::cli {
 namespace {

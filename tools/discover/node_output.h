@@ -6,7 +6,7 @@
 
 #include "discovery/telegram.h"
 #include "tools/discover/command_line.h"
-#include "ui/node_info.h"
+#include "model/node_info.h"
 
 namespace plim::cli {
 

@@ -1,4 +1,4 @@
-#include "ui/node_info.h"
+#include "model/node_info.h"
 
 #include "discovery/address_text.h"
 

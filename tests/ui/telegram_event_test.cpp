@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "discovery/telegram_event.h"
+#include "ui/telegram_event.h"
 
 namespace plim {
 namespace {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "discovery/telegram.h"
-#include "ui/node_table.h"
+#include "model/node_table.h"
 
 namespace plim {
 namespace {

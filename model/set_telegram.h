@@ -1,11 +1,15 @@
 // The set telegram that carries a device's edited settings back to it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "discovery/telegram.h"
 
 namespace plim {
+
+// How the setup editor broadcasts: a telegram, or a query when given none.
+using TelegramSender = std::function<bool(const TelegramBytes* telegram)>;
 
 // The five texts of the setup editor, as 8-bit byte strings.
 struct SetupTexts {

@@ -1,4 +1,4 @@
-#include "ui/node_table.h"
+#include "model/node_table.h"
 
 #include <cassert>
 #include <utility>

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "discovery/telegram.h"
-#include "ui/node_info.h"
+#include "model/node_info.h"
 
 namespace plim {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "discovery/telegram.h"
-#include "ui/node_info.h"
-#include "ui/set_telegram.h"
+#include "model/node_info.h"
+#include "model/set_telegram.h"
 
 namespace plim {
 namespace {

@@ -1,4 +1,4 @@
-#include "discovery/telegram_event.h"
+#include "ui/telegram_event.h"
 
 namespace plim {
 

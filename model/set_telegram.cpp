@@ -1,4 +1,4 @@
-#include "ui/set_telegram.h"
+#include "model/set_telegram.h"
 
 #include "discovery/address_text.h"
 
