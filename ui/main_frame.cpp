@@ -7,9 +7,9 @@
 #include <wx/icon.h>
 #include <wx/wupdlock.h>
 
-#include "ui/telegram_event.h"
 #include "discovery/transport.h"
 #include "ui/settings.h"
+#include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
 
 #include "plimdisc.xpm"
@@ -24,38 +24,6 @@ constexpr int START_WIDTH = 100;
 bool BroadcastTelegram(const TelegramBytes* telegram) { return SendTelegram(telegram); }
 
 }  // namespace
-
-// ---- NodeListCtrl ----
-
-NodeListCtrl::NodeListCtrl(wxWindow* parent, const NodeTable& table)
-    : wxListCtrl(parent, ID_NODE_LIST, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER | wxLC_VIRTUAL),
-      m_table(table) {
-    // The generic list hands its key presses to this control first.
-    Bind(wxEVT_CHAR, &NodeListCtrl::OnChar, this);
-}
-
-wxString NodeListCtrl::OnGetItemText(long item, long column) const {
-    if (item < 0 || static_cast<std::size_t>(item) >= m_table.RowCount() || column < 0 || column >= NODE_COLUMNS) {
-        return wxString();
-    }
-    return ShownInCell(BytesToText(m_table.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
-}
-
-int NodeListCtrl::OnGetItemImage(long) const { return 0; }
-
-void NodeListCtrl::OnChar(wxKeyEvent& event) {
-    const int key = event.GetKeyCode();
-    const bool activates = key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE;
-    if (activates && (event.ShiftDown() || event.RawControlDown() || GetSelectedItemCount() == 0)) {
-        // Ctrl+Space still toggles the selection, as the list does by itself.
-        if (key == WXK_SPACE && event.RawControlDown() && !event.ShiftDown()) event.Skip();
-        return;
-    }
-    event.Skip();
-}
-
-// ---- MainFrame ----
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_LIST_ITEM_ACTIVATED(ID_NODE_LIST, MainFrame::OnNodeActivated)
