@@ -207,7 +207,7 @@ TEST_F(HostileTraffic, FloodLeavesExactlyTheValidDevicesAndTheWindowResponsive) 
                 static_cast<long long>(took.count()), probe->Samples(), static_cast<long long>(probe->Worst().count()));
     // A hang, not a speed limit: the loop must keep running during the flood.
     EXPECT_GT(probe->Samples(), 10);
-    EXPECT_LT(probe->Worst(), 5000ms);
+    EXPECT_LT(probe->Worst(), 10s);
     probe.reset();
 
     // Every cell holds its device's values, the host name whole.

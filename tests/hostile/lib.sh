@@ -9,6 +9,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # shellcheck source=../support/lab-test.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../support/lab-test.sh"
 
+# How long a close request or an awaited window may take before the test
+# calls it a hang. A fault, not a speed limit: a healthy close takes tens of
+# milliseconds, a few hundred under AddressSanitizer on a loaded two-core
+# machine; how fast it is gets printed, and measured in `make soak`.
+HANG_LIMIT_MS=${PLIM_HANG_LIMIT_MS:-10000}
+
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 # True while the process exists and is not a zombie.

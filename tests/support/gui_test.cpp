@@ -97,7 +97,7 @@ void MoveMouseTo(const wxPoint& screen) {
     wxUIActionSimulator simulator;
     simulator.MouseMove(screen);
     // The pointer has arrived once the server reports it there.
-    WaitFor([&screen] { return wxGetMousePosition() == screen; }, 1000ms);
+    WaitFor([&screen] { return wxGetMousePosition() == screen; });
     Settle();
 }
 

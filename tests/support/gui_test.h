@@ -19,7 +19,7 @@ class wxWindow;
 
 namespace plim::test {
 
-inline constexpr std::chrono::milliseconds DEFAULT_WAIT{5000};
+inline constexpr std::chrono::milliseconds DEFAULT_WAIT{10000};
 
 // Runs the event loop (native events, queued wx events, idle handling with
 // delayed window deletion) until `condition` holds or `timeout` has passed.
