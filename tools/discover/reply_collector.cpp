@@ -27,13 +27,43 @@ bool PortIsFree(std::string* error) {
 
 }  // namespace
 
+namespace {
+
+DiscoveryThread::Options CollectorOptions(std::function<void(bool)> query_sent) {
+    DiscoveryThread::Options options;
+    options.startup_query_sent = std::move(query_sent);
+    return options;
+}
+
+}  // namespace
+
 ReplyCollector::ReplyCollector()
-    : m_receiver([this](std::vector<TelegramBytes>&& replies) { Deliver(std::move(replies)); }) {}
+    : m_receiver([this](std::vector<TelegramBytes>&& replies) { Deliver(std::move(replies)); },
+                 CollectorOptions([this](bool sent) {
+                     {
+                         const std::lock_guard lock(m_mutex);
+                         m_query_sent = sent;
+                     }
+                     m_arrived.notify_all();
+                 })) {}
 
 bool ReplyCollector::Start(std::string* error) {
     if (!PortIsFree(error)) return false;
     if (!m_receiver.Run()) {
         *error = "cannot start the receiver thread";
+        return false;
+    }
+    // The receiver either sends the query or ends (it lost the port), and
+    // ending does not notify: look again now and then.
+    std::unique_lock lock(m_mutex);
+    while (!m_query_sent && !m_receiver.HasEnded()) m_arrived.wait_for(lock, std::chrono::milliseconds(20));
+    if (!m_query_sent) {
+        *error = "cannot listen on UDP port 10999: another program took it";
+        return false;
+    }
+    if (!*m_query_sent) {
+        *error = "could not send the query: no network interface could send a broadcast "
+                 "(is an interface up with an IPv4 address?)";
         return false;
     }
     return true;
