@@ -168,6 +168,14 @@ TEST_F(SetupWindow, OkNoSendsOnlyTheQuery) {
     ExpectOnlyQuery();
 }
 
+TEST_F(SetupWindow, OkEscapeIsNoConsent) {
+    Open(Node("board-1"));
+    ClickLine(HOST_LINE);
+    TypeIntoField("renamed");
+    OkAndAnswer({{WXK_ESCAPE, wxMOD_NONE}});
+    ExpectOnlyQuery();
+}
+
 TEST_F(SetupWindow, CancelSendsOnlyTheQueryAndDropsTypedText) {
     Open(Node("board-1"));
     ClickLine(HOST_LINE);
