@@ -82,7 +82,7 @@ int MessageBoxAnswer::Enter(wxDialog* dialog) {
         m_shown.push_back(
             {question->Question(), question->GetTitle(), wxYES_NO, question->Details(), question->GetSize().x});
     } else {
-        m_shown.push_back({wxString(), dialog->GetTitle(), 0, wxString(), 0});
+        m_shown.push_back({wxString(), dialog != nullptr ? dialog->GetTitle() : wxString(), 0, wxString(), 0});
     }
     m_answered = false;
     m_deadline = std::chrono::steady_clock::now() + m_timeout;

@@ -107,6 +107,16 @@ Request ParseList(ArgumentReader& reader) {
     return request;
 }
 
+// The options that give a new value, and the line of the setup window whose
+// check they pass.
+struct ValueOption {
+    std::string_view name;
+    // cppcheck-suppress unusedStructMember ; read through the iterator in ParseSet
+    SetupLine line;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--ip", SetupLine::IP}, {"--mask", SetupLine::MASK}, {"--gate", SetupLine::GATE}, {"--host", SetupLine::HOST}};
+
 Request ParseSet(ArgumentReader& reader) {
     SetRequest request;
     bool have_mac = false;
@@ -114,14 +124,6 @@ Request ParseSet(ArgumentReader& reader) {
     while (!reader.AtEnd()) {
         const std::string& argument = reader.Take();
         std::string error;
-        struct ValueOption {
-            std::string_view name;
-            SetupLine line;
-        };
-        constexpr ValueOption kValueOptions[] = {{"--ip", SetupLine::IP},
-                                                 {"--mask", SetupLine::MASK},
-                                                 {"--gate", SetupLine::GATE},
-                                                 {"--host", SetupLine::HOST}};
         const auto option = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
                                          [&](const ValueOption& known) { return Names(argument, known.name); });
         if (option != std::end(kValueOptions)) {
