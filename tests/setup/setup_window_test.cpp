@@ -31,6 +31,7 @@
 #include "tests/support/gui_test.h"
 #include "model/node_info.h"
 #include "ui/property_frame.h"
+#include "ui/update_question.h"
 
 namespace plim {
 namespace {
@@ -582,6 +583,34 @@ TEST_F(SetupWindow, ScreenshotAtTheDefaultSize) {
     ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &folder));
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
     EXPECT_TRUE(image.SaveFile(folder + "/setup-window.png", wxBITMAP_TYPE_PNG));
+}
+
+// The "Update?" question as the documentation shows it, over its setup
+// window, into the build folder.
+TEST_F(SetupWindow, ScreenshotOfTheUpdateQuestion) {
+    PropertyFrame* frame = Open(Node("board-7"));
+    const std::vector<SetupChange> changes = {{SetupLine::IP, "198.18.0.21", "198.18.0.77"},
+                                              {SetupLine::MASK, "255.255.255.0", "255.255.254.0"},
+                                              {SetupLine::HOST, "board-7", "press-line-9"}};
+    UpdateQuestion question(frame, changes);
+    ASSERT_TRUE(test::ShowAndWait(question));
+    ASSERT_TRUE(WaitFor([&] { return question.IsActive(); }));
+    test::MoveMouseTo(m_main->GetScreenRect().GetBottomRight() - wxPoint(5, 5));
+    test::Settle(500ms);
+    const wxRect outer = question.GetRect();
+    wxBitmap picture(outer.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        ASSERT_TRUE(memory.Blit(0, 0, outer.width, outer.height, &screen, outer.x, outer.y));
+    }
+    wxString folder;
+    ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &folder));
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(picture.ConvertToImage().SaveFile(folder + "/update-question.png", wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(question.Details(), wxString::FromUTF8("IP: 198.18.0.21 \xE2\x86\x92 198.18.0.77\n"
+                                                     "Mask: 255.255.255.0 \xE2\x86\x92 255.255.254.0\n"
+                                                     "Host: \"board-7\" \xE2\x86\x92 \"press-line-9\""));
 }
 
 }  // namespace
