@@ -45,13 +45,15 @@ std::string CodeName(char32_t code) {
 }
 
 // The host name as the Latin-1 bytes a telegram carries: each character
-// U+0000-U+00FF is the byte of the same value, as the windows show them.
+// U+0001-U+00FF is the byte of the same value, as the windows show them.
 std::optional<SetupProblem> ReadHost(std::string_view text, SetupValues& values) {
     std::string bytes;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t start = at;
         const auto code = NextCodePoint(text, at);
         if (!code) return SetupProblem{SetupLine::HOST, "text in UTF-8"};
+        // A zero byte would end the name there on the device.
+        if (*code == 0) return SetupProblem{SetupLine::HOST, "a name without the character U+0000"};
         if (*code > 0xFF) {
             return SetupProblem{SetupLine::HOST, "Latin-1 characters only (up to U+00FF); \"" +
                                                      std::string(text.substr(start, at - start)) + "\" (" +

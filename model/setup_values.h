@@ -49,7 +49,7 @@ struct SetupProblem {
 //   IP    four decimal numbers 0-255 joined by '.' (0.0.0.0 too)
 //   Mask  the same, its one bits all before its zero bits
 //   Gate  the same, or empty for 0.0.0.0 (no gateway)
-//   Host  at most 15 characters, each within Latin-1 (U+0000-U+00FF),
+//   Host  at most 15 characters, each within Latin-1 (U+0001-U+00FF),
 //         stored as one byte each
 // Nothing is trimmed: a blank is a character like any other.
 std::optional<SetupProblem> ReadSetupLine(SetupLine line, std::string_view text, SetupValues& values);

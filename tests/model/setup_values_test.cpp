@@ -148,6 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{SetupLine::HOST, "\xC5\x81\xC3\xB3""d\xC5\xBA", "\"\xC5\x81\" (U+0141) is not one"},
         Refused{SetupLine::HOST, "plant-\xE2\x82\xAC", "(U+20AC) is not one"},
         Refused{SetupLine::HOST, "pump-\xF0\x9F\x98\x80", "(U+1F600) is not one"},
+        Refused{SetupLine::HOST, std::string("ab\0cd", 5), "without the character U+0000"},
         Refused{SetupLine::HOST, "M\xFCller", "text in UTF-8"},      // a Latin-1 byte is not UTF-8
         Refused{SetupLine::HOST, "\xC0\xAF", "text in UTF-8"},       // an overlong '/'
         Refused{SetupLine::HOST, "\xED\xA0\x80", "text in UTF-8"},   // a surrogate
