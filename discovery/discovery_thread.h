@@ -42,10 +42,10 @@ public:
     struct Options {
         std::uint16_t port = DISCOVERY_PORT;
         bool send_startup_query = true;
+        int receive_buffer_bytes = 8 * 1024 * 1024;
         // Called on the receiver thread right after the start-up query:
         // true when it went out through at least one interface.
         std::function<void(bool sent)> startup_query_sent;
-        int receive_buffer_bytes = 8 * 1024 * 1024;
     };
 
     explicit DiscoveryThread(Deliver deliver);
