@@ -32,11 +32,12 @@ private:
     void OnRowSelected(wxListEvent& event);
     void OnRowDeselected(wxListEvent& event);
 
-    int MeasureText(const std::string& text) const;
     void ShowRows(bool rebuilt, std::size_t rows_on_top);
 
     NodeListCtrl* m_list = nullptr;
-    NodeTable m_nodes;
+    // Owned by the list, which the library destroys only after the frame's
+    // own members, so it outlives every use here.
+    NodeTable& m_nodes;
     std::unique_ptr<DiscoveryThread> m_receiver;
     TelegramSender m_send;
     long m_selected_row = -1;

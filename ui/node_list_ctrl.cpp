@@ -1,22 +1,41 @@
 #include "ui/node_list_ctrl.h"
 
+#include <algorithm>
+
 #include "ui/text_bytes.h"
 
 namespace plim {
 
-NodeListCtrl::NodeListCtrl(wxWindow* parent, const NodeTable& table)
+NodeListCtrl::NodeListCtrl(wxWindow* parent)
     : wxListCtrl(parent, ID_NODE_LIST, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER | wxLC_VIRTUAL),
-      m_table(table) {
+      m_nodes([this](const std::string& text) { return MeasureText(text); }) {
     // The generic list hands its key presses to this control first.
     Bind(wxEVT_CHAR, &NodeListCtrl::OnChar, this);
+    // A new theme or screen resolution may change the font and how it measures.
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &NodeListCtrl::OnLookChanged, this);
+    Bind(wxEVT_DPI_CHANGED, &NodeListCtrl::OnLookChanged, this);
+}
+
+void NodeListCtrl::FitColumns() {
+    if (MeasuringIsStale()) RemeasureAll();
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        const int gap = column == 0 ? ROW_IMAGE_MARGIN : 0;
+        SetColumnWidth(column, std::max(m_nodes.WidestText(column) + gap + AUTOSIZE_MARGIN, AUTOSIZE_MINIMUM));
+    }
+}
+
+bool NodeListCtrl::SetFont(const wxFont& font) {
+    const bool changed = wxListCtrl::SetFont(font);
+    if (changed && m_nodes.RowCount() > 0) FitColumns();
+    return changed;
 }
 
 wxString NodeListCtrl::OnGetItemText(long item, long column) const {
-    if (item < 0 || static_cast<std::size_t>(item) >= m_table.RowCount() || column < 0 || column >= NODE_COLUMNS) {
+    if (item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount() || column < 0 || column >= NODE_COLUMNS) {
         return wxString();
     }
-    return ShownInCell(BytesToText(m_table.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
+    return ShownInCell(BytesToText(m_nodes.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
 }
 
 int NodeListCtrl::OnGetItemImage(long) const { return 0; }
@@ -30,6 +49,38 @@ void NodeListCtrl::OnChar(wxKeyEvent& event) {
         return;
     }
     event.Skip();
+}
+
+void NodeListCtrl::OnLookChanged(wxEvent& event) {
+    // Even with the same font, the new look may draw it otherwise.
+    RemeasureAll();
+    FitColumns();
+    event.Skip();
+}
+
+int NodeListCtrl::MeasureText(const std::string& text) {
+    if (!m_measuring) {
+        // Measured with the font and context of the rows, as the list's own
+        // column sizing does.
+        m_measuring = std::make_unique<wxClientDC>(RowArea());
+        m_measuring_font = RowArea()->GetFont();
+        m_measuring_shown = RowArea()->IsShownOnScreen();
+        m_measuring->SetFont(m_measuring_font);
+    }
+    wxCoord width = 0;
+    wxCoord height = 0;
+    m_measuring->GetTextExtent(ShownInCell(BytesToText(text)), &width, &height);
+    return width;
+}
+
+bool NodeListCtrl::MeasuringIsStale() const {
+    return m_measuring &&
+           (m_measuring_font != RowArea()->GetFont() || m_measuring_shown != RowArea()->IsShownOnScreen());
+}
+
+void NodeListCtrl::RemeasureAll() {
+    m_measuring.reset();
+    m_nodes.Remeasure();
 }
 
 }  // namespace plim

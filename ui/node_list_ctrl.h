@@ -1,7 +1,12 @@
 // The main window's list of answering devices: a virtual report list whose
-// rows are those of a NodeTable.
+// rows are those of the node table it owns.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include <wx/dcclient.h>
+#include <wx/font.h>
 #include <wx/listctrl.h>
 
 #include "model/node_table.h"
@@ -18,23 +23,44 @@ inline constexpr int AUTOSIZE_MINIMUM = 20;
 // gap before its text, and its automatic width includes it.
 inline constexpr int ROW_IMAGE_MARGIN = 5;
 
-// A virtual report list whose cells are the rows of a NodeTable, so that a
-// reply costs the same however many rows there are. Shift or Ctrl with Enter
-// or Space does not activate a row, and neither key does without a selection.
+// A virtual report list whose cells are the rows of its NodeTable, so that a
+// reply costs the same however many rows there are. The control owns the
+// table, which measures its texts through the control. Shift or Ctrl with
+// Enter or Space does not activate a row, and neither key does without a
+// selection.
 class NodeListCtrl : public wxListCtrl {
 public:
-    NodeListCtrl(wxWindow* parent, const NodeTable& table);
+    explicit NodeListCtrl(wxWindow* parent);
 
-    // The window the rows are drawn in, whose font and context the list's
-    // own column sizing measures with.
-    wxWindow* RowArea() const { return GetTargetWindow(); }
+    NodeTable& Nodes() { return m_nodes; }
+
+    // Sizes every column exactly as the plain list's automatic sizing would
+    // for the texts shown.
+    void FitColumns();
+
+    bool SetFont(const wxFont& font) override;
 
 private:
     wxString OnGetItemText(long item, long column) const override;
     int OnGetItemImage(long item) const override;
     void OnChar(wxKeyEvent& event);
+    void OnLookChanged(wxEvent& event);
 
-    const NodeTable& m_table;
+    // The window the rows are drawn in, whose font and context the list's
+    // own column sizing measures with.
+    wxWindow* RowArea() const { return GetTargetWindow(); }
+    int MeasureText(const std::string& text);
+    // True when texts measure differently now: another font, or the rows'
+    // window was shown or hidden (a hidden one measures off screen).
+    bool MeasuringIsStale() const;
+    void RemeasureAll();
+
+    NodeTable m_nodes;
+    // One context for every measurement: making one costs more than a
+    // measurement. Made again whenever it goes stale.
+    std::unique_ptr<wxClientDC> m_measuring;
+    wxFont m_measuring_font;
+    bool m_measuring_shown = false;
 };
 
 }  // namespace plim
