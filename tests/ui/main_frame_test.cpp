@@ -101,12 +101,15 @@ void CloseSetupWindows(const wxWindow* frame) {
     WaitFor([frame] { return SetupWindowTitles(frame).empty(); });
 }
 
+using Rows = std::vector<std::array<wxString, NODE_COLUMNS>>;
+
 // What the plain (non-virtual) list control of the same style shows for the
-// same rows after sizing every column to its contents.
-std::array<int, NODE_COLUMNS> PlainListWidths(const std::vector<std::array<wxString, NODE_COLUMNS>>& rows) {
+// same rows after sizing every column to its contents, in `font` if given.
+std::array<int, NODE_COLUMNS> PlainListWidths(const Rows& rows, const wxFont& font = wxNullFont) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "reference");
     auto* plain = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER);
+    if (font.IsOk()) plain->SetFont(font);
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         plain->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, 100);
     }
@@ -162,7 +165,7 @@ TEST_F(MainFrameTest, WidthsFitTheCellTextsAsThePlainListWouldSizeThem) {
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({Reply(1), Reply(2), Reply(0x3C, 7)});
     ASSERT_TRUE(window.WaitForRows(3));
-    std::vector<std::array<wxString, NODE_COLUMNS>> rows;
+    Rows rows;
     for (long row = 0; row < 3; ++row) {
         std::array<wxString, NODE_COLUMNS> cells;
         for (int column = 0; column < NODE_COLUMNS; ++column) cells[column] = window.list->GetItemText(row, column);
@@ -307,6 +310,89 @@ TEST_F(MainFrameTest, ActivatingAnEditedRowFindsNoDeviceButEmptiesTheRows) {
     test::Settle();
     EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
 }
+
+// The rows as the window shows them.
+Rows ShownRows(const Window& window) {
+    Rows rows(static_cast<std::size_t>(window.list->GetItemCount()));
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < NODE_COLUMNS; ++column) {
+            rows[row][column] = window.list->GetItemText(static_cast<long>(row), column);
+        }
+    }
+    return rows;
+}
+
+struct FontCase {
+    const char* name;
+    const char* face;  // nullptr: the list's own font
+    wxFontWeight weight;
+};
+
+class ColumnWidthTest : public MainFrameTest, public testing::WithParamInterface<FontCase> {};
+
+// Texts whose widths are no sum of their characters' widths (kerning, the
+// ligatures of a serif font, accented Latin-1 letters), in fonts that shape
+// them differently; checked against the plain list after every kind of
+// change: the font, the widest text leaving, an edited label, emptied rows,
+// a rebuild.
+TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
+    const FontCase& font_case = GetParam();
+    const wxFont font = font_case.face != nullptr
+                            ? wxFont(wxFontInfo(11).FaceName(font_case.face).Weight(font_case.weight))
+                            : wxFont();
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    wxFont shown_font;  // the list's own until changed
+    const auto expect_as_plain = [&](const char* step) {
+        test::Settle();
+        EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window), shown_font)) << step;
+    };
+    // Enough devices before the telling texts that none of these is among
+    // the first few measured.
+    std::vector<TelegramBytes> replies;
+    for (unsigned id = 10; id < 80; ++id) replies.push_back(Reply(id, 0, "tank-" + std::to_string(id)));
+    const std::array<const char*, 4> telling = {"AVAWAV To Ty Wa", "office ffi ffl",
+                                                "T\xE9l\xE9-\xFF\xC6\xE6\xDF", "compressor-hall"};
+    for (unsigned id = 1; id <= telling.size(); ++id) replies.push_back(Reply(id, 0, telling[id - 1]));
+    window.Deliver(replies);
+    ASSERT_TRUE(window.WaitForRows(74));
+    expect_as_plain("first replies");
+    if (font.IsOk()) {
+        window.list->SetFont(font);
+        shown_font = font;
+        expect_as_plain("font changed");
+    }
+
+    window.Deliver({Reply(4, 0, "x")});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "x"; }));
+    expect_as_plain("the widest host name left");
+
+    ASSERT_TRUE(EditTopLabel(window, "ffi AVAV To Wa ffl"));
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "ffi AVAV To Wa ffl"; }));
+    // Columns are sized after replies: a new device's row on top, the label stays.
+    window.Deliver({Reply(6, 0, "Ta")});
+    ASSERT_TRUE(window.WaitForRows(75));
+    ASSERT_EQ(window.list->GetItemText(1, 0), "ffi AVAV To Wa ffl");
+    expect_as_plain("label edited");
+
+    // The edited label names no device: activating it only empties the rows.
+    test::DoubleClickAt(test::RowCenter(*window.list, 1));
+    ASSERT_TRUE(window.WaitForRows(0));
+    window.Deliver({Reply(5, 0, "ffi")});
+    ASSERT_TRUE(window.WaitForRows(1));
+    expect_as_plain("rows emptied, one new row");
+
+    window.Deliver({Reply(2, 1, "office ffi ffl")});
+    ASSERT_TRUE(window.WaitForRows(76));
+    expect_as_plain("every row rebuilt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ColumnWidthTest,
+                         testing::Values(FontCase{"ListFont", nullptr, wxFONTWEIGHT_NORMAL},
+                                         FontCase{"Bold", "DejaVu Sans", wxFONTWEIGHT_BOLD},
+                                         FontCase{"Condensed", "DejaVu Sans Condensed", wxFONTWEIGHT_NORMAL},
+                                         FontCase{"SerifLigatures", "Nimbus Roman", wxFONTWEIGHT_NORMAL}),
+                         [](const testing::TestParamInfo<FontCase>& info) { return info.param.name; });
 
 struct Gesture {
     const char* name;
