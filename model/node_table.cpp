@@ -116,7 +116,7 @@ int NodeTable::Width(const std::string& text) {
     const auto cached = m_width_of.find(text);
     if (cached != m_width_of.end()) return cached->second;
     // Bounded, so that replies with ever new texts can't make it grow without end.
-    if (m_width_of.size() >= 2 * NODE_COLUMNS * m_entries.size() + 1024) m_width_of.clear();
+    if (m_width_of.size() >= m_entries.size() * 2 * NODE_COLUMNS + 1024) m_width_of.clear();
     const int width = m_measure(text);
     m_width_of.emplace(text, width);
     return width;

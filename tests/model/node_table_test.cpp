@@ -382,11 +382,11 @@ TEST(NodeTable, MeasuresEachTextOnceAndEveryTextAgainOnRequest) {
 
     // Another font: every width changes.
     scale = 3;
-    measured.clear();
+    const auto first_pass = static_cast<std::ptrdiff_t>(measured.size());
     table.Remeasure();
     EXPECT_EQ(table.WidestText(0), 20 * 3) << "the edited label is remeasured too";
     EXPECT_EQ(table.WidestText(4), 6 * 3);
-    EXPECT_EQ(std::count(measured.begin(), measured.end(), "boiler"), 1);
+    EXPECT_EQ(std::count(measured.begin() + first_pass, measured.end(), "boiler"), 1) << "once for both rows";
     table.ClearRows();
     table.Apply(Reply(R, 0, "tank"));
     table.SetLabel(0, "a much longer label");
