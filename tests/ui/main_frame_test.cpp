@@ -394,6 +394,25 @@ INSTANTIATE_TEST_SUITE_P(Fonts, ColumnWidthTest,
                                          FontCase{"SerifLigatures", "Nimbus Roman", wxFONTWEIGHT_NORMAL}),
                          [](const testing::TestParamInfo<FontCase>& info) { return info.param.name; });
 
+// A new theme may change the rows' font without the list being told: the
+// columns follow when the system's change of look arrives, with no reply.
+TEST_F(MainFrameTest, ColumnsFollowTheRowFontWhenTheLookChanges) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({Reply(1, 0, "office ffi ffl"), Reply(2, 0, "AVAWAV To Ty Wa")});
+    ASSERT_TRUE(window.WaitForRows(2));
+    test::Settle();
+    const auto before = window.Widths();
+
+    const wxFont bigger(wxFontInfo(16).FaceName("DejaVu Sans").Bold());
+    window.list->GetTargetWindow()->SetFont(bigger);
+    wxSysColourChangedEvent look_changed;
+    window.frame->GetEventHandler()->ProcessEvent(look_changed);
+    test::Settle();
+    EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window), bigger));
+    EXPECT_GT(window.list->GetColumnWidth(4), before[4]);
+}
+
 struct Gesture {
     const char* name;
     int key;        // 0: a double click
