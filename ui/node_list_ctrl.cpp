@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <wx/toplevel.h>
+
 #include "ui/text_bytes.h"
 
 namespace plim {
@@ -64,7 +66,7 @@ int NodeListCtrl::MeasureText(const std::string& text) {
         // column sizing does.
         m_measuring = std::make_unique<wxClientDC>(RowArea());
         m_measuring_font = RowArea()->GetFont();
-        m_measuring_shown = RowArea()->IsShownOnScreen();
+        m_measuring_shown = WindowShown();
         m_measuring->SetFont(m_measuring_font);
     }
     wxCoord width = 0;
@@ -73,9 +75,16 @@ int NodeListCtrl::MeasureText(const std::string& text) {
     return width;
 }
 
-bool NodeListCtrl::MeasuringIsStale() const {
+bool NodeListCtrl::MeasuringIsStale() {
     return m_measuring &&
-           (m_measuring_font != RowArea()->GetFont() || m_measuring_shown != RowArea()->IsShownOnScreen());
+           (m_measuring_font != RowArea()->GetFont() || m_measuring_shown != WindowShown());
+}
+
+bool NodeListCtrl::WindowShown() {
+    // The window's own flag: it stays set while the window is minimised, so
+    // restoring it measures nothing again.
+    const wxWindow* top = wxGetTopLevelParent(this);
+    return top != nullptr && top->IsShown();
 }
 
 void NodeListCtrl::RemeasureAll() {

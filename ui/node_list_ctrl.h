@@ -50,9 +50,11 @@ private:
     // own column sizing measures with.
     wxWindow* RowArea() const { return GetTargetWindow(); }
     int MeasureText(const std::string& text);
-    // True when texts measure differently now: another font, or the rows'
-    // window was shown or hidden (a hidden one measures off screen).
-    bool MeasuringIsStale() const;
+    // True when texts measure differently now: another font, or the window
+    // was shown or hidden (before it is first shown, its rows measure off
+    // screen).
+    bool MeasuringIsStale();
+    bool WindowShown();
     void RemeasureAll();
 
     NodeTable m_nodes;
