@@ -331,10 +331,10 @@ struct FontCase {
 class ColumnWidthTest : public MainFrameTest, public testing::WithParamInterface<FontCase> {};
 
 // Texts whose widths are no sum of their characters' widths (kerning, the
-// ligatures of a serif font, accented Latin-1 letters), in fonts that shape
-// them differently; checked against the plain list after every kind of
-// change: the font, the widest text leaving, an edited label, emptied rows,
-// a rebuild.
+// ligatures of a serif font, accented Latin-1 letters, the symbols shown for
+// control characters), in fonts that shape them differently; checked against
+// the plain list after every kind of change: the font, the widest text
+// leaving, an edited label, emptied rows, a rebuild.
 TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     const FontCase& font_case = GetParam();
     const wxFont font = font_case.face != nullptr
@@ -351,11 +351,12 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     // the first few measured.
     std::vector<TelegramBytes> replies;
     for (unsigned id = 10; id < 80; ++id) replies.push_back(Reply(id, 0, "tank-" + std::to_string(id)));
-    const std::array<const char*, 4> telling = {"AVAWAV To Ty Wa", "office ffi ffl",
-                                                "T\xE9l\xE9-\xFF\xC6\xE6\xDF", "compressor-hall"};
+    // Control characters show as symbols, which may come from another font.
+    const std::array<const char*, 5> telling = {"AVAWAV To Ty Wa", "office ffi ffl", "T\xE9l\xE9-\xFF\xC6\xE6\xDF",
+                                                "tab\tbell\x07" "del\x7F", "compressor-hall"};
     for (unsigned id = 1; id <= telling.size(); ++id) replies.push_back(Reply(id, 0, telling[id - 1]));
     window.Deliver(replies);
-    ASSERT_TRUE(window.WaitForRows(74));
+    ASSERT_TRUE(window.WaitForRows(75));
     expect_as_plain("first replies");
     if (font.IsOk()) {
         window.list->SetFont(font);
@@ -363,7 +364,7 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
         expect_as_plain("font changed");
     }
 
-    window.Deliver({Reply(4, 0, "x")});
+    window.Deliver({Reply(5, 0, "x")});
     ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "x"; }));
     expect_as_plain("the widest host name left");
 
@@ -371,19 +372,19 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "ffi AVAV To Wa ffl"; }));
     // Columns are sized after replies: a new device's row on top, the label stays.
     window.Deliver({Reply(6, 0, "Ta")});
-    ASSERT_TRUE(window.WaitForRows(75));
+    ASSERT_TRUE(window.WaitForRows(76));
     ASSERT_EQ(window.list->GetItemText(1, 0), "ffi AVAV To Wa ffl");
     expect_as_plain("label edited");
 
     // The edited label names no device: activating it only empties the rows.
     test::DoubleClickAt(test::RowCenter(*window.list, 1));
     ASSERT_TRUE(window.WaitForRows(0));
-    window.Deliver({Reply(5, 0, "ffi")});
+    window.Deliver({Reply(7, 0, "ffi")});
     ASSERT_TRUE(window.WaitForRows(1));
     expect_as_plain("rows emptied, one new row");
 
     window.Deliver({Reply(2, 1, "office ffi ffl")});
-    ASSERT_TRUE(window.WaitForRows(76));
+    ASSERT_TRUE(window.WaitForRows(77));
     expect_as_plain("every row rebuilt");
 }
 
