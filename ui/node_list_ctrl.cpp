@@ -7,6 +7,17 @@
 #include "ui/text_bytes.h"
 
 namespace plim {
+namespace {
+
+// When the generic list control sizes a column to its contents it adds this
+// much to the widest text, and never goes below the minimum.
+constexpr int AUTOSIZE_MARGIN = 10;
+constexpr int AUTOSIZE_MINIMUM = 20;
+// Rows carry image index 0 without an image list: the first column keeps this
+// gap before its text, and its automatic width includes it.
+constexpr int ROW_IMAGE_MARGIN = 5;
+
+}  // namespace
 
 NodeListCtrl::NodeListCtrl(wxWindow* parent)
     : wxListCtrl(parent, ID_NODE_LIST, wxDefaultPosition, wxDefaultSize,

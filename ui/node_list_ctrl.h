@@ -15,14 +15,6 @@ namespace plim {
 
 inline constexpr int ID_NODE_LIST = 1000;
 
-// When the generic list control sizes a column to its contents it adds this
-// much to the widest text, and never goes below the minimum.
-inline constexpr int AUTOSIZE_MARGIN = 10;
-inline constexpr int AUTOSIZE_MINIMUM = 20;
-// Rows carry image index 0 without an image list: the first column keeps this
-// gap before its text, and its automatic width includes it.
-inline constexpr int ROW_IMAGE_MARGIN = 5;
-
 // A virtual report list whose cells are the rows of its NodeTable, so that a
 // reply costs the same however many rows there are. The control owns the
 // table, which measures its texts through the control. Shift or Ctrl with
