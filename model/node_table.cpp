@@ -26,11 +26,11 @@ NodeTable::Change NodeTable::Apply(NodeRecord record) {
     m_cursor_valid = false;
     const auto known = m_entry_of.find(record->mac);
     if (known == m_entry_of.end()) {
-        const CellWidths widths = WidthsOf(*record);
-        Count(m_all_counts, widths);
-        if (!m_rows_show_all) Count(m_row_counts, widths);
-        m_entries.push_back(Entry{std::move(record), widths});
-        m_entry_of.emplace(m_entries.back().record->mac, std::prev(m_entries.end()));
+        Entry& entry = m_entries.emplace_back(Entry{std::move(record), {}, m_next_arrival++, 0});
+        m_entry_of.emplace(entry.record->mac, std::prev(m_entries.end()));
+        entry.widths = WidthsOf(entry);
+        Count(m_all_counts, entry.widths);
+        if (!m_rows_show_all) Count(m_row_counts, entry.widths);
         ++m_row_count;
         return Change::ROW_ON_TOP;
     }
@@ -39,15 +39,18 @@ NodeTable::Change NodeTable::Apply(NodeRecord record) {
     // newest on top, edited labels gone.
     DropLabels();
     Entry& entry = *known->second;
-    // A device that answers again mostly repeats its texts.
-    CellWidths widths{};
     for (int column = 0; column < NODE_COLUMNS; ++column) {
-        const std::string& text = CellText(*record, column);
-        widths[column] = text == CellText(*entry.record, column) ? entry.widths[column] : Width(text);
         Uncount(m_all_counts[column], entry.widths[column]);
+        // A device that answers again mostly repeats its texts. A cell still
+        // queued stays queued: its new text is measured instead.
+        const std::string& text = CellText(*record, column);
+        if (text == CellText(*entry.record, column)) continue;
+        entry.widths[column] = KnownWidth(text);
+        if (entry.widths[column] == UNMEASURED) Queue(entry, column);
     }
-    Count(m_all_counts, widths);
-    entry = Entry{std::move(record), widths};
+    entry.record = std::move(record);
+    entry.arrival = m_next_arrival++;
+    Count(m_all_counts, entry.widths);
     m_entries.splice(m_entries.end(), m_entries, known->second);
     m_rows_show_all = true;
     for (WidthCounts& counts : m_row_counts) counts.clear();
@@ -58,6 +61,7 @@ NodeTable::Change NodeTable::Apply(NodeRecord record) {
 void NodeTable::ClearRows() {
     DropLabels();
     m_rows_show_all = false;
+    m_first_row_arrival = m_next_arrival;
     for (WidthCounts& counts : m_row_counts) counts.clear();
     m_row_count = 0;
 }
@@ -68,28 +72,49 @@ void NodeTable::SetLabel(std::size_t row, const std::string& text) {
     const int width = Width(text);
     const auto [label, fresh] = m_labels.try_emplace(&entry);
     Uncount(shown, fresh ? entry.widths[0] : label->second.width);
-    ++shown[width];
+    Count(shown, width);
     label->second = Label{text, width};
 }
 
 void NodeTable::Remeasure() {
     m_width_of.clear();
+    m_queue.clear();
     for (WidthCounts& counts : m_all_counts) counts.clear();
     for (WidthCounts& counts : m_row_counts) counts.clear();
-    for (Entry& entry : m_entries) {
-        entry.widths = WidthsOf(*entry.record);
-        Count(m_all_counts, entry.widths);
+    // Newest first: the top rows, the ones on screen first, are measured first.
+    std::size_t rank = 0;
+    for (auto entry = m_entries.rbegin(); entry != m_entries.rend(); ++entry, ++rank) {
+        entry->queued = 0;
+        entry->widths = WidthsOf(*entry);
+        Count(m_all_counts, entry->widths);
+        if (!m_rows_show_all && rank < m_row_count) Count(m_row_counts, entry->widths);
     }
-    auto row = m_entries.rbegin();
-    for (std::size_t shown = 0; shown < m_row_count; ++shown, ++row) {
-        if (!m_rows_show_all) Count(m_row_counts, row->widths);
-        const auto label = m_labels.find(&*row);
-        if (label != m_labels.end()) {
-            label->second.width = Width(label->second.text);
-            Uncount(ShownCounts()[0], row->widths[0]);
-            ++ShownCounts()[0][label->second.width];
+    for (auto& [entry, label] : m_labels) {
+        label.width = Width(label.text);
+        Uncount(ShownCounts()[0], entry->widths[0]);
+        Count(ShownCounts()[0], label.width);
+    }
+}
+
+bool NodeTable::MeasureQueued(Clock::time_point deadline) {
+    while (!m_queue.empty()) {
+        const QueuedCell cell = m_queue.front();
+        m_queue.pop_front();
+        Entry& entry = *cell.entry;
+        entry.queued &= static_cast<std::uint8_t>(~(1U << cell.column));
+        // Measured meanwhile: its text was replaced by one of known width.
+        if (entry.widths[cell.column] != UNMEASURED) continue;
+        const std::string& text = CellText(*entry.record, cell.column);
+        int width = KnownWidth(text);
+        const bool measured = width == UNMEASURED;
+        if (measured) {
+            width = m_measure(text);
+            Remember(text, width);
         }
+        SetMeasured(entry, cell.column, width);
+        if (measured && Clock::now() >= deadline) break;
     }
+    return m_queue.empty();
 }
 
 const std::string& NodeTable::RowText(std::size_t row, int column) const {
@@ -112,20 +137,50 @@ NodeRecord NodeTable::Find(const std::string& mac) const {
 }
 
 int NodeTable::Width(const std::string& text) {
-    if (text.empty()) return 0;
-    const auto cached = m_width_of.find(text);
-    if (cached != m_width_of.end()) return cached->second;
-    // Bounded, so that replies with ever new texts can't make it grow without end.
-    if (m_width_of.size() >= m_entries.size() * 2 * NODE_COLUMNS + 1024) m_width_of.clear();
-    const int width = m_measure(text);
-    m_width_of.emplace(text, width);
+    int width = KnownWidth(text);
+    if (width == UNMEASURED) {
+        width = m_measure(text);
+        Remember(text, width);
+    }
     return width;
 }
 
-NodeTable::CellWidths NodeTable::WidthsOf(const NodeInfo& node) {
+int NodeTable::KnownWidth(const std::string& text) const {
+    if (text.empty()) return 0;
+    const auto cached = m_width_of.find(text);
+    return cached != m_width_of.end() ? cached->second : UNMEASURED;
+}
+
+void NodeTable::Remember(const std::string& text, int width) {
+    // Bounded, so that replies with ever new texts can't make it grow without end.
+    if (m_width_of.size() >= m_entries.size() * 2 * NODE_COLUMNS + 1024) m_width_of.clear();
+    m_width_of.emplace(text, width);
+}
+
+NodeTable::CellWidths NodeTable::WidthsOf(Entry& entry) {
     CellWidths widths{};
-    for (int column = 0; column < NODE_COLUMNS; ++column) widths[column] = Width(CellText(node, column));
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        widths[column] = KnownWidth(CellText(*entry.record, column));
+        if (widths[column] == UNMEASURED) Queue(entry, column);
+    }
     return widths;
+}
+
+void NodeTable::Queue(Entry& entry, int column) {
+    const auto bit = static_cast<std::uint8_t>(1U << column);
+    if ((entry.queued & bit) != 0) return;
+    entry.queued |= bit;
+    m_queue.push_back(QueuedCell{&entry, column});
+}
+
+void NodeTable::SetMeasured(Entry& entry, int column, int width) {
+    entry.widths[column] = width;
+    // An edited label stands in for the MAC in the shown counts.
+    const bool hidden_by_label = column == 0 && Labelled(entry);
+    if (!(m_rows_show_all && hidden_by_label)) Count(m_all_counts[column], width);
+    if (!m_rows_show_all && entry.arrival >= m_first_row_arrival && !hidden_by_label) {
+        Count(m_row_counts[column], width);
+    }
 }
 
 const NodeTable::Entry& NodeTable::RowEntry(std::size_t row) const {
@@ -154,17 +209,22 @@ void NodeTable::DropLabels() {
     if (m_rows_show_all) {
         for (const auto& [entry, label] : m_labels) {
             Uncount(m_all_counts[0], label.width);
-            ++m_all_counts[0][entry->widths[0]];
+            Count(m_all_counts[0], entry->widths[0]);
         }
     }
     m_labels.clear();
 }
 
 void NodeTable::Count(ColumnCounts& counts, const CellWidths& widths) {
-    for (int column = 0; column < NODE_COLUMNS; ++column) ++counts[column][widths[column]];
+    for (int column = 0; column < NODE_COLUMNS; ++column) Count(counts[column], widths[column]);
+}
+
+void NodeTable::Count(WidthCounts& counts, int width) {
+    if (width != UNMEASURED) ++counts[width];
 }
 
 void NodeTable::Uncount(WidthCounts& counts, int width) {
+    if (width == UNMEASURED) return;
     const auto found = counts.find(width);
     assert(found != counts.end());
     if (found != counts.end() && --found->second == 0) counts.erase(found);

@@ -9,7 +9,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -30,9 +33,17 @@ const std::string& CellText(const NodeInfo& node, int column);
 // shown text. Every width is a real measurement by the measuring function
 // (text widths depend on kerning, ligatures and the font, so no width is ever
 // derived from other texts); each distinct text is measured once.
+//
+// A reply costs table work only: a text whose width is not known yet waits in
+// a queue until MeasureQueued, which the window calls in idle time. Until
+// then the text counts for no width, so a column's width is always that of
+// its widest measured shown text, and exactly that of its widest shown text
+// once the queue is empty. A text that leaves its cell first is never
+// measured.
 class NodeTable {
 public:
     using Measure = std::function<int(const std::string& text)>;
+    using Clock = std::chrono::steady_clock;
     enum class Change { ROW_ON_TOP, REBUILT };
 
     explicit NodeTable(Measure measure);
@@ -44,9 +55,14 @@ public:
     void ClearRows();
     // Replaces the label (column-0 text) of `row` until the next rebuild.
     void SetLabel(std::size_t row, const std::string& text);
-    // Measures every text again: the measuring function now gives other
-    // widths (another font or theme).
+    // Forgets every width and queues every text again: the measuring
+    // function now gives other widths (another font or theme). Edited labels,
+    // a handful, are measured at once.
     void Remeasure();
+    // Measures queued texts until the queue is empty or `deadline` has
+    // passed (checked after each text). True when the queue is empty.
+    bool MeasureQueued(Clock::time_point deadline = Clock::time_point::max());
+    bool WidthsSettled() const { return m_queue.empty(); }
 
     std::size_t RowCount() const { return m_row_count; }
     // Row 0 is the top row.
@@ -60,9 +76,16 @@ public:
 
 private:
     using CellWidths = std::array<int, NODE_COLUMNS>;
+    // The width of a cell whose text waits in the queue: counted nowhere.
+    static constexpr int UNMEASURED = -1;
     struct Entry {
         NodeRecord record;
         CellWidths widths{};
+        // Order of arrival at the end of the table: rows added since the
+        // rows were emptied have the newest.
+        std::uint64_t arrival = 0;
+        // Bit c: column c is in the queue, so it is queued at most once.
+        std::uint8_t queued = 0;
     };
     using Entries = std::list<Entry>;  // first added first; a known device moves to the end
     struct Label {
@@ -75,12 +98,23 @@ private:
     using ColumnCounts = std::array<WidthCounts, NODE_COLUMNS>;
 
     int Width(const std::string& text);
-    CellWidths WidthsOf(const NodeInfo& node);
+    // The cached width of `text`, or UNMEASURED.
+    int KnownWidth(const std::string& text) const;
+    void Remember(const std::string& text, int width);
+    // The known widths of `entry`'s texts; the others are queued.
+    CellWidths WidthsOf(Entry& entry);
+    void Queue(Entry& entry, int column);
+    // Gives `entry`'s cell in `column` its measured width in every count it
+    // belongs to.
+    void SetMeasured(Entry& entry, int column, int width);
+    bool Labelled(const Entry& entry) const { return !m_labels.empty() && m_labels.count(&entry) != 0; }
     const Entry& RowEntry(std::size_t row) const;
     ColumnCounts& ShownCounts() { return m_rows_show_all ? m_all_counts : m_row_counts; }
     const ColumnCounts& ShownCounts() const { return m_rows_show_all ? m_all_counts : m_row_counts; }
     void DropLabels();
+    // Unmeasured widths count for nothing.
     static void Count(ColumnCounts& counts, const CellWidths& widths);
+    static void Count(WidthCounts& counts, int width);
     static void Uncount(WidthCounts& counts, int width);
 
     Measure m_measure;
@@ -90,12 +124,22 @@ private:
     Entries m_entries;
     std::unordered_map<std::string, Entries::iterator> m_entry_of;  // by MAC text, exact
     std::size_t m_row_count = 0;
+    std::uint64_t m_next_arrival = 0;
     // While every entry has its row, the shown widths are those of the whole
-    // table; after the rows were emptied, only those of the rows added since.
+    // table; after the rows were emptied, only those of the rows added since,
+    // which arrived from this one on.
     bool m_rows_show_all = true;
+    std::uint64_t m_first_row_arrival = 0;
     ColumnCounts m_all_counts;
     ColumnCounts m_row_counts;
     std::unordered_map<const Entry*, Label> m_labels;
+    // Cells waiting to be measured, oldest first. Entries are never removed,
+    // so the pointers stay valid.
+    struct QueuedCell {
+        Entry* entry;
+        int column;
+    };
+    std::deque<QueuedCell> m_queue;
     // The list asks for its cells row by row: the last row found, to walk on
     // from. Reset whenever the entries change.
     mutable std::size_t m_cursor_row = 0;

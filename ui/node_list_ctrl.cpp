@@ -1,6 +1,7 @@
 #include "ui/node_list_ctrl.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <wx/toplevel.h>
 
@@ -16,6 +17,9 @@ constexpr int AUTOSIZE_MINIMUM = 20;
 // Rows carry image index 0 without an image list: the first column keeps this
 // gap before its text, and its automatic width includes it.
 constexpr int ROW_IMAGE_MARGIN = 5;
+// Measuring in idle time stops after this long, so that input and replies
+// waiting behind it are handled without a noticeable delay.
+constexpr auto MEASURING_SLICE = std::chrono::milliseconds(4);
 
 }  // namespace
 
@@ -28,13 +32,15 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
     // A new theme or screen resolution may change the font and how it measures.
     Bind(wxEVT_SYS_COLOUR_CHANGED, &NodeListCtrl::OnLookChanged, this);
     Bind(wxEVT_DPI_CHANGED, &NodeListCtrl::OnLookChanged, this);
+    Bind(wxEVT_IDLE, &NodeListCtrl::OnIdle, this);
 }
 
 void NodeListCtrl::FitColumns() {
     if (MeasuringIsStale()) RemeasureAll();
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         const int gap = column == 0 ? ROW_IMAGE_MARGIN : 0;
-        SetColumnWidth(column, std::max(m_nodes.WidestText(column) + gap + AUTOSIZE_MARGIN, AUTOSIZE_MINIMUM));
+        const int width = std::max(m_nodes.WidestText(column) + gap + AUTOSIZE_MARGIN, AUTOSIZE_MINIMUM);
+        if (GetColumnWidth(column) != width) SetColumnWidth(column, width);
     }
 }
 
@@ -69,6 +75,14 @@ void NodeListCtrl::OnLookChanged(wxEvent& event) {
     RemeasureAll();
     FitColumns();
     event.Skip();
+}
+
+void NodeListCtrl::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (m_nodes.WidthsSettled()) return;
+    if (MeasuringIsStale()) RemeasureAll();
+    if (!m_nodes.MeasureQueued(NodeTable::Clock::now() + MEASURING_SLICE)) event.RequestMore();
+    FitColumns();
 }
 
 int NodeListCtrl::MeasureText(const std::string& text) {

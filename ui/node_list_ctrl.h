@@ -17,7 +17,9 @@ inline constexpr int ID_NODE_LIST = 1000;
 
 // A virtual report list whose cells are the rows of its NodeTable, so that a
 // reply costs the same however many rows there are. The control owns the
-// table, which measures its texts through the control. Shift or Ctrl with
+// table, which measures its texts through the control in idle time, a few
+// milliseconds at a time, and the columns widen as texts are measured. Shift
+// or Ctrl with
 // Enter or Space does not activate a row, and neither key does without a
 // selection.
 class NodeListCtrl : public wxListCtrl {
@@ -27,7 +29,8 @@ public:
     NodeTable& Nodes() { return m_nodes; }
 
     // Sizes every column exactly as the plain list's automatic sizing would
-    // for the texts shown.
+    // for the measured texts shown; texts still queued are measured in idle
+    // time, after which the columns follow.
     void FitColumns();
 
     bool SetFont(const wxFont& font) override;
@@ -37,6 +40,7 @@ private:
     int OnGetItemImage(long item) const override;
     void OnChar(wxKeyEvent& event);
     void OnLookChanged(wxEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
     // The window the rows are drawn in, whose font and context the list's
     // own column sizing measures with.

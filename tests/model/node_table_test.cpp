@@ -1,11 +1,13 @@
 // The node table and its rows without a display: the row order of new and
 // known devices, emptied rows, edited labels, shared records and the widest
-// text of each column, also checked against a literal re-enactment of the
-// window's row handling over long random runs.
+// text of each column with its queue of texts to measure, also checked
+// against a literal re-enactment of the window's row handling over long
+// random runs.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,21 +159,73 @@ TEST(NodeTable, WidestTextFollowsTheShownCells) {
     for (int column = 0; column < NODE_COLUMNS; ++column) EXPECT_EQ(table.WidestText(column), 0);
     table.Apply(Reply(P, 0, ""));
     table.Apply(Reply(Q, 0, "boiler"));
+    EXPECT_TRUE(table.MeasureQueued());
     EXPECT_EQ(table.WidestText(0), 17 * 7);
     EXPECT_EQ(table.WidestText(4), 6 * 7);
 
     table.SetLabel(0, "a much longer label than any MAC");
-    EXPECT_EQ(table.WidestText(0), 32 * 7);
+    EXPECT_EQ(table.WidestText(0), 32 * 7) << "a label is measured at once";
     table.SetLabel(0, "x");
     EXPECT_EQ(table.WidestText(0), 17 * 7) << "a second edit replaces the first";
 
     table.ClearRows();
     table.Apply(Reply(R, 0, ""));
+    table.MeasureQueued();
     EXPECT_EQ(table.WidestText(4), 0) << "only the rows shown count; empty host names measure nothing";
     table.Apply(Reply(P, 0, "a-long-host-nam"));
+    table.MeasureQueued();
     EXPECT_EQ(table.WidestText(4), 15 * 7);
     table.Apply(Reply(P, 0, ""));
-    EXPECT_EQ(table.WidestText(4), 6 * 7) << "the rebuild shows Q's host again";
+    EXPECT_EQ(table.WidestText(4), 6 * 7) << "the rebuild shows Q's host again, whose width is known";
+}
+
+// A reply measures nothing; its new texts wait until the window has time.
+// Until then they widen nothing, and a text replaced while it waits is never
+// measured at all.
+TEST(NodeTable, RepliesQueueTheirNewTextsAndATextThatLeavesFirstIsNeverMeasured) {
+    std::vector<std::string> measured;
+    NodeTable table([&](const std::string& text) {
+        measured.push_back(text);
+        return static_cast<int>(text.size());
+    });
+    table.Apply(Reply(P, 0, "tank"));
+    table.Apply(Reply(Q, 0, "compressor"));
+    EXPECT_TRUE(measured.empty());
+    EXPECT_FALSE(table.WidthsSettled());
+    for (int column = 0; column < NODE_COLUMNS; ++column) EXPECT_EQ(table.WidestText(column), 0) << column;
+
+    // Q answers again with another host name before anything was measured.
+    table.Apply(Reply(Q, 0, "pump"));
+    // A deadline already passed: one text a call.
+    EXPECT_FALSE(table.MeasureQueued(NodeTable::Clock::time_point::min()));
+    EXPECT_EQ(measured, std::vector<std::string>{MacOf(P)});
+    EXPECT_EQ(table.WidestText(0), 17);
+    EXPECT_EQ(table.WidestText(4), 0);
+    EXPECT_TRUE(table.MeasureQueued());
+    EXPECT_TRUE(table.WidthsSettled());
+    EXPECT_EQ(std::count(measured.begin(), measured.end(), "compressor"), 0);
+    EXPECT_EQ(std::count(measured.begin(), measured.end(), "pump"), 1);
+    EXPECT_EQ(table.WidestText(4), 4);
+
+    // Known texts need no queue: the first IP again, and a host P had.
+    const std::size_t before = measured.size();
+    table.Apply(Reply(Q, 0, "tank"));
+    EXPECT_TRUE(table.WidthsSettled());
+    EXPECT_EQ(measured.size(), before);
+
+    // An edited label over a MAC still queued: the label's width counts,
+    // the MAC's is counted for its entry, not for the row.
+    table.Apply(Reply(R));
+    table.SetLabel(0, "L");
+    EXPECT_TRUE(table.MeasureQueued());
+    EXPECT_EQ(table.WidestText(0), 17) << "P's and Q's MACs";
+    table.ClearRows();
+    table.Apply(Reply(S, 0, ""));
+    table.SetLabel(0, "L");
+    EXPECT_TRUE(table.MeasureQueued());
+    EXPECT_EQ(table.WidestText(0), 1) << "S's MAC, measured after the edit, is not shown";
+    table.Apply(Reply(P));
+    EXPECT_EQ(table.WidestText(0), 17) << "the rebuild shows every MAC again";
 }
 
 // The window's row handling done literally: a vector of rows, a new row
@@ -196,9 +250,12 @@ public:
     void SetLabel(std::size_t row, const std::string& text) { m_rows[row][0] = text; }
     const std::vector<std::vector<std::string>>& Rows() const { return m_rows; }
     const std::vector<NodeRecord>& Nodes() const { return m_nodes; }
-    int Widest(int column) const {
+    // The widest of the shown texts that `measured` holds.
+    int Widest(int column, const std::set<std::string>& measured) const {
         int widest = 0;
-        for (const auto& row : m_rows) widest = std::max(widest, FakeWidth(row[column]));
+        for (const auto& row : m_rows) {
+            if (measured.count(row[column]) != 0) widest = std::max(widest, FakeWidth(row[column]));
+        }
         return widest;
     }
 
@@ -212,7 +269,7 @@ private:
     std::vector<std::vector<std::string>> m_rows;
 };
 
-void ExpectSame(const NodeTable& table, const LiteralRows& literal, int step) {
+void ExpectSame(const NodeTable& table, const LiteralRows& literal, const std::set<std::string>& measured, int step) {
     ASSERT_EQ(table.RowCount(), literal.Rows().size()) << "step " << step;
     for (std::size_t row = 0; row < table.RowCount(); ++row) {
         for (int column = 0; column < NODE_COLUMNS; ++column) {
@@ -221,7 +278,7 @@ void ExpectSame(const NodeTable& table, const LiteralRows& literal, int step) {
         }
     }
     for (int column = 0; column < NODE_COLUMNS; ++column) {
-        ASSERT_EQ(table.WidestText(column), literal.Widest(column)) << "step " << step << " column " << column;
+        ASSERT_EQ(table.WidestText(column), literal.Widest(column, measured)) << "step " << step << " column " << column;
     }
     ASSERT_EQ(table.Size(), literal.Nodes().size()) << "step " << step;
     for (const NodeRecord& node : literal.Nodes()) {
@@ -238,10 +295,26 @@ struct RandomRun {
 
 class NodeTableAgainstLiteralRows : public testing::TestWithParam<RandomRun> {};
 
+// Replies arrive with nothing, one text or every text measured between
+// them, as the window's idle time allows.
+void MeasureSome(NodeTable& table, std::mt19937& random) {
+    const unsigned pick = random() % 4;
+    if (pick == 0) {
+        table.MeasureQueued(NodeTable::Clock::time_point::min());
+    } else if (pick == 1) {
+        ASSERT_TRUE(table.MeasureQueued());
+        ASSERT_TRUE(table.WidthsSettled());
+    }
+}
+
 TEST_P(NodeTableAgainstLiteralRows, AgreeAfterEveryStep) {
     const RandomRun run = GetParam();
     std::mt19937 random(run.seed);
-    NodeTable table(FakeWidth);
+    std::set<std::string> measured = {""};  // an empty text is 0 wide without measuring
+    NodeTable table([&measured](const std::string& text) {
+        measured.insert(text);
+        return FakeWidth(text);
+    });
     LiteralRows literal;
     const std::vector<std::string> hosts = {"", "a", "tank-12", "compressor-hall"};
     for (int step = 0; step < run.steps; ++step) {
@@ -259,8 +332,13 @@ TEST_P(NodeTableAgainstLiteralRows, AgreeAfterEveryStep) {
             table.Apply(reply);
             literal.Apply(reply);
         }
-        ExpectSame(table, literal, step);
+        MeasureSome(table, random);
+        ExpectSame(table, literal, measured, step);
         if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(table.MeasureQueued());
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        EXPECT_EQ(table.WidestText(column), literal.Widest(column, measured)) << column;
     }
 }
 
@@ -303,6 +381,12 @@ int WidestShown(const NodeTable& table, int column, Measure measure) {
     return widest;
 }
 
+// The table's widths once every queued text is measured.
+int SettledWidth(NodeTable& table, int column) {
+    table.MeasureQueued();
+    return table.WidestText(column);
+}
+
 struct MeasureCase {
     const char* name;
     Measure measure;
@@ -311,9 +395,10 @@ struct MeasureCase {
 
 class NodeTableWidths : public testing::TestWithParam<MeasureCase> {};
 
-// Random replies, emptied rows and edited labels; after every step each
+// Random replies, emptied rows and edited labels, with nothing, one text or
+// all queued texts measured in between; whenever the queue is empty, each
 // column's widest text is that of the cells shown, measured for real.
-TEST_P(NodeTableWidths, AreThoseOfTheShownTextsAtEveryStep) {
+TEST_P(NodeTableWidths, AreThoseOfTheShownTextsWheneverTheQueueIsEmpty) {
     const MeasureCase& run = GetParam();
     NodeTable table(run.measure);
     std::mt19937 random(7);
@@ -326,6 +411,8 @@ TEST_P(NodeTableWidths, AreThoseOfTheShownTextsAtEveryStep) {
         } else {
             table.Apply(Reply(random() % 200, random() % 3, run.hosts[random() % run.hosts.size()]));
         }
+        MeasureSome(table, random);
+        if (!table.WidthsSettled()) continue;
         for (int column = 0; column < NODE_COLUMNS; ++column) {
             ASSERT_EQ(table.WidestText(column), WidestShown(table, column, run.measure))
                 << "step " << step << " column " << column;
@@ -342,14 +429,14 @@ TEST_P(NodeTableWidths, FollowTheNextWidestWhenTheWidestLeaves) {
     const std::string wide = "compressor-hall-2";
     for (unsigned id = 0; id < 80; ++id) table.Apply(Reply(id, 0, run.hosts[id % run.hosts.size()]));
     table.Apply(Reply(80, 0, wide));
-    EXPECT_EQ(table.WidestText(4), WidestShown(table, 4, run.measure));
+    EXPECT_EQ(SettledWidth(table, 4), WidestShown(table, 4, run.measure));
 
     table.Apply(Reply(80, 0, "x"));  // the widest answers again with a short name
-    EXPECT_EQ(table.WidestText(4), WidestShown(table, 4, run.measure));
+    EXPECT_EQ(SettledWidth(table, 4), WidestShown(table, 4, run.measure));
     table.ClearRows();
     EXPECT_EQ(table.WidestText(4), 0);
     table.Apply(Reply(81, 0, run.hosts.back()));
-    EXPECT_EQ(table.WidestText(4), run.measure(run.hosts.back()));
+    EXPECT_EQ(SettledWidth(table, 4), run.measure(run.hosts.back()));
     table.SetLabel(0, run.hosts.back());
     EXPECT_EQ(table.WidestText(0), run.measure(run.hosts.back())) << "the label is the only text of its column";
 }
@@ -369,29 +456,41 @@ TEST(NodeTable, MeasuresEachTextOnceAndEveryTextAgainOnRequest) {
         measured.push_back(text);
         return static_cast<int>(text.size()) * scale;
     });
-    table.Apply(Reply(P, 0, "boiler"));
-    table.Apply(Reply(Q, 0, "boiler"));  // mask, gate and host as P's
-    table.Apply(Reply(P, 0, "boiler"));  // all as before
-    table.Apply(Reply(P, 1, "boiler"));  // a new IP
-    table.Apply(Reply(P, 0, "boiler"));  // the first IP again
+    const auto apply = [&table](const TelegramBytes& reply) {
+        table.Apply(reply);
+        table.MeasureQueued();
+    };
+    apply(Reply(P, 0, "boiler"));
+    apply(Reply(Q, 0, "boiler"));  // mask, gate and host as P's
+    apply(Reply(P, 0, "boiler"));  // all as before
+    apply(Reply(P, 1, "boiler"));  // a new IP
+    apply(Reply(P, 0, "boiler"));  // the first IP again
     EXPECT_EQ(measured, (std::vector<std::string>{MacOf(P), "198.18.0.1", "255.254.0.0", "boiler", MacOf(Q),
                                                    "198.18.0.2", "198.18.1.1"}))
         << "the gate of every device is P's IP text";
     table.SetLabel(1, "the pump room boiler");
     EXPECT_EQ(table.WidestText(0), 20);
 
-    // Another font: every width changes.
+    // Another font: every width changes. The labels are measured at once,
+    // the rest in the queue, newest row first.
     scale = 3;
     const auto first_pass = static_cast<std::ptrdiff_t>(measured.size());
     table.Remeasure();
+    EXPECT_EQ(measured.back(), "the pump room boiler");
     EXPECT_EQ(table.WidestText(0), 20 * 3) << "the edited label is remeasured too";
+    EXPECT_EQ(table.WidestText(4), 0) << "no width of the old font is kept";
+    EXPECT_TRUE(table.MeasureQueued());
+    EXPECT_EQ(measured[static_cast<std::size_t>(first_pass) + 1], MacOf(P)) << "P's row is on top";
+    EXPECT_EQ(table.WidestText(0), 20 * 3);
     EXPECT_EQ(table.WidestText(4), 6 * 3);
     EXPECT_EQ(std::count(measured.begin() + first_pass, measured.end(), "boiler"), 1) << "once for both rows";
     table.ClearRows();
     table.Apply(Reply(R, 0, "tank"));
+    table.MeasureQueued();
     table.SetLabel(0, "a much longer label");
     scale = 2;
     table.Remeasure();
+    EXPECT_TRUE(table.MeasureQueued());
     EXPECT_EQ(table.WidestText(0), 19 * 2) << "only the shown rows count";
     EXPECT_EQ(table.WidestText(4), 4 * 2);
 }
