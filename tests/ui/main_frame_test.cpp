@@ -11,7 +11,9 @@
 
 #include <wx/fileconf.h>
 #include <wx/frame.h>
+#include <wx/evtloop.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -21,6 +23,7 @@
 #include "ui/telegram_event.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
+#include "ui/node_list_ctrl.h"
 #include "model/node_info.h"
 #include "ui/text_bytes.h"
 
@@ -36,7 +39,8 @@ const std::array<wxString, NODE_COLUMNS> HEADINGS = {"MAC", "IP", "Mask", "Gate"
 TelegramBytes Reply(unsigned id, unsigned variant = 0, const std::string& host = "") {
     TelegramBytes bytes{};
     bytes[TYPE_OFFSET] = TELE_REPLY;
-    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, 0x00, static_cast<std::uint8_t>(id)};
+    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, static_cast<std::uint8_t>(id >> 8),
+                                                    static_cast<std::uint8_t>(id)};
     std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
     const std::array<std::uint8_t, 16> addresses = {198, 18, static_cast<std::uint8_t>(variant), static_cast<std::uint8_t>(id),
                                                    255, 255, 255, 0, 198, 18, 0, 1,
@@ -56,7 +60,8 @@ struct Window {
         quiet.send_startup_query = real_receiver;
         frame = real_receiver ? new MainFrame(TITLE)
                               : new MainFrame(TITLE, [this](const TelegramBytes*) { return ++sent, true; }, quiet);
-        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
+        nodes = dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST));
+        list = nodes;
     }
     ~Window() {
         if (frame) frame->Destroy();
@@ -69,6 +74,12 @@ struct Window {
     }
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
     bool WaitForRows(int rows) const { return WaitFor([&] { return list->GetItemCount() == rows; }); }
+    // Texts are measured in idle time: the widths are final once none waits.
+    bool WaitForWidths() const {
+        const bool settled = WaitFor([&] { return nodes->Nodes().WidthsSettled(); });
+        test::Settle();
+        return settled;
+    }
     std::vector<wxString> Column(int column) const {
         std::vector<wxString> texts;
         for (long row = 0; row < list->GetItemCount(); ++row) texts.push_back(list->GetItemText(row, column));
@@ -81,6 +92,7 @@ struct Window {
     }
 
     wxWeakRef<MainFrame> frame;
+    NodeListCtrl* nodes = nullptr;
     wxListCtrl* list = nullptr;
     int sent = 0;
 };
@@ -131,6 +143,8 @@ std::array<int, NODE_COLUMNS> PlainListWidths(const Rows& rows, const wxFont& fo
     return widths;
 }
 
+Rows ShownRows(const Window& window);
+
 class MainFrameTest : public testing::Test {
 protected:
     void SetUp() override { test::ResetSettings(); }
@@ -165,6 +179,7 @@ TEST_F(MainFrameTest, WidthsFitTheCellTextsAsThePlainListWouldSizeThem) {
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({Reply(1), Reply(2), Reply(0x3C, 7)});
     ASSERT_TRUE(window.WaitForRows(3));
+    ASSERT_TRUE(window.WaitForWidths());
     Rows rows;
     for (long row = 0; row < 3; ++row) {
         std::array<wxString, NODE_COLUMNS> cells;
@@ -179,10 +194,41 @@ TEST_F(MainFrameTest, WidthsFitTheCellTextsAsThePlainListWouldSizeThem) {
     // A longer host name widens its column; the rebuild keeps widths exact.
     window.Deliver({Reply(2, 0, "compressor-hall")});
     ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "compressor-hall"; }));
+    ASSERT_TRUE(window.WaitForWidths());
     rows.insert(rows.begin(), rows[1]);
     rows.erase(rows.begin() + 2);
     rows[0][4] = "compressor-hall";
     EXPECT_EQ(window.Widths(), PlainListWidths(rows));
+}
+
+// More texts than one idle slice measures: the rows are up at once, the
+// widths follow slice by slice until they are the plain list's.
+TEST_F(MainFrameTest, ManyNewTextsAtOnceEndAtThePlainListsWidths) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    std::vector<TelegramBytes> replies;
+    for (unsigned id = 0; id < 3000; ++id) {
+        replies.push_back(Reply(id, id % 7, std::string(1 + id % 23, 'w') + std::to_string(id)));
+    }
+    replies.push_back(Reply(4000, 0, "AVAWAV To Ty Wa ffi"));
+    window.Deliver(replies);
+    ASSERT_TRUE(window.WaitForRows(3001));
+    // Idle time alone drives the measuring: a loop with no input and no
+    // timer but the hang bound still ends with every text measured.
+    wxGUIEventLoop loop;
+    wxTimer hang_bound;
+    hang_bound.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    hang_bound.StartOnce(static_cast<int>(test::DEFAULT_WAIT.count()));
+    const auto exit_once_settled = [&](wxIdleEvent& event) {
+        event.Skip();
+        if (window.nodes->Nodes().WidthsSettled() && loop.IsRunning()) loop.Exit();
+    };
+    window.nodes->Bind(wxEVT_IDLE, exit_once_settled);
+    loop.Run();
+    window.nodes->Unbind(wxEVT_IDLE, exit_once_settled);
+    ASSERT_TRUE(window.nodes->Nodes().WidthsSettled());
+    test::Settle();
+    EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window)));
 }
 
 TEST_F(MainFrameTest, IpColumnShowsTheUsedAddressNotTheConfiguredOne) {
@@ -208,7 +254,8 @@ TEST_F(MainFrameTest, OneBatchShowsWhatTheSameRepliesOneByOneShow) {
     for (const TelegramBytes& reply : replies) single.Deliver({reply});
     ASSERT_TRUE(batch.WaitForRows(4));
     ASSERT_TRUE(single.WaitForRows(4));
-    test::Settle();
+    ASSERT_TRUE(batch.WaitForWidths());
+    ASSERT_TRUE(single.WaitForWidths());
     for (int column = 0; column < NODE_COLUMNS; ++column) EXPECT_EQ(batch.Column(column), single.Column(column));
     EXPECT_EQ(batch.Widths(), single.Widths());
     EXPECT_EQ(batch.Column(0), (std::vector<wxString>{MacText(4), MacText(1), MacText(3), MacText(2)}));
@@ -344,7 +391,7 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     wxFont shown_font;  // the list's own until changed
     const auto expect_as_plain = [&](const char* step) {
-        test::Settle();
+        ASSERT_TRUE(window.WaitForWidths()) << step;
         EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window), shown_font)) << step;
     };
     // Enough devices before the telling texts that none of these is among
@@ -360,6 +407,7 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     expect_as_plain("first replies");
     if (font.IsOk()) {
         window.list->SetFont(font);
+        EXPECT_FALSE(window.nodes->Nodes().WidthsSettled()) << "a new font queues every text, measuring none at once";
         shown_font = font;
         expect_as_plain("font changed");
     }
@@ -402,14 +450,14 @@ TEST_F(MainFrameTest, ColumnsFollowTheRowFontWhenTheLookChanges) {
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({Reply(1, 0, "office ffi ffl"), Reply(2, 0, "AVAWAV To Ty Wa")});
     ASSERT_TRUE(window.WaitForRows(2));
-    test::Settle();
+    ASSERT_TRUE(window.WaitForWidths());
     const auto before = window.Widths();
 
     const wxFont bigger(wxFontInfo(16).FaceName("DejaVu Sans").Bold());
     window.list->GetTargetWindow()->SetFont(bigger);
     wxSysColourChangedEvent look_changed;
     window.frame->GetEventHandler()->ProcessEvent(look_changed);
-    test::Settle();
+    ASSERT_TRUE(window.WaitForWidths());
     EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window), bigger));
     EXPECT_GT(window.list->GetColumnWidth(4), before[4]);
 }
