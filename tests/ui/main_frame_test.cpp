@@ -214,18 +214,19 @@ TEST_F(MainFrameTest, ManyNewTextsAtOnceEndAtThePlainListsWidths) {
     window.Deliver(replies);
     ASSERT_TRUE(window.WaitForRows(3001));
     // Idle time alone drives the measuring: a loop with no input and no
-    // timer but the hang bound still ends with every text measured.
+    // timer but the hang bound still ends with every text measured. The
+    // look-out is a window made after the main one, so it has its idle time
+    // after the list in each round, and asks for none more itself.
     wxGUIEventLoop loop;
     wxTimer hang_bound;
     hang_bound.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
     hang_bound.StartOnce(static_cast<int>(test::DEFAULT_WAIT.count()));
-    const auto exit_once_settled = [&](wxIdleEvent& event) {
-        event.Skip();
+    auto* lookout = new wxFrame(nullptr, wxID_ANY, "look-out");
+    lookout->Bind(wxEVT_IDLE, [&](wxIdleEvent&) {
         if (window.nodes->Nodes().WidthsSettled() && loop.IsRunning()) loop.Exit();
-    };
-    window.nodes->Bind(wxEVT_IDLE, exit_once_settled);
+    });
     loop.Run();
-    window.nodes->Unbind(wxEVT_IDLE, exit_once_settled);
+    lookout->Destroy();
     ASSERT_TRUE(window.nodes->Nodes().WidthsSettled());
     test::Settle();
     EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window)));
