@@ -102,7 +102,7 @@ TEST_F(BroadcastReach, SendTelegramReachesASimulatorOnEverySegment) {
 
 TEST_F(BroadcastReach, TheReceiversQueryReachesEverySegmentAndEveryAnswerComesBack) {
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     for (std::size_t i = 0; i < m_devsims.size(); ++i) {
         SCOPED_TRACE(LabLans()[i]);

@@ -55,7 +55,7 @@ TEST(ReceiverLab, StartupQueryIsFortyThreeZeroBytesToTheLimitedBroadcastFromAnEp
     Devsim devsim(Lan(0), {"--count", "1", "--seconds", "60"});
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
 
     const auto query = devsim.WaitForDatagram("from", LabVariable("PLIM_LAB_PC_ADDR"));
@@ -111,7 +111,7 @@ std::vector<FilterCase> FilterCases() {
 
 TEST(ReceiverLab, KeepsTheFirstFortyThreeBytesOfRepliesAndDropsEverythingElse) {
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
 
     // After each datagram a marker reply follows on the same path; once the
@@ -145,7 +145,7 @@ TEST(ReceiverLab, OwnQueryAndSetTelegramHeardBackAreDropped) {
     Devsim devsim(Lan(0), {"--count", "1", "--seconds", "60"});
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(devsim.WaitForDatagram("type", "0"));  // the query is out, its own copy is on its way back
     ASSERT_TRUE(collector.WaitForCount(1));
@@ -183,7 +183,7 @@ TEST(ReceiverLab, AcceptsRepliesFromAnySenderAddressAndPort) {
         {"the program's own host, over loopback", std::string::npos, "127.0.0.1", 0},
     };
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     std::uint32_t mark = 0xA0000000;
     for (const auto& test : cases) {
@@ -197,7 +197,7 @@ TEST(ReceiverLab, AcceptsRepliesFromAnySenderAddressAndPort) {
 
 TEST(ReceiverLab, ADeviceThatAnswersTwiceGivesTwoBlocks) {
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     const auto reply = MarkedReply(0x00770077);
     ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(reply)));
@@ -213,7 +213,7 @@ TEST(ReceiverLab, WithThePortTakenTheThreadEndsAtOnceAndSendsNoQuery) {
     ASSERT_TRUE(devsim.Ready());
 
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(WaitUntilEnded(thread));
 
@@ -230,7 +230,7 @@ TEST(ReceiverLab, StopWhileBlockedReturnsPromptlyAndFreesThePort) {
     Devsim devsim(Lan(0), {"--count", "0", "--seconds", "60"});
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(devsim.WaitForDatagram("type", "0"));  // running, and waiting for datagrams that never come
 
@@ -245,14 +245,14 @@ TEST(ReceiverLab, StopIsHarmlessAfterTheThreadEndedAndWhenRepeated) {
     UniqueFd holder = BindDiscoveryPort();
     ASSERT_TRUE(holder.Valid());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(WaitUntilEnded(thread));
     thread.Stop();
     thread.Stop();
     EXPECT_TRUE(thread.HasEnded());
 
-    DiscoveryThread never_run(collector.Deliver());
+    DiscoveryThread never_run(collector.Notify());
     never_run.Stop();
     EXPECT_FALSE(never_run.HasEnded());
 }

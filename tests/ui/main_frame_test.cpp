@@ -55,17 +55,25 @@ struct Window {
         DiscoveryThread::Options quiet;
         quiet.send_startup_query = real_receiver;
         frame = real_receiver ? new MainFrame(TITLE)
-                              : new MainFrame(TITLE, [this](const TelegramBytes*) { return ++sent, true; }, quiet);
+                              : new MainFrame(TITLE, [this](const TelegramBytes* telegram, unsigned interface_index) {
+                                    if (telegram != nullptr) set_through.push_back(interface_index);
+                                    return ++sent, true;
+                                }, quiet);
         list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
     }
     ~Window() {
         if (frame) frame->Destroy();
         WaitFor([this] { return !frame; });
     }
-    void Deliver(std::vector<TelegramBytes> replies) const {
+    // As the receiver hands replies over: into a store, with one notice.
+    void Deliver(const std::vector<TelegramBytes>& replies, unsigned interface_index = 2) const {
+        const auto pending = std::make_shared<PendingReplies>();
+        std::vector<ReceivedReply> received;
+        for (const TelegramBytes& reply : replies) received.push_back({reply, interface_index});
+        pending->Add(received);
         // wxQueueEvent takes the event over, as from the receiver.
         // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-        wxQueueEvent(frame, new TelegramEvent(std::move(replies)));
+        wxQueueEvent(frame, new TelegramEvent(pending));
     }
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
     bool WaitForRows(int rows) const { return WaitFor([&] { return list->GetItemCount() == rows; }); }
@@ -83,6 +91,7 @@ struct Window {
     wxWeakRef<MainFrame> frame;
     wxListCtrl* list = nullptr;
     int sent = 0;
+    std::vector<unsigned> set_through;  // the card each set telegram was sent through
 };
 
 // Setup windows open over `frame`, by title.

@@ -27,8 +27,10 @@ bool PortIsFree(std::string* error) {
 
 }  // namespace
 
+// Taken on the receiver thread at once: the receiver's store stays empty and
+// it never waits for this thread.
 ReplyCollector::ReplyCollector()
-    : m_receiver([this](std::vector<TelegramBytes>&& replies) { Deliver(std::move(replies)); }) {}
+    : m_receiver([this](const std::shared_ptr<PendingReplies>& pending) { TakeFrom(*pending); }) {}
 
 bool ReplyCollector::Start(std::string* error) {
     if (!PortIsFree(error)) return false;
@@ -39,7 +41,8 @@ bool ReplyCollector::Start(std::string* error) {
     return true;
 }
 
-void ReplyCollector::Deliver(std::vector<TelegramBytes>&& replies) {
+void ReplyCollector::TakeFrom(PendingReplies& pending) {
+    const std::vector<ReceivedReply> replies = pending.Take();
     {
         const std::lock_guard lock(m_mutex);
         m_replies.insert(m_replies.end(), replies.begin(), replies.end());
@@ -47,7 +50,7 @@ void ReplyCollector::Deliver(std::vector<TelegramBytes>&& replies) {
     m_arrived.notify_all();
 }
 
-std::vector<TelegramBytes> ReplyCollector::WaitUntil(Clock::time_point deadline, const Condition& condition) {
+std::vector<ReceivedReply> ReplyCollector::WaitUntil(Clock::time_point deadline, const Condition& condition) {
     std::unique_lock lock(m_mutex);
     m_arrived.wait_until(lock, deadline, [&] { return condition(m_replies); });
     return m_replies;
