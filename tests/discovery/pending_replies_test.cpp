@@ -5,11 +5,17 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "discovery/pending_replies.h"
 
 namespace plim {
+
+void PrintTo(const DropCounts& dropped, std::ostream* out) {
+    *out << dropped.by_system << " by the system, " << dropped.by_store << " by the store";
+}
+
 namespace {
 
 ReceivedReply Reply(std::uint32_t mark, unsigned interface_index = 2) {
