@@ -19,6 +19,7 @@
 
 #include "discovery/telegram.h"
 #include "ui/telegram_event.h"
+#include "tests/setup/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 #include "model/node_info.h"
@@ -56,7 +57,7 @@ struct Window {
         quiet.send_startup_query = real_receiver;
         frame = real_receiver ? new MainFrame(TITLE)
                               : new MainFrame(TITLE, [this](const TelegramBytes* telegram, unsigned interface_index) {
-                                    if (telegram != nullptr) set_through.push_back(interface_index);
+                                    (telegram != nullptr ? set_through : query_through).push_back(interface_index);
                                     return ++sent, true;
                                 }, quiet);
         list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
@@ -91,7 +92,9 @@ struct Window {
     wxWeakRef<MainFrame> frame;
     wxListCtrl* list = nullptr;
     int sent = 0;
-    std::vector<unsigned> set_through;  // the card each set telegram was sent through
+    // The card each set telegram and each query was sent through (0: every card).
+    std::vector<unsigned> set_through;
+    std::vector<unsigned> query_through;
 };
 
 // Setup windows open over `frame`, by title.
@@ -315,6 +318,25 @@ TEST_F(MainFrameTest, ActivatingAnEditedRowFindsNoDeviceButEmptiesTheRows) {
     EXPECT_TRUE(window.WaitForRows(0));
     test::Settle();
     EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
+}
+
+// A set telegram stays on its device's segment: the setup window of a device
+// whose latest reply came in on card 7 sends through card 7 only; its query
+// at closing goes through every card.
+TEST_F(MainFrameTest, TheSetTelegramGoesThroughTheCardOfTheDevicesLatestReply) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({Reply(1, 0, "first")}, 3);
+    window.Deliver({Reply(2, 0, "second"), Reply(1, 1, "first")}, 7);  // the first device again, on card 7
+    ASSERT_TRUE(window.WaitForRows(2));
+    ASSERT_EQ(window.Column(4), (std::vector<wxString>{"first", "second"}));
+    test::DoubleClickAt(test::RowCenter(*window.list, 0));
+    test::SetupWindowDriver setup;
+    ASSERT_TRUE(setup.Attach(test::FindSetupWindow(window.frame)));
+    setup.OkAndAnswer(test::AnswerYes());
+    EXPECT_TRUE(setup.WaitClosed());
+    EXPECT_EQ(window.set_through, std::vector<unsigned>{7});
+    EXPECT_EQ(window.query_through, std::vector<unsigned>{0});
 }
 
 struct Gesture {
