@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -32,6 +39,15 @@ UniqueFd BindDiscoveryPort() { return BindUdpPort(DISCOVERY_PORT); }
 bool WaitUntilEnded(const DiscoveryThread& thread, std::chrono::milliseconds timeout = kWait) {
     const auto deadline = Clock::now() + timeout;
     while (!thread.HasEnded()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait) {
+    const auto deadline = Clock::now() + timeout;
+    while (!condition()) {
         if (Clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -169,18 +185,36 @@ struct SenderCase {
     std::size_t lan;  // index into the lab's lans; npos: the program's own namespace
     std::string destination;
     std::uint16_t from_port;
+    std::string arrives_on;  // the interface the reply comes in through
 };
+
+// The name of this namespace's interface with the IPv4 address `address`.
+std::string InterfaceWithAddress(const std::string& address) {
+    std::string name;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return name;
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+        if (address == text) name = entry->ifa_name;
+    }
+    freeifaddrs(list);
+    return name;
+}
 
 TEST(ReceiverLab, AcceptsRepliesFromAnySenderAddressAndPort) {
     ASSERT_GE(LabLans().size(), 2u) << "needs scripts/lab --lans 2";
     const std::string pc = LabVariable("PLIM_LAB_PC_ADDR");
+    const std::string card = InterfaceWithAddress(pc);
+    ASSERT_FALSE(card.empty());
     const SenderCase cases[] = {
-        {"lan1, broadcast from port 10999", 0, "broadcast", DISCOVERY_PORT},
-        {"lan1, broadcast from an ephemeral port", 0, "broadcast", 0},
-        {"lan1, broadcast from port 1", 0, "broadcast", 1},
-        {"lan2, broadcast from port 40000", 1, "broadcast", 40000},
-        {"lan2, to the program's address", 1, pc, 0},
-        {"the program's own host, over loopback", std::string::npos, "127.0.0.1", 0},
+        {"lan1, broadcast from port 10999", 0, "broadcast", DISCOVERY_PORT, card},
+        {"lan1, broadcast from an ephemeral port", 0, "broadcast", 0, card},
+        {"lan1, broadcast from port 1", 0, "broadcast", 1, card},
+        {"lan2, broadcast from port 40000", 1, "broadcast", 40000, card},
+        {"lan2, to the program's address", 1, pc, 0, card},
+        {"the program's own host, over loopback", std::string::npos, "127.0.0.1", 0, "lo"},
     };
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
@@ -191,7 +225,10 @@ TEST(ReceiverLab, AcceptsRepliesFromAnySenderAddressAndPort) {
         const auto reply = MarkedReply(++mark);
         const std::string netns = test.lan == std::string::npos ? std::string() : Lan(test.lan);
         ASSERT_TRUE(SendFrom(netns, test.destination, DISCOVERY_PORT, ToHex(reply), test.from_port));
-        EXPECT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == reply; }));
+        ASSERT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == reply; }));
+        // Each reply keeps the card it came in on, for a set telegram to go back there.
+        EXPECT_EQ(collector.Received().back().interface_index, if_nametoindex(test.arrives_on.c_str()));
+        EXPECT_EQ(InterfaceName(collector.Received().back().interface_index), test.arrives_on);
     }
 }
 
@@ -239,6 +276,116 @@ TEST(ReceiverLab, StopWhileBlockedReturnsPromptlyAndFreesThePort) {
     EXPECT_TRUE(thread.HasEnded());
     EXPECT_TRUE(BindDiscoveryPort().Valid());
     EXPECT_EQ(collector.Deliveries(), 0u);
+}
+
+// Sends `count` marked replies to the receiver over loopback in bursts, as
+// fast as the system takes them.
+void Burst(std::uint32_t count) {
+    UniqueFd sender(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(sender.Valid());
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(DISCOVERY_PORT);
+    destination.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<TelegramBytes> replies;
+    for (std::uint32_t mark = 0; mark < count; ++mark) replies.push_back(MarkedReply(mark));
+    std::vector<iovec> vectors(count);
+    std::vector<mmsghdr> messages(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        vectors[i] = {replies[i].data(), replies[i].size()};
+        messages[i] = {};
+        messages[i].msg_hdr.msg_name = &destination;
+        messages[i].msg_hdr.msg_namelen = sizeof destination;
+        messages[i].msg_hdr.msg_iov = &vectors[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    for (std::uint32_t sent = 0; sent < count;) {
+        const int burst = sendmmsg(sender.Get(), messages.data() + sent, count - sent, 0);
+        ASSERT_GT(burst, 0) << std::strerror(errno);
+        sent += static_cast<std::uint32_t>(burst);
+    }
+}
+
+struct LossCase {
+    const char* name;
+    int buffer_bytes;
+    std::size_t store_limit;
+    bool consumer_takes;
+};
+
+// Whatever is lost is counted: every reply sent is either received or
+// counted as dropped by the system (a socket buffer of a few datagrams) or
+// refused by the store (a consumer that takes nothing), exactly.
+TEST(ReceiverLab, EveryReplyIsReceivedOrCountedAsDropped) {
+    constexpr std::uint32_t kSent = 1000;
+    const LossCase cases[] = {
+        {"the socket buffer overflows", 1, PendingReplies::kDefaultLimit, true},
+        {"the store overflows", 212992, 100, false},
+    };
+    for (const LossCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ReplyCollector collector;
+        const auto notify = collector.Notify();
+        DiscoveryThread::Options options;
+        options.send_startup_query = false;
+        options.receive_buffer_bytes = test.buffer_bytes;  // the kernel's minimum when 1
+        options.pending_limit = test.store_limit;
+        DiscoveryThread thread(
+            [&](const std::shared_ptr<PendingReplies>& pending) {
+                if (test.consumer_takes) notify(pending);
+            },
+            options);
+        ASSERT_TRUE(thread.Run());
+        ASSERT_TRUE(Eventually([] { return !BindDiscoveryPort().Valid(); })) << "the receiver holds the port";
+        Burst(kSent);
+
+        // Taken only at the end when the consumer takes nothing, so that the store stays full.
+        const auto pending = thread.Pending();
+        std::size_t kept = 0;
+        const auto all_accounted = [&] {
+            if (!test.consumer_takes && pending->Drops().Total() + test.store_limit >= kSent) kept += pending->Take().size();
+            const std::size_t received = test.consumer_takes ? collector.Replies().size() : kept;
+            return received + pending->Drops().Total() == kSent;
+        };
+        ASSERT_TRUE(Eventually(all_accounted))
+            << collector.Replies().size() << " + " << kept << " received, " << pending->Drops().by_system << " + "
+            << pending->Drops().by_store << " dropped of " << kSent;
+        if (test.consumer_takes) {
+            EXPECT_GT(pending->Drops().by_system, 0u) << "the premise: a buffer of a few datagrams overflows";
+            EXPECT_EQ(pending->Drops().by_store, 0u);
+        } else {
+            EXPECT_EQ(kept, test.store_limit);
+            EXPECT_GT(pending->Drops().by_store, 0u);
+        }
+    }
+}
+
+TEST(ReceiverLab, TheThreadIsNamedForTopAndGdb) {
+    const auto names = [] {
+        std::vector<std::string> found;
+        DIR* tasks = opendir("/proc/self/task");
+        if (tasks == nullptr) return found;
+        while (const dirent* task = readdir(tasks)) {
+            std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+            std::string name;
+            if (std::getline(comm, name)) found.push_back(name);
+        }
+        closedir(tasks);
+        return found;
+    };
+    const auto running = [&] {
+        const auto found = names();
+        return std::count(found.begin(), found.end(), "plim-receiver") == 1;
+    };
+    ReplyCollector collector;
+    DiscoveryThread::Options quiet;
+    quiet.send_startup_query = false;
+    {
+        DiscoveryThread thread(collector.Notify(), quiet);
+        ASSERT_TRUE(thread.Run());
+        EXPECT_TRUE(Eventually(running));
+    }
+    EXPECT_FALSE(running()) << "gone with its object";
 }
 
 TEST(ReceiverLab, StopIsHarmlessAfterTheThreadEndedAndWhenRepeated) {
