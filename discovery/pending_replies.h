@@ -24,7 +24,8 @@ struct ReceivedReply {
 };
 
 struct DropCounts {
-    // Replies the system dropped because the socket's buffer was full.
+    // Datagrams the system dropped because the socket's buffer was full:
+    // replies, mostly; the system does not look at what it drops.
     std::uint64_t by_system = 0;
     // Replies read from the socket that the full store could not keep.
     std::uint64_t by_store = 0;

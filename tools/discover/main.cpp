@@ -44,11 +44,9 @@ std::string QuotedHost(const std::string& host) { return "\"" + HostAsUtf8(host)
 
 // Says how many replies were lost; true when any were.
 bool ReportDrops(const ReplyCollector& collector) {
-    const DropCounts dropped = collector.Drops();
-    if (dropped.Total() == 0) return false;
-    std::cerr << kProgram << ": " << dropped.Total() << " replies were dropped (" << dropped.by_system
-              << " by the system, its receive buffer full; " << dropped.by_store
-              << " by the receiver, its store full); some devices may be missing\n";
+    const std::string message = DropsMessage(collector.Drops());
+    if (message.empty()) return false;
+    std::cerr << kProgram << ": " << message << "\n";
     return true;
 }
 
