@@ -130,7 +130,7 @@ void MainFrame::OnNodeActivated(wxListEvent& event) {
 }
 
 TelegramSender MainFrame::SenderFor(const NodeInfo& node) const {
-    // The store, not the window: a setup window may close after this one.
+    // Holds the store, not the window: nothing it refers to can go first.
     return [send = m_send, pending = m_receiver->Pending(), interface_index = node.interface_index](
                const TelegramBytes* telegram) {
         if (telegram == nullptr) pending->MarkQuery();

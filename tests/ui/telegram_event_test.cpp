@@ -64,8 +64,8 @@ TEST(TelegramEvent, AFloodFromAnotherThreadArrivesWholeInOrderWithOneNoticeOutAt
     int most_outstanding = 0;
     while (target.taken.size() < kReplies) {
         most_outstanding = std::max(most_outstanding, queued.load() - target.notices);
-        if (wxTheApp->HasPendingEvents()) {
-            wxTheApp->ProcessPendingEvents();
+        if (wxAppConsole::GetInstance()->HasPendingEvents()) {
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
         } else {
             std::this_thread::yield();
         }
