@@ -7,7 +7,7 @@ wxDEFINE_EVENT(EVT_TELEGRAMS, TelegramEvent);
 TelegramEvent::TelegramEvent(std::shared_ptr<PendingReplies> pending)
     : wxThreadEvent(EVT_TELEGRAMS), m_pending(std::move(pending)) {}
 
-std::vector<ReceivedReply> TelegramEvent::Take() const {
+std::vector<ReceivedReply> TelegramEvent::Take() {
     return m_pending ? m_pending->Take() : std::vector<ReceivedReply>{};
 }
 

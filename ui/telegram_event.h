@@ -22,7 +22,7 @@ public:
 
     // Every reply pending in the store, oldest first (none without a store);
     // the store's next reply queues a new notice.
-    std::vector<ReceivedReply> Take() const;
+    std::vector<ReceivedReply> Take();
 
 private:
     std::shared_ptr<PendingReplies> m_pending;

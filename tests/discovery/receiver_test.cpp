@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -363,14 +363,11 @@ TEST(ReceiverLab, EveryReplyIsReceivedOrCountedAsDropped) {
 TEST(ReceiverLab, TheThreadIsNamedForTopAndGdb) {
     const auto names = [] {
         std::vector<std::string> found;
-        DIR* tasks = opendir("/proc/self/task");
-        if (tasks == nullptr) return found;
-        while (const dirent* task = readdir(tasks)) {
-            std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
             std::string name;
             if (std::getline(comm, name)) found.push_back(name);
         }
-        closedir(tasks);
         return found;
     };
     const auto running = [&] {

@@ -82,16 +82,17 @@ TEST(TelegramEvent, AFloodFromAnotherThreadArrivesWholeInOrderWithOneNoticeOutAt
 TEST(TelegramEvent, ANoticeHandledLateTakesWhatCameAfterItAndItsCopyTakesFromTheSameStore) {
     const auto pending = std::make_shared<PendingReplies>();
     ASSERT_TRUE(pending->Add(std::vector<ReceivedReply>{Reply(1)}));
-    const TelegramEvent notice(pending);
+    TelegramEvent notice(pending);
     EXPECT_EQ(notice.GetEventType(), EVT_TELEGRAMS);
     ASSERT_FALSE(pending->Add(std::vector<ReceivedReply>{Reply(2)}));
 
     const std::unique_ptr<wxEvent> copy(notice.Clone());
-    const auto* queued = dynamic_cast<const TelegramEvent*>(copy.get());
+    auto* queued = dynamic_cast<TelegramEvent*>(copy.get());
     ASSERT_NE(queued, nullptr);
     EXPECT_EQ(queued->Take(), (std::vector<ReceivedReply>{Reply(1), Reply(2)}));
     EXPECT_TRUE(notice.Take().empty()) << "taken once, by whichever copy is handled";
-    EXPECT_TRUE(TelegramEvent().Take().empty()) << "a notice without a store carries nothing";
+    TelegramEvent without_store;
+    EXPECT_TRUE(without_store.Take().empty()) << "a notice without a store carries nothing";
 }
 
 }  // namespace
