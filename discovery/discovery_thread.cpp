@@ -145,7 +145,8 @@ void DiscoveryThread::ReceiveLoop(int socket_fd) {
 
         bool failed = false;
         bool caught_up = false;
-        for (unsigned read = 0; read < kReadsPerWakeUp && !caught_up && !failed;) {
+        unsigned read = 0;
+        while (read < kReadsPerWakeUp && !caught_up && !failed) {
             slots->Prepare();
             const int count = recvmmsg(socket_fd, slots->messages.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
             if (count < 0) {
@@ -169,7 +170,10 @@ void DiscoveryThread::ReceiveLoop(int socket_fd) {
             if (m_pending->Add(accepted)) m_notify(m_pending);
         }
         if (caught_up && ReadDropCounter(socket_fd, drop_counter)) m_pending->SystemDropCounter(drop_counter);
-        if (failed && PauseUnlessStopped()) return;
+        // A socket error that reading does not clear (one queued for the error
+        // queue) would wake poll at once, again and again.
+        const bool error_only = read == 0 && (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+        if ((failed || error_only) && PauseUnlessStopped()) return;
     }
 }
 

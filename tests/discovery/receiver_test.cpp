@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -383,6 +385,79 @@ TEST(ReceiverLab, TheThreadIsNamedForTopAndGdb) {
         EXPECT_TRUE(Eventually(running));
     }
     EXPECT_FALSE(running()) << "gone with its object";
+}
+
+// The receiver's socket, found among this process's descriptors: a UDP
+// socket bound to the discovery port. -1 when there is none.
+int FindReceiverSocket() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        int type = 0;
+        socklen_t type_length = sizeof type;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
+            ntohs(address.sin_port) == DISCOVERY_PORT &&
+            getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_length) == 0 && type == SOCK_DGRAM) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// CPU time (user and system, in clock ticks) the thread named `name` has used.
+long ThreadTicks(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string thread_name;
+        if (!std::getline(comm, thread_name) || thread_name != name) continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // Fields after the name in parentheses: state is the 3rd, utime the 14th, stime the 15th.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
+        return values.size() > 12 ? std::stol(values[11]) + std::stol(values[12]) : -1;
+    }
+    return -1;
+}
+
+// A socket error that receiving does not clear (ICMP errors queued on the
+// socket's error queue, here made by hand) neither ends the receiver nor
+// makes it spin; replies after it still arrive.
+TEST(ReceiverLab, ASocketErrorNeitherEndsTheReceiverNorMakesItSpin) {
+    ReplyCollector collector;
+    DiscoveryThread::Options quiet;
+    quiet.send_startup_query = false;
+    DiscoveryThread thread(collector.Notify(), quiet);
+    ASSERT_TRUE(thread.Run());
+    int socket_fd = -1;
+    ASSERT_TRUE(Eventually([&] { return (socket_fd = FindReceiverSocket()) >= 0; }));
+    const int on = 1;
+    ASSERT_EQ(setsockopt(socket_fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on), 0);
+    sockaddr_in closed_port{};
+    closed_port.sin_family = AF_INET;
+    closed_port.sin_port = htons(9);  // nobody listens: each datagram comes back as "port unreachable"
+    closed_port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::uint8_t byte = 0;
+    const auto send = [&] {
+        return sendto(socket_fd, &byte, 1, 0, reinterpret_cast<const sockaddr*>(&closed_port), sizeof closed_port);
+    };
+    ASSERT_EQ(send(), 1);
+    // A send may instead report the error the last one caused; each adds one to the queue.
+    for (int i = 0; i < 3; ++i) send();
+
+    const long before = ThreadTicks("plim-receiver");
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long spent = ThreadTicks("plim-receiver") - before;
+    // A spinning thread would have used about all of that second (100 ticks).
+    EXPECT_LT(spent, 30) << "CPU ticks in one second with the error pending";
+    EXPECT_FALSE(thread.HasEnded());
+
+    const auto reply = MarkedReply(0x0E770001);
+    ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(reply)));
+    EXPECT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == reply; }));
 }
 
 TEST(ReceiverLab, StopIsHarmlessAfterTheThreadEndedAndWhenRepeated) {
