@@ -431,8 +431,13 @@ TEST(ReceiverLab, ASocketErrorNeitherEndsTheReceiverNorMakesItSpin) {
     quiet.send_startup_query = false;
     DiscoveryThread thread(collector.Notify(), quiet);
     ASSERT_TRUE(thread.Run());
-    int socket_fd = -1;
-    ASSERT_TRUE(Eventually([&] { return (socket_fd = FindReceiverSocket()) >= 0; }));
+    // Once a reply is in, the socket exists (and the collector's lock orders
+    // its making before what this thread does with it).
+    const auto first = MarkedReply(0x0E770000);
+    ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(first)));
+    ASSERT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == first; }));
+    const int socket_fd = FindReceiverSocket();
+    ASSERT_GE(socket_fd, 0);
     const int on = 1;
     ASSERT_EQ(setsockopt(socket_fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on), 0);
     sockaddr_in closed_port{};
