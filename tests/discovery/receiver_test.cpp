@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <future>
 #include <string>
@@ -414,10 +413,14 @@ long ThreadTicks(const std::string& name) {
         std::ifstream stat(task.path() / "stat");
         std::string line;
         std::getline(stat, line);
-        // Fields after the name in parentheses: state is the 3rd, utime the 14th, stime the 15th.
+        // After the name in parentheses: the state, then utime and stime as the 12th and 13th fields.
         std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::vector<std::string> values{std::istream_iterator<std::string>(fields), {}};
-        return values.size() > 12 ? std::stol(values[11]) + std::stol(values[12]) : -1;
+        std::string field;
+        long ticks = 0;
+        for (int index = 1; fields >> field && index <= 13; ++index) {
+            if (index >= 12) ticks += std::stol(field);
+        }
+        return ticks;
     }
     return -1;
 }
