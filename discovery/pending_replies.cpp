@@ -17,7 +17,10 @@ bool PendingReplies::Add(std::span<const ReceivedReply> replies) {
 
 void PendingReplies::SystemDropCounter(std::uint32_t counter) {
     const std::lock_guard lock(m_mutex);
-    m_counter = counter;
+    // A datagram queued just before the counter was read directly carries an
+    // older value; the counter only ever grows (modulo its wrap).
+    if (!m_counter_known || static_cast<std::int32_t>(counter - m_counter) > 0) m_counter = counter;
+    m_counter_known = true;
 }
 
 std::vector<ReceivedReply> PendingReplies::Take() {

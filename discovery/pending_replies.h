@@ -47,7 +47,8 @@ public:
     // notice is out since its last Take.
     bool Add(std::span<const ReceivedReply> replies);
 
-    // The socket's own cumulative drop counter as last read (it wraps at 2^32).
+    // The socket's own cumulative drop counter as read (it wraps at 2^32); an
+    // older value, read out of order, changes nothing.
     void SystemDropCounter(std::uint32_t counter);
 
     // Everything pending, oldest first; the store is empty afterwards and the
@@ -65,7 +66,8 @@ private:
     std::vector<ReceivedReply> m_pending;
     bool m_notice_out = false;
     std::uint64_t m_refused = 0;
-    std::uint32_t m_counter = 0;        // last value of the socket's drop counter
+    bool m_counter_known = false;
+    std::uint32_t m_counter = 0;  // newest value of the socket's drop counter
     std::uint32_t m_counter_at_query = 0;
 };
 

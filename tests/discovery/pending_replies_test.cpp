@@ -79,6 +79,8 @@ TEST(PendingReplies, SystemDropsCountFromTheCounterAtTheLastQueryAlsoAcrossItsWr
         pending.SystemDropCounter(c.now);
         EXPECT_EQ(pending.Drops(), (DropCounts{c.dropped, 0})) << c.at_query << " -> " << c.now;
         EXPECT_EQ(pending.Drops().Total(), c.dropped);
+        pending.SystemDropCounter(c.now - 1);  // an older value, read out of order
+        EXPECT_EQ(pending.Drops(), (DropCounts{c.dropped, 0})) << "still, after an older value";
     }
 }
 
