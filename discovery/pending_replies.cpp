@@ -23,12 +23,12 @@ void PendingReplies::SystemDropCounter(std::uint32_t counter) {
     m_counter_known = true;
 }
 
-std::vector<ReceivedReply> PendingReplies::Take() {
-    std::vector<ReceivedReply> taken;
+std::vector<ReceivedReply> PendingReplies::Take(std::vector<ReceivedReply> spare) {
+    spare.clear();
     const std::lock_guard lock(m_mutex);
-    taken.swap(m_pending);
+    spare.swap(m_pending);
     m_notice_out = false;
-    return taken;
+    return spare;
 }
 
 DropCounts PendingReplies::Drops() const {

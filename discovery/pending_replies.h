@@ -52,8 +52,11 @@ public:
     void SystemDropCounter(std::uint32_t counter);
 
     // Everything pending, oldest first; the store is empty afterwards and the
-    // next Add that brings something notifies again.
-    std::vector<ReceivedReply> Take();
+    // next Add that brings something notifies again. `spare` (emptied) takes
+    // the place of what is taken: a consumer that hands back its previous
+    // batch keeps the store from allocating, and so from touching fresh
+    // memory while a burst comes in.
+    std::vector<ReceivedReply> Take(std::vector<ReceivedReply> spare = {});
 
     DropCounts Drops() const;
 

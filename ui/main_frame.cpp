@@ -76,12 +76,13 @@ int MainFrame::MeasureText(const std::string& text) const {
 }
 
 void MainFrame::OnTelegram(TelegramEvent& event) {
-    const std::vector<ReceivedReply> replies = event.Take();
-    if (replies.empty()) return;
+    // The previous batch goes back as the store's room for the next one.
+    m_replies = event.Take(std::move(m_replies));
+    if (m_replies.empty()) return;
 
     bool rebuilt = false;
     std::size_t rows_on_top = 0;
-    for (const ReceivedReply& reply : replies) {
+    for (const ReceivedReply& reply : m_replies) {
         if (m_nodes.Apply(std::make_shared<const NodeInfo>(reply.telegram, reply.interface_index)) ==
             NodeTable::Change::REBUILT) {
             rebuilt = true;

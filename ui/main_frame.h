@@ -53,6 +53,7 @@ private:
     NodeListCtrl* m_list = nullptr;
     NodeTable m_nodes;
     std::unique_ptr<DiscoveryThread> m_receiver;
+    std::vector<ReceivedReply> m_replies;  // the last batch taken, handed back at the next
     DeviceSender m_send;
     long m_selected_row = -1;
 

@@ -21,8 +21,9 @@ public:
     wxEvent* Clone() const override { return new TelegramEvent(*this); }
 
     // Every reply pending in the store, oldest first (none without a store);
-    // the store's next reply queues a new notice.
-    std::vector<ReceivedReply> Take();
+    // the store's next reply queues a new notice. See PendingReplies::Take
+    // for `spare`.
+    std::vector<ReceivedReply> Take(std::vector<ReceivedReply> spare = {});
 
 private:
     std::shared_ptr<PendingReplies> m_pending;

@@ -42,10 +42,10 @@ bool ReplyCollector::Start(std::string* error) {
 }
 
 void ReplyCollector::TakeFrom(PendingReplies& pending) {
-    const std::vector<ReceivedReply> replies = pending.Take();
+    m_taken = pending.Take(std::move(m_taken));
     {
         const std::lock_guard lock(m_mutex);
-        m_replies.insert(m_replies.end(), replies.begin(), replies.end());
+        m_replies.insert(m_replies.end(), m_taken.begin(), m_taken.end());
     }
     m_arrived.notify_all();
 }

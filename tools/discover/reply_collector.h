@@ -46,6 +46,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::vector<ReceivedReply> m_replies;
+    std::vector<ReceivedReply> m_taken;  // the receiver thread's alone: the last batch, handed back
     // Last, so that it stops (and delivers no more) before the rest goes.
     DiscoveryThread m_receiver;
 };
