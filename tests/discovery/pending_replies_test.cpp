@@ -49,12 +49,12 @@ TEST(PendingReplies, ABatchHandedBackIsTheRoomForTheNextOne) {
     PendingReplies pending;
     pending.Add(Replies(1, 100));
     std::vector<ReceivedReply> batch = pending.Take();
-    const ReceivedReply* const room = batch.data();
+    const auto room = reinterpret_cast<std::uintptr_t>(batch.data());
     EXPECT_TRUE(pending.Take(std::move(batch)).empty()) << "nothing came in meanwhile";
     EXPECT_TRUE(pending.Add(Replies(200, 50)));
     const std::vector<ReceivedReply> next = pending.Take();
     EXPECT_EQ(next, Replies(200, 50)) << "nothing of the old batch is left in it";
-    EXPECT_EQ(next.data(), room) << "the same memory, not a new allocation";
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(next.data()), room) << "the same memory, not a new allocation";
 }
 
 TEST(PendingReplies, KeepsAtMostItsLimitAndCountsTheRestAsRefused) {
