@@ -66,6 +66,8 @@ bool ReadNumber(std::string_view part, unsigned base, std::uint32_t& value) {
     return true;
 }
 
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
 
 std::string FormatMac(std::span<const std::uint8_t, MAC_SIZE> mac) {
@@ -104,6 +106,51 @@ WireIp ParseIp(std::string text) {
     WireIp address = 0;
     std::memcpy(&address, bytes.data(), bytes.size());
     return address;
+}
+
+std::optional<MacBytes> ReadStrictMac(std::string_view text) {
+    if (text.size() != 3 * MAC_SIZE - 1) return std::nullopt;
+    MacBytes mac{};
+    for (std::size_t i = 0; i < MAC_SIZE; ++i) {
+        const int high = DigitValue(text[3 * i]);
+        const int low = DigitValue(text[3 * i + 1]);
+        if (high >= 16 || low >= 16 || (i + 1 < MAC_SIZE && text[3 * i + 2] != ':')) return std::nullopt;
+        mac[i] = static_cast<std::uint8_t>(high << 4 | low);
+    }
+    return mac;
+}
+
+std::optional<WireIp> ReadStrictIp(std::string_view text) {
+    std::array<std::uint8_t, IPV4_SIZE> bytes{};
+    std::string_view rest = text;
+    for (std::size_t part = 0; part < IPV4_SIZE; ++part) {
+        // The last part must use up the text; the others must end at a dot.
+        const auto dot = rest.find('.');
+        if ((part + 1 < IPV4_SIZE) == (dot == std::string_view::npos)) return std::nullopt;
+        const std::string_view digits = rest.substr(0, dot);
+        if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+        unsigned value = 0;
+        for (const char c : digits) {
+            if (!IsDecimalDigit(c)) return std::nullopt;
+            value = value * 10 + static_cast<unsigned>(c - '0');
+        }
+        if (value > 255) return std::nullopt;
+        bytes[part] = static_cast<std::uint8_t>(value);
+        rest = dot == std::string_view::npos ? std::string_view{} : rest.substr(dot + 1);
+    }
+    WireIp address = 0;
+    std::memcpy(&address, bytes.data(), bytes.size());
+    return address;
+}
+
+bool IsContiguousMask(WireIp mask) {
+    std::array<std::uint8_t, IPV4_SIZE> bytes{};
+    std::memcpy(bytes.data(), &mask, bytes.size());
+    const std::uint32_t bits = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+                               std::uint32_t{bytes[2]} << 8 | bytes[3];
+    // Ones then zeros: the inverted mask plus one is a power of two (or 0).
+    const std::uint32_t inverted = ~bits;
+    return (inverted & (inverted + 1)) == 0;
 }
 
 }  // namespace plim

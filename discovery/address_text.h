@@ -1,9 +1,12 @@
 // Text forms of the telegram's addresses, as the user sees and edits them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "discovery/telegram.h"
 
@@ -24,5 +27,20 @@ bool ParseMac(std::string text, std::uint8_t* mac);
 // Reads four '.'-separated decimal parts; 0 (0.0.0.0) when the text does not
 // parse. Text after the fourth part is ignored.
 WireIp ParseIp(std::string text);
+
+// The strict forms that a person types and the tools read: what ParseMac and
+// ParseIp would read leniently (signs, blanks, "0x", values above 255, missing
+// or extra parts) is refused here, so that nothing goes out that the user
+// did not mean.
+using MacBytes = std::array<std::uint8_t, MAC_SIZE>;
+// Exactly six pairs of hexadecimal digits (either case) joined by ':'.
+std::optional<MacBytes> ReadStrictMac(std::string_view text);
+// Exactly four decimal numbers 0-255 joined by '.', without leading zeros
+// (which some tools read as octal).
+std::optional<WireIp> ReadStrictIp(std::string_view text);
+
+// True when the mask's one bits all stand before its zero bits (0.0.0.0
+// and 255.255.255.255 included).
+bool IsContiguousMask(WireIp mask);
 
 }  // namespace plim

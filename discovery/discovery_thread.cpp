@@ -118,7 +118,10 @@ void DiscoveryThread::Entry() {
     pthread_setname_np(pthread_self(), "plim-receiver");
     UniqueFd socket_fd = OpenReceiveSocket(m_options.port, m_options.receive_buffer_bytes);
     if (socket_fd.Valid()) {
-        if (m_options.send_startup_query) SendTelegramToPort(nullptr, m_options.port);
+        if (m_options.send_startup_query) {
+            const bool sent = SendTelegramToPort(nullptr, m_options.port);
+            if (m_options.startup_query_sent) m_options.startup_query_sent(sent);
+        }
         ReceiveLoop(socket_fd.Get());
     }
     m_ended = true;

@@ -35,6 +35,9 @@ public:
         // Asked for; an ordinary user gets at most twice net.core.rmem_max.
         int receive_buffer_bytes = 8 * 1024 * 1024;
         std::size_t pending_limit = PendingReplies::kDefaultLimit;
+        // Called on the receiver thread right after the start-up query:
+        // true when it went out through at least one interface.
+        std::function<void(bool sent)> startup_query_sent;
     };
 
     explicit DiscoveryThread(Notify notify);

@@ -1,7 +1,8 @@
 // A stored reply and five edited texts of any content, as the setup editor
-// hands them over: the set telegram must be a TELE_SET with the host name cut
-// to 15 bytes and zero-terminated, the tag and used IP as stored, and the
-// addresses as parsed; left unedited, it must give the stored reply back.
+// and plim-discover hand them to the one check: the set telegram must be a
+// TELE_SET with the host name zero-terminated, the tag and used IP as
+// stored, an accepted value exactly as typed and a refused one as stored;
+// left unedited, it must give the stored reply back.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "fuzz/wx_asserts.h"
 #include "model/node_info.h"
 #include "model/set_telegram.h"
+#include "model/setup_values.h"
 #include "ui/text_bytes.h"
 
 namespace {
@@ -41,33 +43,70 @@ bool HostFieldHolds(const plim::TelegramBytes& bytes, const std::string& name) {
     return std::all_of(field + kept, field + plim::HOST_SIZE, [](std::uint8_t byte) { return byte == 0; });
 }
 
-void CheckEdited(const plim::TelegramBytes& stored, const plim::SetupTexts& texts) {
-    const plim::TelegramBytes sent = plim::BuildSetTelegram(stored, texts);
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// One line's text checked: accepted, it is exactly what goes out and formats
+// back to the text typed (a MAC in upper case, "" for no gateway); refused,
+// the device's value goes out as stored.
+void CheckLine(plim::SetupLine line, const std::string& text, const plim::TelegramBytes& stored) {
+    plim::SetupValues values;
+    const bool accepted = !plim::ReadSetupLine(line, text, values).has_value();
+    const plim::TelegramBytes sent = plim::BuildSetTelegram(stored, values);
     FUZZ_CHECK(sent[plim::TYPE_OFFSET] == plim::TELE_SET);
     FUZZ_CHECK(SameBytes(sent, stored, plim::TAG_OFFSET, plim::TAG_SIZE));
     FUZZ_CHECK(SameBytes(sent, stored, plim::IP_OFFSET, plim::IPV4_SIZE));
-    FUZZ_CHECK(HostFieldHolds(sent, texts.host));
     FUZZ_CHECK(sent[plim::HOST_OFFSET + plim::HOST_SIZE - 1] == 0);
-
-    std::uint8_t mac[plim::MAC_SIZE];
-    std::memcpy(mac, stored.data() + plim::MAC_OFFSET, sizeof mac);
-    plim::ParseMac(texts.mac, mac);
-    FUZZ_CHECK(std::memcmp(sent.data() + plim::MAC_OFFSET, mac, sizeof mac) == 0);
-
-    FUZZ_CHECK(IpAt(sent, plim::CONFIG_IP_OFFSET) == plim::ParseIp(texts.config_ip));
-    FUZZ_CHECK(IpAt(sent, plim::MASK_OFFSET) == plim::ParseIp(texts.mask));
-    FUZZ_CHECK(IpAt(sent, plim::GATE_OFFSET) == plim::ParseIp(texts.gate));
+    const plim::DiscoveryTelegram telegram(sent);
+    switch (line) {
+        case plim::SetupLine::MAC:
+            if (accepted) {
+                FUZZ_CHECK(plim::FormatMac(telegram.Mac()) == Upper(text));
+            } else {
+                FUZZ_CHECK(SameBytes(sent, stored, plim::MAC_OFFSET, plim::MAC_SIZE));
+            }
+            break;
+        case plim::SetupLine::IP:
+        case plim::SetupLine::MASK:
+        case plim::SetupLine::GATE: {
+            const std::size_t offset = line == plim::SetupLine::IP     ? plim::CONFIG_IP_OFFSET
+                                       : line == plim::SetupLine::MASK ? plim::MASK_OFFSET
+                                                                        : plim::GATE_OFFSET;
+            const plim::WireIp value = IpAt(sent, offset);
+            if (!accepted) {
+                FUZZ_CHECK(value == IpAt(stored, offset));
+            } else if (line == plim::SetupLine::GATE && text.empty()) {
+                FUZZ_CHECK(value == 0);
+            } else {
+                FUZZ_CHECK(plim::FormatIp(value) == text);
+                FUZZ_CHECK(plim::ParseIp(text) == value);
+                if (line == plim::SetupLine::MASK) FUZZ_CHECK(plim::IsContiguousMask(value));
+            }
+            break;
+        }
+        case plim::SetupLine::HOST:
+            if (accepted) {
+                // The window shows the sent bytes as the very text typed.
+                FUZZ_CHECK(values.host->size() <= plim::HOST_SIZE - 1);
+                FUZZ_CHECK(HostFieldHolds(sent, *values.host));
+                FUZZ_CHECK(plim::BytesToText(*values.host).utf8_string() == text);
+            } else {
+                FUZZ_CHECK(HostFieldHolds(sent, plim::DiscoveryTelegram(stored).Host()));
+            }
+            break;
+    }
 }
 
-// OK without an edit: the texts as the editor shows them, read back through
-// the same text conversion as the windows use.
+// OK without an edit: the stored reply goes back, type 2 and the host name
+// cut to 15 bytes aside.
 void CheckUnedited(plim::TelegramBytes stored) {
     stored[plim::TYPE_OFFSET] = plim::TELE_REPLY;
     const plim::NodeInfo node(stored);
-    auto through_window = [](const std::string& bytes) { return plim::TextToBytes(plim::BytesToText(bytes)); };
-    const plim::SetupTexts texts{through_window(node.mac), through_window(node.config_ip), through_window(node.mask),
-                                 through_window(node.gate), through_window(node.host)};
-    const plim::TelegramBytes sent = plim::BuildSetTelegram(stored, texts);
+    const plim::TelegramBytes sent = plim::BuildSetTelegram(stored, plim::SetupValues{});
 
     plim::TelegramBytes expected = stored;
     expected[plim::TYPE_OFFSET] = plim::TELE_SET;
@@ -89,14 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto reply = input.ConsumeBytes<std::uint8_t>(plim::TELEGRAM_SIZE);
     std::copy(reply.begin(), reply.end(), stored.begin());
 
-    plim::SetupTexts texts;
-    texts.mac = input.ConsumeRandomLengthString(kMaxText);
-    texts.config_ip = input.ConsumeRandomLengthString(kMaxText);
-    texts.mask = input.ConsumeRandomLengthString(kMaxText);
-    texts.gate = input.ConsumeRandomLengthString(kMaxText);
-    texts.host = input.ConsumeRandomLengthString(kMaxText);
-
-    CheckEdited(stored, texts);
+    for (const plim::SetupLine line : plim::SETUP_LINES) CheckLine(line, input.ConsumeRandomLengthString(kMaxText), stored);
     CheckUnedited(stored);
     return 0;
 }

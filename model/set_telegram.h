@@ -3,29 +3,32 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "discovery/telegram.h"
+#include "model/setup_values.h"
 
 namespace plim {
 
 // How the setup editor broadcasts: a telegram, or a query when given none.
 using TelegramSender = std::function<bool(const TelegramBytes* telegram)>;
 
-// The five texts of the setup editor, as 8-bit byte strings.
-struct SetupTexts {
-    std::string mac;
-    std::string config_ip;  // shown and edited under "IP"
-    std::string mask;
-    std::string gate;
-    std::string host;
+// A copy of the device's stored reply with type TELE_SET and the checked new
+// values written over it. Tag and used IP always stay as the device reported
+// them, and so does every value not given, byte for byte; only the host name
+// is always rewritten: cut to 15 bytes and zero-filled, so that it ends with
+// a zero byte even when the device reported all 16.
+TelegramBytes BuildSetTelegram(const TelegramBytes& stored_reply, const SetupValues& values);
+
+// One setting that a set telegram changes on its device, as texts (the host
+// name as its bytes).
+struct SetupChange {
+    SetupLine line;
+    std::string before;
+    std::string after;
 };
 
-// A copy of the device's stored reply with type TELE_SET and the edited
-// values written over it: the host name cut to 15 bytes and zero-filled; the
-// MAC parsed part by part into the stored one (a text that stops parsing
-// leaves the remaining bytes as stored); the configured IP, mask and gateway
-// parsed, 0.0.0.0 for a text that doesn't parse. Tag and used IP stay as the
-// device reported them.
-TelegramBytes BuildSetTelegram(const TelegramBytes& stored_reply, const SetupTexts& texts);
+// What `set_telegram` changes of `stored_reply`, in the order of the lines.
+std::vector<SetupChange> ChangesOf(const TelegramBytes& stored_reply, const TelegramBytes& set_telegram);
 
 }  // namespace plim

@@ -11,13 +11,18 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
+#include <wx/translation.h>
 
 #include "ui/text_bytes.h"
+#include "ui/update_question.h"
 
 namespace plim {
 namespace {
 
-const char* const PROPERTY_NAMES[NodeSetupView::PROPERTY_COUNT] = {"MAC", "IP", "Mask", "Gate", "Host"};
+static_assert(NodeSetupView::PROPERTY_COUNT == SETUP_LINE_COUNT);
+static_assert(static_cast<int>(SetupLine::HOST) == NodeSetupView::PROPERTY_HOST);
+
+SetupLine LineOf(long property) { return SETUP_LINES[static_cast<std::size_t>(property)]; }
 
 constexpr int NAME_COLUMN = 0;
 constexpr int VALUE_COLUMN = 1;
@@ -29,11 +34,12 @@ constexpr int COLUMN_PADDING = 12;
 NodeSetupView::NodeSetupView(NodeRecord node, TelegramSender send)
     : m_node(std::move(node)), m_send(std::move(send)) {
     // "IP" is the address in the device's configuration, not the one it uses.
-    m_values[PROPERTY_MAC] = BytesToText(m_node->mac);
-    m_values[PROPERTY_IP] = BytesToText(m_node->config_ip);
-    m_values[PROPERTY_MASK] = BytesToText(m_node->mask);
-    m_values[PROPERTY_GATE] = BytesToText(m_node->gate);
-    m_values[PROPERTY_HOST] = BytesToText(m_node->host);
+    m_reported[PROPERTY_MAC] = BytesToText(m_node->mac);
+    m_reported[PROPERTY_IP] = BytesToText(m_node->config_ip);
+    m_reported[PROPERTY_MASK] = BytesToText(m_node->mask);
+    m_reported[PROPERTY_GATE] = BytesToText(m_node->gate);
+    m_reported[PROPERTY_HOST] = BytesToText(m_node->host);
+    m_values = m_reported;
 }
 
 void NodeSetupView::ShowView(wxPanel* panel, wxTopLevelWindow* frame) {
@@ -58,9 +64,10 @@ void NodeSetupView::ShowView(wxPanel* panel, wxTopLevelWindow* frame) {
     m_list->AppendColumn("Value");
     int name_width = 0;
     for (long line = 0; line < PROPERTY_COUNT; ++line) {
-        m_list->InsertItem(line, PROPERTY_NAMES[line]);
+        const char* name = LineName(LineOf(line));
+        m_list->InsertItem(line, name);
         m_list->SetItem(line, VALUE_COLUMN, ShownInCell(m_values[line]));
-        name_width = std::max(name_width, m_list->GetTextExtent(PROPERTY_NAMES[line]).GetWidth());
+        name_width = std::max(name_width, m_list->GetTextExtent(name).GetWidth());
     }
     m_list->SetColumnWidth(NAME_COLUMN, name_width + COLUMN_PADDING);
 
@@ -143,11 +150,44 @@ void NodeSetupView::OnFieldEnter(wxCommandEvent&) {
 void NodeSetupView::OnOk(wxCommandEvent&) {
     if (m_closed) return;
     Commit();
-    if (wxMessageBox("Update?", "Setup", wxYES_NO | wxICON_NONE) == wxYES) {
-        const TelegramBytes telegram = BuildSetTelegram(m_node->telegram, Texts());
-        m_send(&telegram);
-    }
+    // A value that is not well formed never goes out; the window stays open
+    // on its line so that the user can correct it.
+    const auto values = CheckedValues();
+    if (!values) return;
+    const TelegramBytes telegram = BuildSetTelegram(m_node->telegram, *values);
+    if (AskUpdate(m_frame, ChangesOf(m_node->telegram, telegram))) m_send(&telegram);
     m_frame->Close(true);
+}
+
+std::optional<SetupValues> NodeSetupView::CheckedValues() {
+    SetupValues values;
+    for (long line = 0; line < PROPERTY_COUNT; ++line) {
+        // What the device reported goes back as it came, checked or not.
+        if (m_values[line] == m_reported[line]) continue;
+        if (const auto problem = ReadSetupLine(LineOf(line), m_values[line].utf8_string(), values)) {
+            ShowProblem(*problem, m_values[line]);
+            return std::nullopt;
+        }
+    }
+    return values;
+}
+
+void NodeSetupView::ShowProblem(const SetupProblem& problem, const wxString& text) {
+    const auto line = static_cast<long>(problem.line);
+    wxMessageDialog box(m_frame,
+                        wxString::Format(_("%s: \"%s\" is not valid."), LineName(problem.line), ShownInCell(text)),
+                        _("Setup"), wxOK | wxICON_WARNING);
+    box.SetExtendedMessage(wxString::Format(_("Expected %s.\n\nNothing has been sent."),
+                                            wxString::FromUTF8(problem.expected)));
+    box.ShowModal();
+    if (m_closed) return;
+    m_list->SetItemState(line, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    m_list->EnsureVisible(line);
+    Select(line);
+    // Typing replaces the wrong text at once.
+    m_field->SetFocus();
+    m_field->SelectAll();
 }
 
 void NodeSetupView::OnCancel(wxCommandEvent&) {
@@ -190,12 +230,6 @@ void NodeSetupView::FitValueColumn() {
     for (const auto& value : m_values) widest = std::max(widest, m_list->GetTextExtent(ShownInCell(value)).GetWidth());
     const int room = m_list->GetClientSize().GetWidth() - m_list->GetColumnWidth(NAME_COLUMN);
     m_list->SetColumnWidth(VALUE_COLUMN, std::max(room, widest + COLUMN_PADDING));
-}
-
-SetupTexts NodeSetupView::Texts() const {
-    return SetupTexts{TextToBytes(m_values[PROPERTY_MAC]), TextToBytes(m_values[PROPERTY_IP]),
-                      TextToBytes(m_values[PROPERTY_MASK]), TextToBytes(m_values[PROPERTY_GATE]),
-                      TextToBytes(m_values[PROPERTY_HOST])};
 }
 
 }  // namespace plim

@@ -3,13 +3,15 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <wx/event.h>
 #include <wx/string.h>
 
 #include "model/node_info.h"
-#include "ui/property_frame.h"
 #include "model/set_telegram.h"
+#include "model/setup_values.h"
+#include "ui/property_frame.h"
 
 class wxButton;
 class wxBitmapButton;
@@ -23,7 +25,7 @@ namespace plim {
 
 class NodeSetupView : public wxEvtHandler {
 public:
-    // The lines of the property list, in their order.
+    // The lines of the property list, in their order (that of SetupLine).
     enum Property { PROPERTY_MAC, PROPERTY_IP, PROPERTY_MASK, PROPERTY_GATE, PROPERTY_HOST, PROPERTY_COUNT };
 
     // Takes the values from `node`, which it keeps for as long as it lives:
@@ -54,10 +56,15 @@ private:
     void Commit();
     void Revert();
     void FitValueColumn();
-    SetupTexts Texts() const;
+    // The values to send when every line the user changed is well formed;
+    // otherwise tells the user which line is wrong, selects it and gives
+    // nothing back.
+    std::optional<SetupValues> CheckedValues();
+    void ShowProblem(const SetupProblem& problem, const wxString& text);
 
     const NodeRecord m_node;
     const TelegramSender m_send;
+    std::array<wxString, PROPERTY_COUNT> m_reported;  // as the device reported them
     std::array<wxString, PROPERTY_COUNT> m_values;
     long m_selected = -1;  // no property selected yet
     bool m_closed = false;

@@ -1,9 +1,14 @@
 #include "ui/settings.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 
+#include <wx/app.h>
 #include <wx/config.h>
+#include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
@@ -75,9 +80,19 @@ bool WritePlacement(const wxString& group, const wxTopLevelWindow& window) {
     return written;
 }
 
-void ReleaseSettingsStore() {
+bool ReleaseSettingsStore() {
     wxLogNull quiet;
     std::unique_ptr<wxConfigBase> store(wxConfigBase::Set(nullptr));
+    if (!store) return true;
+    errno = 0;
+    if (store->Flush()) return true;
+    const int error = errno;
+    wxString where;
+    if (wxTheApp != nullptr) where = " to " + wxFileConfig::GetLocalFileName(wxTheApp->GetAppName());
+    const wxString reason = error != 0 ? wxString(": ") + std::strerror(error) : wxString();
+    std::fprintf(stderr, "plim-discoverer: could not save the window placement%s%s\n", where.utf8_str().data(),
+                 reason.utf8_str().data());
+    return false;
 }
 
 }  // namespace plim

@@ -37,7 +37,9 @@ void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement);
 // True when the store took all four (the windows don't look).
 bool WritePlacement(const wxString& group, const wxTopLevelWindow& window);
 
-// Detaches the store from the library and deletes it (which flushes it).
-void ReleaseSettingsStore();
+// Detaches the store from the library, writes it out and deletes it. When
+// it cannot be written, says so on standard error in one line (no dialog:
+// the program is on its way out) and returns false.
+bool ReleaseSettingsStore();
 
 }  // namespace plim

@@ -6,7 +6,8 @@
 #   writes nothing while it runs and the four placement keys when the window
 #   is closed through the window manager, then exits 0 promptly;
 #   the same with no device answering, with port 10999 already taken, with a
-#   damaged settings file and with one that cannot be written.
+#   damaged settings file and with one that cannot be written (reported in
+#   one line on stderr, no dialog).
 # Usage (through plim_lab_test ... WM): discoverer_lab_test.sh PLIM_DISCOVERER PLIM_DEVSIM
 set -u
 # shellcheck source=SCRIPTDIR/../support/lab-test.sh
@@ -120,5 +121,11 @@ check "unwritable settings: the main window opens" wait_until 15 window_open
 close_and_wait unwritable
 check "unwritable settings: closing ends it with status 0, no dialog in the way" [ "$run_status" = 0 ]
 check "unwritable settings: nothing is left open" window_gone
+check "unwritable settings: the failed write is reported on stderr in one line" \
+    [ "$(grep -c 'could not save the window placement' "$work/unwritable.err")" = 1 ]
+check "unwritable settings: ... naming the file" \
+    grep -qF "plim-discoverer: could not save the window placement to $config/PlimDiscoverer.conf" "$work/unwritable.err"
+check "normal: a run that saves reports nothing of the kind" \
+    bash -c "! grep -q 'could not save' '$work/normal.err' '$work/quiet.err' '$work/damaged.err'"
 
 finish

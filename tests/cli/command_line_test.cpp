@@ -5,42 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "discovery/address_text.h"
 #include "tools/discover/command_line.h"
 
 namespace plim::cli {
 namespace {
 
 using Arguments = std::vector<std::string>;
-
-TEST(StrictIpv4, AcceptsFourDecimalPartsUpTo255) {
-    for (const char* text : {"0.0.0.0", "198.18.0.20", "255.255.255.255", "10.0.0.1", "1.22.133.9"}) {
-        EXPECT_TRUE(IsStrictIpv4(text)) << text;
-    }
-}
-
-TEST(StrictIpv4, RefusesWhatTheWindowWouldStillRead) {
-    // ParseIp would read most of these (1.2.3.4.5, 300, " 1", 010, -1); the
-    // command line refuses them all.
-    for (const char* text : {"", "10.0.0", "1.2.3.4.5", "192.168.1.300", "256.0.0.1", "1. 2.3.4", " 1.2.3.4",
-                             "1.2.3.4 ", "010.0.0.1", "1.2.3.00", "-1.0.0.0", "+1.0.0.0", "0x10.1.1.1", "1..2.3",
-                             "1.2.3.", ".1.2.3", "a.b.c.d", "1000.0.0.1", "1.2.3.4/24"}) {
-        EXPECT_FALSE(IsStrictIpv4(text)) << "'" << text << "'";
-    }
-}
-
-TEST(StrictMac, AcceptsSixHexPairsOfEitherCase) {
-    for (const char* text : {"00:0A:1B:2C:3D:4E", "00:0a:1b:2c:3d:4e", "ff:FF:fF:00:00:01"}) {
-        EXPECT_TRUE(IsStrictMac(text)) << text;
-    }
-}
-
-TEST(StrictMac, RefusesEverythingElse) {
-    for (const char* text : {"", "00:0A:1B:2C:3D", "00:0A:1B:2C:3D:4E:5F", "0:0A:1B:2C:3D:4E", "00-0A-1B-2C-3D-4E",
-                             "000A1B2C3D4E", "00:0A:1B:2C:3D:4G", "00:0A:1B:2C:3D:4E ", "0x0:0A:1B:2C:3D:4E",
-                             "00:0A:1B:2C:3D::4"}) {
-        EXPECT_FALSE(IsStrictMac(text)) << "'" << text << "'";
-    }
-}
 
 TEST(CommandLine, ListDefaultsToATableAfterTwoSeconds) {
     const auto request = ParseCommandLine({"list"});
@@ -77,21 +48,40 @@ TEST(CommandLine, SetKeepsTheGivenValuesAndLeavesTheOthersOut) {
         ParseCommandLine({"set", "--host=line-3", "02:00:5e:00:00:01", "--ip", "198.18.0.50", "--timeout", "3"});
     const auto* set = std::get_if<SetRequest>(&request);
     ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set->mac, "02:00:5e:00:00:01");
-    EXPECT_EQ(set->config_ip, "198.18.0.50");
-    EXPECT_EQ(set->host, "line-3");
-    EXPECT_FALSE(set->mask.has_value());
-    EXPECT_FALSE(set->gate.has_value());
+    EXPECT_EQ(set->mac, (MacBytes{0x02, 0x00, 0x5E, 0x00, 0x00, 0x01}));
+    EXPECT_EQ(set->values.config_ip, ParseIp("198.18.0.50"));
+    EXPECT_EQ(set->values.host, "line-3");
+    EXPECT_FALSE(set->values.mac.has_value()) << "the MAC names the device; it is not changed";
+    EXPECT_FALSE(set->values.mask.has_value());
+    EXPECT_FALSE(set->values.gate.has_value());
     EXPECT_EQ(set->timeout, std::chrono::milliseconds(3000));
 }
 
-TEST(CommandLine, SetAcceptsAnEmptyAndA15ByteHostName) {
-    for (const std::string& host : {std::string(), std::string(15, 'h')}) {
-        const auto request = ParseCommandLine({"set", "02:00:5E:00:00:01", "--host", host});
+// Converted to Latin-1 as the window does: 15 characters, not bytes.
+TEST(CommandLine, SetTakesAHostNameOfUpTo15LatinOneCharacters) {
+    struct Case {
+        std::string typed;  // UTF-8, as the shell hands it over
+        std::string sent;   // Latin-1
+    };
+    std::string fifteen_umlauts_typed;
+    for (int i = 0; i < 15; ++i) fifteen_umlauts_typed += "\xC3\xA4";
+    const std::vector<Case> cases = {{"", ""},
+                                     {std::string(15, 'h'), std::string(15, 'h')},
+                                     {"M\xC3\xBCller", "M\xFCller"},
+                                     {fifteen_umlauts_typed, std::string(15, '\xE4')}};
+    for (const Case& c : cases) {
+        const auto request = ParseCommandLine({"set", "02:00:5E:00:00:01", "--host", c.typed});
         const auto* set = std::get_if<SetRequest>(&request);
-        ASSERT_NE(set, nullptr) << host;
-        EXPECT_EQ(set->host, host);
+        ASSERT_NE(set, nullptr) << c.typed;
+        EXPECT_EQ(set->values.host, c.sent);
     }
+}
+
+TEST(CommandLine, SetTakesAnEmptyGateAsNone) {
+    const auto request = ParseCommandLine({"set", "02:00:5E:00:00:01", "--gate="});
+    const auto* set = std::get_if<SetRequest>(&request);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->values.gate, WireIp{0});
 }
 
 TEST(CommandLine, HelpWinsWherever) {
@@ -128,18 +118,26 @@ TEST(CommandLine, BadArgumentsGetTheirMessage) {
         {{"set", "02:00:5E:00:00:01", "02:00:5E:00:00:02", "--ip", "198.18.0.2"},
          "set takes one MAC address, not also '02:00:5E:00:00:02'"},
         {{"set", "02:00:5E:00:00:01", "--ip", "10.0.0"},
-         "--ip: '10.0.0' is not an IPv4 address (four numbers 0-255 joined by dots, e.g. 198.18.0.20)"},
+         "--ip: '10.0.0' is not valid; expected four numbers 0-255 joined by dots, without blanks or leading zeros, "
+         "e.g. 192.168.1.20"},
         {{"set", "02:00:5E:00:00:01", "--mask=255.255.255.256"},
-         "--mask: '255.255.255.256' is not an IPv4 address (four numbers 0-255 joined by dots, e.g. 198.18.0.20)"},
-        {{"set", "02:00:5E:00:00:01", "--gate", ""},
-         "--gate: '' is not an IPv4 address (four numbers 0-255 joined by dots, e.g. 198.18.0.20)"},
+         "--mask: '255.255.255.256' is not valid; expected four numbers 0-255 joined by dots, without blanks or "
+         "leading zeros, e.g. 255.255.255.0"},
+        {{"set", "02:00:5E:00:00:01", "--mask", "255.255.0.255"},
+         "--mask: '255.255.0.255' is not valid; expected a net mask whose one bits all come before its zero bits, "
+         "e.g. 255.255.255.0 or 255.255.252.0"},
+        {{"set", "02:00:5E:00:00:01", "--gate", " "},
+         "--gate: ' ' is not valid; expected four numbers 0-255 joined by dots, without blanks or leading zeros, "
+         "e.g. 192.168.1.1, or nothing for no gateway"},
         {{"set", "02:00:5E:00:00:01", "--gate"}, "--gate needs a value"},
         {{"set", "02:00:5E:00:00:01", "--host", "a-name-of-16-chr"},
-         "--host: 'a-name-of-16-chr' is 16 bytes long; a host name has at most 15"},
-        // Bytes count, not characters: eight two-byte characters are 16 bytes.
-        {{"set", "02:00:5E:00:00:01", "--host", "\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4"},
-         "--host: '\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4\xC3\xA4' is 16 bytes long; a host name has "
-         "at most 15"},
+         "--host: 'a-name-of-16-chr' is not valid; expected at most 15 characters, not 16"},
+        // A character beyond Latin-1 has no byte of its own: named, not replaced.
+        {{"set", "02:00:5E:00:00:01", "--host", "\xC5\x81\xC3\xB3" "d\xC5\xBA"},
+         "--host: '\xC5\x81\xC3\xB3" "d\xC5\xBA' is not valid; expected Latin-1 characters only (up to U+00FF); "
+         "\"\xC5\x81\" (U+0141) is not one"},
+        {{"set", "02:00:5E:00:00:01", "--host", "M\xFCller"},
+         "--host: 'M\xFCller' is not valid; expected text in UTF-8"},
         {{"set", "02:00:5E:00:00:01", "--port", "1"}, "unknown option '--port' for set"},
     };
     for (const auto& c : cases) {

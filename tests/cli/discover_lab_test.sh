@@ -3,8 +3,11 @@
 #   list --json lists exactly the simulated devices,
 #   set changes a device and reports it (and says so when it cannot be
 #   confirmed or the device is not there),
+#   --host goes out in Latin-1, one byte a character (15 characters, not
+#   bytes), and a character beyond Latin-1 is refused,
 #   bad arguments get their message and status 2 and send nothing,
-#   a taken port 10999 gets its message and status 3.
+#   a taken port 10999 gets its message and status 3, and so does a query
+#   that no interface could send.
 # Usage (through plim_lab_test --lans 2): discover_lab_test.sh PLIM_DISCOVER PLIM_DEVSIM
 set -u
 # shellcheck source=SCRIPTDIR/../support/lab-test.sh
@@ -86,6 +89,25 @@ check "set notes that the 16-character name is cut" grep -q 'fills all 16 bytes'
 run list_after_long list --json
 check "the name is cut to 15 characters" grep -q '"host": "sixteen-chars-a"' "$work/list_after_long.out"
 
+# --- --host in Latin-1: the bytes the device receives, and what list shows
+# The host field (16 bytes) of the simulator's last type-2 datagram for MAC.
+sent_host_field() { # mac
+    grep '"type":2,' "$work/sim.out" | grep "\"mac\":\"$1\"" | tail -1 |
+        python3 -c 'import json, sys; print(json.loads(sys.stdin.read())["hex"][10:42])'
+}
+host_case() { # name typed-host expected-16-byte-field-hex
+    run "host_$1" set 02:00:5E:10:00:02 --host "$2"
+    check "--host $1: set exits 0" [ "$(status_of "host_$1")" = 0 ]
+    check "--host $1: the device received exactly the Latin-1 bytes" [ "$(sent_host_field 02:00:5E:10:00:02)" = "$3" ]
+    run "host_$1_list" list --json
+    check "--host $1: list shows the name as typed" \
+        python3 -c 'import json, sys; d = {x["mac"]: x for x in json.load(open(sys.argv[1]))}; sys.exit(d["02:00:5E:10:00:02"]["host"] != sys.argv[2])' \
+        "$work/host_$1_list.out" "$2"
+}
+host_case umlaut 'Müller' 4dfc6c6c657200000000000000000000
+host_case fifteen_two_byte_characters 'äääääääääääääää' e4e4e4e4e4e4e4e4e4e4e4e4e4e4e400
+host_case latin1_edges ' ÿÀ' a0ffc000000000000000000000000000
+
 run set_missing set 02:00:5E:10:00:99 --ip 198.18.0.60 --timeout 0.5
 check "set of an unknown MAC exits 4" [ "$(status_of set_missing)" = 4 ]
 check "set of an unknown MAC says so" \
@@ -115,14 +137,18 @@ bad_case() { # expected message, then arguments
     check "'$*' says: $message" grep -qxF "plim-discover: $message" "$work/bad.err"
     check "'$*' points to --help" grep -qxF "Try 'plim-discover --help'." "$work/bad.err"
 }
-bad_case "--ip: '198.18.0.300' is not an IPv4 address (four numbers 0-255 joined by dots, e.g. 198.18.0.20)" \
+bad_case "--ip: '198.18.0.300' is not valid; expected four numbers 0-255 joined by dots, without blanks or leading zeros, e.g. 192.168.1.20" \
     set 02:00:5E:10:00:02 --ip 198.18.0.300
-bad_case "--gate: '198.18.0' is not an IPv4 address (four numbers 0-255 joined by dots, e.g. 198.18.0.20)" \
+bad_case "--gate: '198.18.0' is not valid; expected four numbers 0-255 joined by dots, without blanks or leading zeros, e.g. 192.168.1.1, or nothing for no gateway" \
     set 02:00:5E:10:00:02 --gate 198.18.0
+bad_case "--mask: '255.255.0.255' is not valid; expected a net mask whose one bits all come before its zero bits, e.g. 255.255.255.0 or 255.255.252.0" \
+    set 02:00:5E:10:00:02 --mask 255.255.0.255
 bad_case "'02:00:5E:10:02' is not a MAC address (six pairs of hex digits joined by colons, e.g. 02:00:5E:00:00:01)" \
     set 02:00:5E:10:02 --ip 198.18.0.52
-bad_case "--host: 'sixteen-chars-xy' is 16 bytes long; a host name has at most 15" \
+bad_case "--host: 'sixteen-chars-xy' is not valid; expected at most 15 characters, not 16" \
     set 02:00:5E:10:00:02 --host sixteen-chars-xy
+bad_case "--host: 'Łódź' is not valid; expected Latin-1 characters only (up to U+00FF); \"Ł\" (U+0141) is not one" \
+    set 02:00:5E:10:00:02 --host 'Łódź'
 bad_case "nothing to set: give --ip, --mask, --gate or --host" set 02:00:5E:10:00:02
 bad_case "unknown command 'scan': use list or set" scan
 bad_case "--json and --csv exclude each other" list --json --csv
@@ -144,5 +170,19 @@ if hold_discovery_port 30; then
 else
     check "the port holder came up" false
 fi
+stop_process "$holder_pid"
+
+# --- no interface up: the query cannot be sent (last: the lab stays so)
+for interface in $(ip -o link show | awk -F': ' '$2 != "lo" {sub(/@.*/, "", $2); print $2}'); do
+    ip link set dev "$interface" down
+done
+run no_card_list list --timeout 0.5
+check "list with no interface up exits 3" [ "$(status_of no_card_list)" = 3 ]
+check "list with no interface up says the query could not be sent" \
+    grep -q '^plim-discover: could not send the query' "$work/no_card_list.err"
+run no_card_set set 02:00:5E:10:00:01 --host nowhere --timeout 0.5
+check "set with no interface up exits 3" [ "$(status_of no_card_set)" = 3 ]
+check "set with no interface up says the query could not be sent" \
+    grep -q '^plim-discover: could not send the query' "$work/no_card_set.err"
 
 finish

@@ -1,4 +1,5 @@
-// The set telegram built from a stored reply and the editor's texts.
+// The set telegram built from a stored reply and the checked new values, and
+// what it changes on the device.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "discovery/telegram.h"
 #include "model/node_info.h"
 #include "model/set_telegram.h"
+#include "model/setup_values.h"
 
 namespace plim {
 namespace {
@@ -44,13 +46,18 @@ std::vector<std::uint8_t> HostField(const std::string& name) {
     return field;
 }
 
+struct Edit {
+    SetupLine line;
+    std::string text;  // as typed, UTF-8
+};
+
 struct SetCase {
     // cppcheck-suppress unusedStructMember ; it names the case (see INSTANTIATE_TEST_SUITE_P)
     const char* name;
     std::string stored_host;                          // the reply's 16 host bytes (shorter: zero-filled)
-    std::function<void(SetupTexts&)> edit;            // the user's edits of the shown texts
+    std::vector<Edit> edits;                          // the lines the user changed
     std::function<void(TelegramBytes&)> expect;       // changes expected beyond type 2 and the host
-    std::string sent_host;                            // expected host name, at most 15 bytes
+    std::string sent_host;                            // expected host field, at most 15 bytes
 };
 
 class SetTelegram : public ::testing::TestWithParam<SetCase> {};
@@ -58,15 +65,18 @@ class SetTelegram : public ::testing::TestWithParam<SetCase> {};
 TEST_P(SetTelegram, CarriesTheEditsOverTheStoredReply) {
     const SetCase& c = GetParam();
     const NodeInfo node(StoredReply(c.stored_host));
-    SetupTexts texts{node.mac, node.config_ip, node.mask, node.gate, node.host};
-    if (c.edit) c.edit(texts);
+    SetupValues values;
+    for (const Edit& edit : c.edits) {
+        const auto problem = ReadSetupLine(edit.line, edit.text, values);
+        ASSERT_FALSE(problem) << LineName(edit.line) << " '" << edit.text << "': " << problem->expected;
+    }
 
     TelegramBytes expected = node.telegram;
     expected[TYPE_OFFSET] = TELE_SET;
     Put(expected, HOST_OFFSET, HostField(c.sent_host));
     if (c.expect) c.expect(expected);
 
-    const TelegramBytes sent = BuildSetTelegram(node.telegram, texts);
+    const TelegramBytes sent = BuildSetTelegram(node.telegram, values);
     EXPECT_EQ(std::vector<std::uint8_t>(sent.begin(), sent.end()),
               std::vector<std::uint8_t>(expected.begin(), expected.end()));
 }
@@ -77,35 +87,29 @@ const std::string kWithTail = std::string("abc\0tail-bytes", 14);
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetTelegram,
     ::testing::Values(
-        SetCase{"NoEditCutsASixteenByteHostToFifteen", kSixteen, nullptr, nullptr, "board-sixteen-1"},
-        SetCase{"NoEditDropsBytesAfterTheHostsZero", kWithTail, nullptr, nullptr, "abc"},
-        SetCase{"TwentyCharacterHostGoesOutAsItsFirstFifteen", kSixteen,
-                [](SetupTexts& t) { t.host = "abcdefghijklmnopqrst"; }, nullptr, "abcdefghijklmno"},
-        SetCase{"EmptyHostIsAllZero", kSixteen, [](SetupTexts& t) { t.host = ""; }, nullptr, ""},
-        SetCase{"HostBytesAboveAsciiPassUnchanged", kSixteen,
-                [](SetupTexts& t) { t.host = "caf\xE9 \xFF"; }, nullptr, "caf\xE9 \xFF"},
-        SetCase{"WholeMacReplacesTheStoredOne", kSixteen, [](SetupTexts& t) { t.mac = "10:20:30:a0:B0:ff"; },
+        SetCase{"NoEditCutsASixteenByteHostToFifteen", kSixteen, {}, nullptr, "board-sixteen-1"},
+        SetCase{"NoEditDropsBytesAfterTheHostsZero", kWithTail, {}, nullptr, "abc"},
+        SetCase{"EmptyHostIsAllZero", kSixteen, {{SetupLine::HOST, ""}}, nullptr, ""},
+        SetCase{"LatinOneHostGoesOutOneByteACharacter", kSixteen, {{SetupLine::HOST, "caf\xC3\xA9 \xC3\xBF"}},
+                nullptr, "caf\xE9 \xFF"},
+        SetCase{"FifteenCharacterHostGoesOutWhole", kSixteen, {{SetupLine::HOST, "abcdefghijklmno"}}, nullptr,
+                "abcdefghijklmno"},
+        SetCase{"WholeMacReplacesTheStoredOne", kSixteen, {{SetupLine::MAC, "10:20:30:a0:B0:ff"}},
                 [](TelegramBytes& b) { Put(b, MAC_OFFSET, {0x10, 0x20, 0x30, 0xA0, 0xB0, 0xFF}); },
                 "board-sixteen-1"},
-        SetCase{"MacWithThreeGroupsChangesTheFirstThreeBytes", kSixteen, [](SetupTexts& t) { t.mac = "0A:0B:0C"; },
-                [](TelegramBytes& b) { Put(b, MAC_OFFSET, {0x0A, 0x0B, 0x0C}); }, "board-sixteen-1"},
-        SetCase{"MacStoppingAtABadGroupKeepsTheRest", kSixteen, [](SetupTexts& t) { t.mac = "0A:0B:zz:0D:0E:0F"; },
-                [](TelegramBytes& b) { Put(b, MAC_OFFSET, {0x0A, 0x0B}); }, "board-sixteen-1"},
-        SetCase{"UnreadableMacKeepsTheStoredOne", kSixteen, [](SetupTexts& t) { t.mac = "none"; }, nullptr,
-                "board-sixteen-1"},
-        SetCase{"EmptyGateSendsZero", kSixteen, [](SetupTexts& t) { t.gate = ""; },
+        SetCase{"EmptyGateSendsZero", kSixteen, {{SetupLine::GATE, ""}},
                 [](TelegramBytes& b) { Put(b, GATE_OFFSET, {0, 0, 0, 0}); }, "board-sixteen-1"},
-        SetCase{"GateWithThreeNumbersSendsZero", kSixteen, [](SetupTexts& t) { t.gate = "198.18.0"; },
-                [](TelegramBytes& b) { Put(b, GATE_OFFSET, {0, 0, 0, 0}); }, "board-sixteen-1"},
-        SetCase{"IpEditsTheConfiguredAddressOnly", kSixteen, [](SetupTexts& t) { t.config_ip = "198.19.7.200"; },
+        SetCase{"IpEditsTheConfiguredAddressOnly", kSixteen, {{SetupLine::IP, "198.19.7.200"}},
                 [](TelegramBytes& b) { Put(b, CONFIG_IP_OFFSET, {198, 19, 7, 200}); }, "board-sixteen-1"},
-        SetCase{"UnreadableIpSendsZeroAndKeepsTheUsedIp", kSixteen, [](SetupTexts& t) { t.config_ip = "x"; },
-                [](TelegramBytes& b) { Put(b, CONFIG_IP_OFFSET, {0, 0, 0, 0}); }, "board-sixteen-1"},
-        SetCase{"MaskAndGateTogether", kSixteen,
-                [](SetupTexts& t) {
-                    t.mask = "255.255.0.0";
-                    t.gate = "198.18.0.254";
+        SetCase{"ExplicitZeroAddressesGoOut", kSixteen,
+                {{SetupLine::IP, "0.0.0.0"}, {SetupLine::MASK, "0.0.0.0"}, {SetupLine::GATE, "0.0.0.0"}},
+                [](TelegramBytes& b) {
+                    Put(b, CONFIG_IP_OFFSET, {0, 0, 0, 0});
+                    Put(b, MASK_OFFSET, {0, 0, 0, 0});
+                    Put(b, GATE_OFFSET, {0, 0, 0, 0});
                 },
+                "board-sixteen-1"},
+        SetCase{"MaskAndGateTogether", kSixteen, {{SetupLine::MASK, "255.255.0.0"}, {SetupLine::GATE, "198.18.0.254"}},
                 [](TelegramBytes& b) {
                     Put(b, MASK_OFFSET, {255, 255, 0, 0});
                     Put(b, GATE_OFFSET, {198, 18, 0, 254});
@@ -113,15 +117,43 @@ INSTANTIATE_TEST_SUITE_P(
                 "board-sixteen-1"}),
     [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 
-TEST(SetTelegram, KeepsTypeTagAndUsedIpWhateverTheTexts) {
-    const NodeInfo node(StoredReply(kSixteen));
-    const TelegramBytes sent = BuildSetTelegram(node.telegram, SetupTexts{"", "", "", "", ""});
-    const DiscoveryTelegram telegram(sent);
-    EXPECT_EQ(telegram.Type(), TELE_SET);
-    EXPECT_TRUE(std::equal(sent.begin() + TAG_OFFSET, sent.begin() + TAG_OFFSET + TAG_SIZE,
-                           node.telegram.begin() + TAG_OFFSET));
-    EXPECT_EQ(telegram.Ip(), DiscoveryTelegram(node.telegram).Ip());
-    EXPECT_EQ(telegram.ConfigIp(), 0u);
+// Unchanged values are not read from their texts at all: a device that
+// reports a mask no user could type keeps it when only its name changes.
+TEST(SetTelegram, ValuesNotGivenGoBackAsReportedByteForByte) {
+    TelegramBytes reply = StoredReply("press");
+    Put(reply, MASK_OFFSET, {255, 0, 255, 0});
+    SetupValues values;
+    ASSERT_FALSE(ReadSetupLine(SetupLine::HOST, "renamed", values));
+    const TelegramBytes sent = BuildSetTelegram(reply, values);
+    TelegramBytes expected = reply;
+    expected[TYPE_OFFSET] = TELE_SET;
+    Put(expected, HOST_OFFSET, HostField("renamed"));
+    EXPECT_EQ(sent, expected);
+}
+
+TEST(SetupChanges, NameEachChangedLineWithItsOldAndNewText) {
+    const TelegramBytes reply = StoredReply("board-sixteen-16");
+    SetupValues values;
+    ASSERT_FALSE(ReadSetupLine(SetupLine::MASK, "255.255.0.0", values));
+    ASSERT_FALSE(ReadSetupLine(SetupLine::GATE, "198.18.0.1", values));  // typed, but the same
+    ASSERT_FALSE(ReadSetupLine(SetupLine::IP, "198.18.0.99", values));
+    const auto changes = ChangesOf(reply, BuildSetTelegram(reply, values));
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].line, SetupLine::IP);
+    EXPECT_EQ(changes[0].before, "198.18.0.12");
+    EXPECT_EQ(changes[0].after, "198.18.0.99");
+    EXPECT_EQ(changes[1].line, SetupLine::MASK);
+    EXPECT_EQ(changes[1].before, "255.255.255.0");
+    EXPECT_EQ(changes[1].after, "255.255.0.0");
+    // The 16-byte name is cut even unedited, and the question says so.
+    EXPECT_EQ(changes[2].line, SetupLine::HOST);
+    EXPECT_EQ(changes[2].before, "board-sixteen-16");
+    EXPECT_EQ(changes[2].after, "board-sixteen-1");
+}
+
+TEST(SetupChanges, NoneWhenNothingDiffers) {
+    const TelegramBytes reply = StoredReply("board");
+    EXPECT_TRUE(ChangesOf(reply, BuildSetTelegram(reply, SetupValues{})).empty());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "ui/update_question.h"
+
 namespace plim::test {
 namespace {
 
@@ -74,9 +76,13 @@ MessageBoxAnswer::~MessageBoxAnswer() {
 
 int MessageBoxAnswer::Enter(wxDialog* dialog) {
     if (const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-        m_shown.push_back({box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle()});
+        m_shown.push_back(
+            {box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle(), box->GetExtendedMessage(), 0});
+    } else if (const auto* question = dynamic_cast<UpdateQuestion*>(dialog)) {
+        m_shown.push_back(
+            {question->Question(), question->GetTitle(), wxYES_NO, question->Details(), question->GetSize().x});
     } else {
-        m_shown.push_back({wxString(), wxString(), 0});
+        m_shown.push_back({wxString(), dialog != nullptr ? dialog->GetTitle() : wxString(), 0, wxString(), 0});
     }
     m_answered = false;
     m_deadline = std::chrono::steady_clock::now() + m_timeout;

@@ -21,8 +21,9 @@ std::vector<Keystroke> AnswerNo();
 
 class MessageBoxAnswer : public wxModalDialogHook {
 public:
-    // Answers every message box shown while it lives with `keys`, pressed
-    // once the box (its title is its caption) has the keyboard focus.
+    // Answers every message box (and the "Update?" question) shown while it
+    // lives with `keys`, pressed once the box (its title is its caption) has
+    // the keyboard focus.
     explicit MessageBoxAnswer(std::vector<Keystroke> keys,
                               std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
     ~MessageBoxAnswer() override;
@@ -31,6 +32,8 @@ public:
         wxString message;
         wxString caption;
         long style;
+        wxString details;  // the extended message, or what "Update?" lists
+        int width = 0;     // of "Update?" as it is shown, outer pixels
     };
     // The message boxes shown so far.
     const std::vector<Shown>& ShownBoxes() const { return m_shown; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/bmpbuttn.h>
+#include <wx/clipbrd.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -63,11 +64,25 @@ void SetupWindowDriver::TypeIntoField(const char* text) {
     ClickAt(Middle(*Field()));
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == Field(); }));
     PressKey('a', wxMOD_CONTROL);
+    PressKey(WXK_BACK);  // so that an empty text empties the field too
     TypeText(text);
     ASSERT_TRUE(WaitFor([&] { return Field()->GetValue() == text; })) << Field()->GetValue();
 }
 
-void SetupWindowDriver::OkAndAnswer(std::vector<Keystroke> keys) {
+void SetupWindowDriver::PasteIntoField(const wxString& text) {
+    {
+        wxClipboardLocker clipboard;
+        ASSERT_TRUE(!!clipboard);
+        ASSERT_TRUE(wxTheClipboard->SetData(new wxTextDataObject(text)));
+    }
+    ClickAt(Middle(*Field()));
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == Field(); }));
+    PressKey('a', wxMOD_CONTROL);
+    PressKey('v', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return Field()->GetValue() == text; })) << Field()->GetValue();
+}
+
+void SetupWindowDriver::OkAndAnswer(std::vector<Keystroke> keys, MessageBoxAnswer::Shown* shown) {
     MessageBoxAnswer answer(std::move(keys));
     ClickAt(Middle(*Ok()));
     ASSERT_TRUE(WaitClosed());
@@ -76,6 +91,22 @@ void SetupWindowDriver::OkAndAnswer(std::vector<Keystroke> keys) {
     EXPECT_EQ(answer.ShownBoxes()[0].message, "Update?");
     EXPECT_EQ(answer.ShownBoxes()[0].caption, "Setup");
     EXPECT_EQ(answer.ShownBoxes()[0].style & (wxYES_NO | wxCANCEL | wxOK), wxYES_NO);
+    if (shown != nullptr) *shown = answer.ShownBoxes()[0];
+}
+
+void SetupWindowDriver::OkAndDismissProblem(MessageBoxAnswer::Shown* shown) {
+    MessageBoxAnswer answer({{WXK_RETURN, wxMOD_NONE}});
+    ClickAt(Middle(*Ok()));
+    ASSERT_TRUE(WaitFor([&] { return answer.ShownBoxes().size() == 1 && wxWindow::FindFocus() == Field(); },
+                        std::chrono::milliseconds(15000)))
+        << "no message, or the focus did not come back to the field";
+    Settle();
+    ASSERT_TRUE(m_frame) << "the window closed";
+    EXPECT_TRUE(answer.AllAnswered());
+    EXPECT_EQ(answer.ShownBoxes().size(), 1u);
+    EXPECT_EQ(answer.ShownBoxes()[0].caption, "Setup");
+    EXPECT_EQ(answer.ShownBoxes()[0].style & (wxYES_NO | wxCANCEL | wxOK), wxOK);
+    *shown = answer.ShownBoxes()[0];
 }
 
 }  // namespace plim::test

@@ -46,8 +46,16 @@ public:
     void ClickLine(long line);
     // Clicks into the field, selects all of it and types `text` over it.
     void TypeIntoField(const char* text);
+    // The same with Ctrl+V from the clipboard, for characters that no key
+    // of the test keyboard types.
+    void PasteIntoField(const wxString& text);
     // Presses OK and answers "Update?" with `keys`; waits for the close.
-    void OkAndAnswer(std::vector<Keystroke> keys);
+    // `shown`, when given, receives the question as it was shown.
+    void OkAndAnswer(std::vector<Keystroke> keys, MessageBoxAnswer::Shown* shown = nullptr);
+    // Presses OK while a changed line is not well formed: the message about
+    // it is answered with Return, and the window must stay open with the
+    // focus in the field. `shown` receives the message.
+    void OkAndDismissProblem(MessageBoxAnswer::Shown* shown);
 
 private:
     template <class Control>

@@ -107,7 +107,20 @@ TEST(SetupEndToEnd, ChangesTheSimulatedDeviceAndTheRowShowsTheNewValues) {
     EXPECT_EQ(list->GetItemCount(), 0);
     EXPECT_EQ(setup.Frame()->GetTitle(), "board1");
 
+    // A typo is refused at OK: the device hears nothing, the window stays
+    // open on the wrong line.
     setup.ClickLine(IP_LINE);
+    setup.TypeIntoField("198.18.0.777");
+    const auto queries_heard = [&] { return Datagrams(devsim.Process(), "0").size(); };
+    const std::size_t queries_before = queries_heard();
+    MessageBoxAnswer::Shown problem;
+    setup.OkAndDismissProblem(&problem);
+    EXPECT_TRUE(problem.message.StartsWith("IP: \"198.18.0.777\"")) << problem.message;
+    Settle(500ms);
+    EXPECT_TRUE(Datagrams(devsim.Process(), "2").empty()) << "a set telegram went out";
+    EXPECT_EQ(queries_heard(), queries_before) << "the simulator heard:\n" << Heard(devsim.Process());
+    EXPECT_NE(setup.List()->GetItemState(IP_LINE, wxLIST_STATE_SELECTED), 0);
+
     setup.TypeIntoField("198.18.0.77");
     setup.ClickLine(MASK_LINE);
     setup.TypeIntoField("255.255.0.0");
@@ -136,7 +149,7 @@ TEST(SetupEndToEnd, ChangesTheSimulatedDeviceAndTheRowShowsTheNewValues) {
 
     // The next setup window shows the new configured address; its close
     // (Cancel) sends only a query, which refills the table again.
-    const std::size_t queries_before = Datagrams(devsim.Process(), "0").size();
+    const std::size_t queries_before_second = Datagrams(devsim.Process(), "0").size();
     DoubleClickAt(RowCenter(*list, 0));
     SetupWindowDriver again;
     ASSERT_TRUE(again.Attach(FindSetupWindow(main.get())));
@@ -146,7 +159,7 @@ TEST(SetupEndToEnd, ChangesTheSimulatedDeviceAndTheRowShowsTheNewValues) {
     ClickAt(Middle(*again.Cancel()));
     ASSERT_TRUE(again.WaitClosed());
     ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }, kReplyWait)) << "the closing query refilled nothing";
-    EXPECT_EQ(Datagrams(devsim.Process(), "0").size(), queries_before + 1);
+    EXPECT_EQ(Datagrams(devsim.Process(), "0").size(), queries_before_second + 1);
     EXPECT_EQ(Datagrams(devsim.Process(), "2").size(), 1u);
 
     main->Destroy();

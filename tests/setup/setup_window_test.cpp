@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +31,7 @@
 #include "tests/support/gui_test.h"
 #include "model/node_info.h"
 #include "ui/property_frame.h"
+#include "ui/update_question.h"
 
 namespace plim {
 namespace {
@@ -107,7 +110,9 @@ protected:
     wxString LineValue(long line) const { return m_setup.LineValue(line); }
     void ClickLine(long line) { m_setup.ClickLine(line); }
     void TypeIntoField(const char* text) { m_setup.TypeIntoField(text); }
-    void OkAndAnswer(std::vector<test::Keystroke> keys) { m_setup.OkAndAnswer(std::move(keys)); }
+    void OkAndAnswer(std::vector<test::Keystroke> keys, test::MessageBoxAnswer::Shown* shown = nullptr) {
+        m_setup.OkAndAnswer(std::move(keys), shown);
+    }
 
     void ExpectOnlyQuery() {
         ASSERT_EQ(m_sent.size(), 1u);
@@ -161,6 +166,14 @@ TEST_F(SetupWindow, OkYesSendsTheSetTelegramThenOneQuery) {
 TEST_F(SetupWindow, OkNoSendsOnlyTheQuery) {
     Open(Node("board-1"));
     OkAndAnswer(test::AnswerNo());
+    ExpectOnlyQuery();
+}
+
+TEST_F(SetupWindow, OkEscapeIsNoConsent) {
+    Open(Node("board-1"));
+    ClickLine(HOST_LINE);
+    TypeIntoField("renamed");
+    OkAndAnswer({{WXK_ESCAPE, wxMOD_NONE}});
     ExpectOnlyQuery();
 }
 
@@ -251,17 +264,20 @@ TEST_F(SetupWindow, EnterInTheFieldAndTheTickCommitWithoutClosing) {
     PressKey(WXK_RETURN);
     ASSERT_TRUE(WaitFor([&] { return LineValue(HOST_LINE) == "  spaced  "; }));
     ClickLine(IP_LINE);
-    TypeIntoField("not an address");
+    TypeIntoField("not an address");  // any text is committed; OK checks it
     ClickAt(Middle(*Confirm()));
     ASSERT_TRUE(WaitFor([&] { return LineValue(IP_LINE) == "not an address"; }));
     test::Settle(300ms);
     EXPECT_TRUE(m_frame) << "Enter in the field closed the window";
     EXPECT_TRUE(m_sent.empty());
-    // Both go out: the host as typed, the unreadable address as 0.0.0.0.
+    TypeIntoField("198.18.0.99");
+    PressKey(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return LineValue(IP_LINE) == "198.18.0.99"; }));
+    // Both go out as typed; the used address stays.
     OkAndAnswer(test::AnswerYes());
     const DiscoveryTelegram sent(SetTelegramThenQuery());
     EXPECT_EQ(sent.Host(), "  spaced  ");
-    EXPECT_EQ(Address(sent.Bytes(), CONFIG_IP_OFFSET), (Ipv4{0, 0, 0, 0}));
+    EXPECT_EQ(Address(sent.Bytes(), CONFIG_IP_OFFSET), (Ipv4{198, 18, 0, 99}));
     EXPECT_EQ(Address(sent.Bytes(), IP_OFFSET), (Ipv4{198, 18, 0, 20}));
 }
 
@@ -305,6 +321,144 @@ TEST_F(SetupWindow, TabFollowsTheLayoutFromTopToBottom) {
         PressKey(WXK_TAB);
         EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == next; })) << "Tab missed " << next->GetName();
     }
+}
+
+// A text that is not well formed, typed into one line, is refused at OK:
+// a message names the line, shows the text and says what is expected;
+// nothing goes out, and the window stays open on that line. Corrected, the
+// very value typed goes out.
+struct Correction {
+    // cppcheck-suppress unusedStructMember ; it names the case (see INSTANTIATE_TEST_SUITE_P)
+    const char* name;
+    test::SetupLine line;
+    wxString wrong;                              // typed first
+    const char* expected_part;                   // in what the message says is expected
+    wxString right;                              // typed then
+    std::function<void(TelegramBytes&)> expect;  // the set telegram's changes beyond type 2
+};
+
+void PrintTo(const Correction& c, std::ostream* out) { *out << c.name; }
+
+class SetupWindowCorrection : public SetupWindow, public ::testing::WithParamInterface<Correction> {
+protected:
+    // Keys for plain ASCII, the clipboard for anything else.
+    void Enter(const wxString& text) {
+        if (text.IsAscii()) {
+            TypeIntoField(text.utf8_string().c_str());
+        } else {
+            m_setup.PasteIntoField(text);
+        }
+    }
+};
+
+void PutBytes(TelegramBytes& bytes, std::size_t offset, std::vector<std::uint8_t> values) {
+    std::copy(values.begin(), values.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+TEST_P(SetupWindowCorrection, RefusesTheWrongTextThenSendsTheRightOne) {
+    const Correction& c = GetParam();
+    NodeRecord node = Node("board-1");
+    const TelegramBytes stored = node->telegram;
+    Open(std::move(node));
+    ClickLine(c.line);
+    Enter(c.wrong);
+    // Committed by moving on: the check waits for OK.
+    ClickLine(c.line == HOST_LINE ? MAC_LINE : HOST_LINE);
+    EXPECT_EQ(LineValue(c.line), c.wrong);
+
+    test::MessageBoxAnswer::Shown problem;
+    m_setup.OkAndDismissProblem(&problem);
+    EXPECT_TRUE(m_sent.empty()) << "something was sent";
+    const wxString name = List()->GetItemText(c.line, 0);
+    EXPECT_TRUE(problem.message.StartsWith(name + ": \"" + c.wrong + "\"")) << problem.message;
+    EXPECT_NE(problem.details.Find(wxString::FromUTF8(c.expected_part)), wxNOT_FOUND) << problem.details;
+    EXPECT_NE(problem.details.Find("Nothing has been sent"), wxNOT_FOUND) << problem.details;
+    EXPECT_EQ(List()->GetSelectedItemCount(), 1);
+    EXPECT_NE(List()->GetItemState(c.line, wxLIST_STATE_SELECTED), 0) << "the wrong line is not selected";
+    EXPECT_EQ(Field()->GetValue(), c.wrong);
+
+    Enter(c.right);
+    test::MessageBoxAnswer::Shown question;
+    OkAndAnswer(test::AnswerYes(), &question);
+    TelegramBytes expected = stored;
+    expected[TYPE_OFFSET] = TELE_SET;
+    c.expect(expected);
+    EXPECT_EQ(SetTelegramThenQuery(), expected);
+    EXPECT_TRUE(question.details.StartsWith(name + ": ")) << question.details;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SetupWindowCorrection,
+    ::testing::Values(
+        Correction{"MacWithABadDigit", MAC_LINE, "00:11:22:33:44:GG", "six pairs of hex digits", "02:00:00:00:00:0a",
+                   [](TelegramBytes& b) { PutBytes(b, MAC_OFFSET, {0x02, 0, 0, 0, 0, 0x0A}); }},
+        Correction{"MacWithThreeParts", MAC_LINE, "02:00:00", "six pairs of hex digits", "12:34:56:78:9A:BC",
+                   [](TelegramBytes& b) { PutBytes(b, MAC_OFFSET, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}); }},
+        Correction{"IpAbove255", IP_LINE, "192.168.1.300", "four numbers 0-255", "192.168.1.30",
+                   [](TelegramBytes& b) { PutBytes(b, CONFIG_IP_OFFSET, {192, 168, 1, 30}); }},
+        Correction{"IpEmptyThenExplicitZero", IP_LINE, "", "four numbers 0-255", "0.0.0.0",
+                   [](TelegramBytes& b) { PutBytes(b, CONFIG_IP_OFFSET, {0, 0, 0, 0}); }},
+        Correction{"MaskWithATrailingBlank", MASK_LINE, "255.255.255.0 ", "without blanks", "255.255.254.0",
+                   [](TelegramBytes& b) { PutBytes(b, MASK_OFFSET, {255, 255, 254, 0}); }},
+        Correction{"MaskNotContiguous", MASK_LINE, "255.255.0.255", "one bits all come before its zero bits",
+                   "255.255.0.0", [](TelegramBytes& b) { PutBytes(b, MASK_OFFSET, {255, 255, 0, 0}); }},
+        Correction{"GateWithThreeNumbersThenEmpty", GATE_LINE, "198.18.0", "or nothing for no gateway", "",
+                   [](TelegramBytes& b) { PutBytes(b, GATE_OFFSET, {0, 0, 0, 0}); }},
+        Correction{"HostOfSixteenCharacters", HOST_LINE, "sixteen-chars-ab", "at most 15 characters, not 16",
+                   "fifteen-chars-a",
+                   [](TelegramBytes& b) {
+                       PutBytes(b, HOST_OFFSET, std::vector<std::uint8_t>(HOST_SIZE, 0));
+                       PutBytes(b, HOST_OFFSET, {'f', 'i', 'f', 't', 'e', 'e', 'n', '-', 'c', 'h', 'a', 'r', 's', '-', 'a'});
+                   }},
+        Correction{"HostBeyondLatinOne", HOST_LINE, wxString::FromUTF8("\xC5\x81\xC3\xB3" "d\xC5\xBA"),
+                   "\"\xC5\x81\" (U+0141) is not one", wxString::FromUTF8("M\xC3\xBCller"),
+                   [](TelegramBytes& b) {
+                       PutBytes(b, HOST_OFFSET, std::vector<std::uint8_t>(HOST_SIZE, 0));
+                       PutBytes(b, HOST_OFFSET, {'M', 0xFC, 'l', 'l', 'e', 'r'});
+                   }}),
+    [](const ::testing::TestParamInfo<Correction>& info) { return std::string(info.param.name); });
+
+// Only what the user changed is checked: a device that reports a mask no
+// one could type keeps it when only its name changes.
+TEST_F(SetupWindow, UnchangedLinesAreNotCheckedAndGoBackAsReported) {
+    TelegramBytes reply = Reply("odd-mask");
+    PutBytes(reply, MASK_OFFSET, {255, 0, 255, 0});
+    Open(std::make_shared<const NodeInfo>(reply));
+    ClickLine(MASK_LINE);  // looked at, not changed
+    ClickLine(HOST_LINE);
+    TypeIntoField("renamed");
+    test::MessageBoxAnswer::Shown question;
+    OkAndAnswer(test::AnswerYes(), &question);
+    TelegramBytes expected = reply;
+    expected[TYPE_OFFSET] = TELE_SET;
+    PutBytes(expected, HOST_OFFSET, {'r', 'e', 'n', 'a', 'm', 'e', 'd', 0});
+    EXPECT_EQ(SetTelegramThenQuery(), expected);
+    EXPECT_EQ(question.details, wxString::FromUTF8("Host: \"odd-mask\" \xE2\x86\x92 \"renamed\""));
+}
+
+// "Update?" says what will change, one line each, old and new.
+TEST_F(SetupWindow, UpdateQuestionListsEachChangeAndFitsItsTitle) {
+    Open(Node("board-1"));
+    ClickLine(IP_LINE);
+    TypeIntoField("198.18.0.99");
+    ClickLine(GATE_LINE);
+    TypeIntoField("");
+    test::MessageBoxAnswer::Shown question;
+    OkAndAnswer(test::AnswerNo(), &question);
+    ExpectOnlyQuery();
+    EXPECT_EQ(question.details, wxString::FromUTF8("IP: 198.18.0.21 \xE2\x86\x92 198.18.0.99\n"
+                                                   "Gate: 198.18.0.1 \xE2\x86\x92 0.0.0.0"));
+    // The bare message box was about 150 pixels wide, too narrow for the
+    // title beside the window manager's buttons.
+    EXPECT_GE(question.width, 300) << "the box is narrower than its title needs";
+}
+
+TEST_F(SetupWindow, UpdateQuestionWithoutChangesSaysSo) {
+    Open(Node("board-1"));
+    test::MessageBoxAnswer::Shown question;
+    OkAndAnswer(test::AnswerNo(), &question);
+    ExpectOnlyQuery();
+    EXPECT_EQ(question.details, "Nothing changes: the device gets the values it reported.");
 }
 
 class SetupWindowTitle : public SetupWindow, public ::testing::WithParamInterface<std::string> {};
@@ -429,6 +583,34 @@ TEST_F(SetupWindow, ScreenshotAtTheDefaultSize) {
     ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &folder));
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
     EXPECT_TRUE(image.SaveFile(folder + "/setup-window.png", wxBITMAP_TYPE_PNG));
+}
+
+// The "Update?" question as the documentation shows it, over its setup
+// window, into the build folder.
+TEST_F(SetupWindow, ScreenshotOfTheUpdateQuestion) {
+    PropertyFrame* frame = Open(Node("board-7"));
+    const std::vector<SetupChange> changes = {{SetupLine::IP, "198.18.0.21", "198.18.0.77"},
+                                              {SetupLine::MASK, "255.255.255.0", "255.255.254.0"},
+                                              {SetupLine::HOST, "board-7", "press-line-9"}};
+    UpdateQuestion question(frame, changes);
+    ASSERT_TRUE(test::ShowAndWait(question));
+    ASSERT_TRUE(WaitFor([&] { return question.IsActive(); }));
+    test::MoveMouseTo(m_main->GetScreenRect().GetBottomRight() - wxPoint(5, 5));
+    test::Settle(500ms);
+    const wxRect outer = question.GetRect();
+    wxBitmap picture(outer.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        ASSERT_TRUE(memory.Blit(0, 0, outer.width, outer.height, &screen, outer.x, outer.y));
+    }
+    wxString folder;
+    ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &folder));
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(picture.ConvertToImage().SaveFile(folder + "/update-question.png", wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(question.Details(), wxString::FromUTF8("IP: 198.18.0.21 \xE2\x86\x92 198.18.0.77\n"
+                                                     "Mask: 255.255.255.0 \xE2\x86\x92 255.255.254.0\n"
+                                                     "Host: \"board-7\" \xE2\x86\x92 \"press-line-9\""));
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "discovery/address_text.h"
 
 namespace plim::devsim {
 namespace {
@@ -23,24 +26,18 @@ int HexValue(char c) {
     return -1;
 }
 
-// Strictly "xx:xx:xx:xx:xx:xx" (two hex digits a part), unlike the
-// forgiving form the setup window accepts.
+// The strict forms that plim-discover and the setup window accept, unlike
+// the forgiving ones of the telegram's text forms.
 bool ReadMac(const std::string& text, std::uint8_t* mac) {
-    if (text.size() != 17) return false;
-    for (std::size_t i = 0; i < MAC_SIZE; ++i) {
-        const int high = HexValue(text[3 * i]);
-        const int low = HexValue(text[3 * i + 1]);
-        if (high < 0 || low < 0 || (i < MAC_SIZE - 1 && text[3 * i + 2] != ':')) return false;
-        mac[i] = static_cast<std::uint8_t>(high << 4 | low);
-    }
-    return true;
+    const auto bytes = ReadStrictMac(text);
+    if (bytes) std::copy(bytes->begin(), bytes->end(), mac);
+    return bytes.has_value();
 }
 
 bool ReadIp(const std::string& text, std::uint8_t* field) {
-    in_addr address{};
-    if (inet_pton(AF_INET, text.c_str(), &address) != 1) return false;
-    std::memcpy(field, &address, IPV4_SIZE);  // inet_pton gives wire order
-    return true;
+    const auto address = ReadStrictIp(text);
+    if (address) std::memcpy(field, &*address, IPV4_SIZE);  // wire order
+    return address.has_value();
 }
 
 bool ReadTag(const std::string& text, std::uint8_t* tag) {

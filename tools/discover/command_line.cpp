@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <iterator>
 
-#include "discovery/telegram.h"
 
 namespace plim::cli {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // "2", "0.5", "1.250": whole seconds with up to three decimals.
 std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text) {
@@ -77,9 +76,8 @@ std::optional<std::chrono::milliseconds> TimeoutValue(ArgumentReader& reader, co
     return timeout;
 }
 
-std::string AddressError(std::string_view option, const std::string& text) {
-    return std::string(option) + ": " + Quoted(text) +
-           " is not an IPv4 address (four numbers 0-255 joined by dots, e.g. 198.18.0.20)";
+std::string ValueError(std::string_view option, const std::string& text, const SetupProblem& problem) {
+    return std::string(option) + ": " + Quoted(text) + " is not valid; expected " + problem.expected;
 }
 
 Request ParseList(ArgumentReader& reader) {
@@ -109,37 +107,32 @@ Request ParseList(ArgumentReader& reader) {
     return request;
 }
 
+// The options that give a new value, and the line of the setup window whose
+// check they pass.
+struct ValueOption {
+    std::string_view name;
+    // cppcheck-suppress unusedStructMember ; read through the iterator in ParseSet
+    SetupLine line;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"--ip", SetupLine::IP}, {"--mask", SetupLine::MASK}, {"--gate", SetupLine::GATE}, {"--host", SetupLine::HOST}};
+
 Request ParseSet(ArgumentReader& reader) {
     SetRequest request;
     bool have_mac = false;
+    bool have_value = false;
     while (!reader.AtEnd()) {
         const std::string& argument = reader.Take();
         std::string error;
-        std::optional<std::string>* address = nullptr;
-        std::string_view address_option;
-        if (Names(argument, "--ip")) {
-            address = &request.config_ip;
-            address_option = "--ip";
-        } else if (Names(argument, "--mask")) {
-            address = &request.mask;
-            address_option = "--mask";
-        } else if (Names(argument, "--gate")) {
-            address = &request.gate;
-            address_option = "--gate";
-        }
-        if (address != nullptr) {
-            const auto value = reader.ValueOf(argument, address_option, &error);
+        const auto option = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
+                                         [&](const ValueOption& known) { return Names(argument, known.name); });
+        if (option != std::end(kValueOptions)) {
+            const auto value = reader.ValueOf(argument, option->name, &error);
             if (!value) return UsageError{error};
-            if (!IsStrictIpv4(*value)) return UsageError{AddressError(address_option, *value)};
-            *address = *value;
-        } else if (Names(argument, "--host")) {
-            const auto value = reader.ValueOf(argument, "--host", &error);
-            if (!value) return UsageError{error};
-            if (value->size() > HOST_SIZE - 1) {
-                return UsageError{"--host: " + Quoted(*value) + " is " + std::to_string(value->size()) +
-                                  " bytes long; a host name has at most 15"};
+            if (const auto problem = ReadSetupLine(option->line, *value, request.values)) {
+                return UsageError{ValueError(option->name, *value, *problem)};
             }
-            request.host = *value;
+            have_value = true;
         } else if (Names(argument, "--timeout")) {
             const auto timeout = TimeoutValue(reader, argument, &error);
             if (!timeout) return UsageError{error};
@@ -149,50 +142,22 @@ Request ParseSet(ArgumentReader& reader) {
         } else if (have_mac) {
             return UsageError{"set takes one MAC address, not also " + Quoted(argument)};
         } else {
-            if (!IsStrictMac(argument)) {
+            const auto mac = ReadStrictMac(argument);
+            if (!mac) {
                 return UsageError{Quoted(argument) +
                                   " is not a MAC address (six pairs of hex digits joined by colons, e.g. "
                                   "02:00:5E:00:00:01)"};
             }
-            request.mac = argument;
+            request.mac = *mac;
             have_mac = true;
         }
     }
     if (!have_mac) return UsageError{"set needs the MAC address of the device"};
-    if (!request.config_ip && !request.mask && !request.gate && !request.host) {
-        return UsageError{"nothing to set: give --ip, --mask, --gate or --host"};
-    }
+    if (!have_value) return UsageError{"nothing to set: give --ip, --mask, --gate or --host"};
     return request;
 }
 
 }  // namespace
-
-bool IsStrictIpv4(std::string_view text) {
-    int parts = 0;
-    std::string_view rest = text;
-    for (;;) {
-        const auto dot = rest.find('.');
-        const std::string_view part = rest.substr(0, dot);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), IsDigit)) return false;
-        if (part.size() > 1 && part[0] == '0') return false;
-        int value = 0;
-        std::from_chars(part.data(), part.data() + part.size(), value);  // one to three digits, checked above
-        if (value > 255) return false;
-        ++parts;
-        if (dot == std::string_view::npos) break;
-        rest = rest.substr(dot + 1);
-    }
-    return parts == 4;
-}
-
-bool IsStrictMac(std::string_view text) {
-    if (text.size() != 17) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool separator_place = i % 3 == 2;
-        if (separator_place ? text[i] != ':' : !IsHexDigit(text[i])) return false;
-    }
-    return true;
-}
 
 Request ParseCommandLine(const std::vector<std::string>& arguments) {
     if (std::any_of(arguments.begin(), arguments.end(),
@@ -237,13 +202,17 @@ Options:
   --ip A          configured IPv4 address
   --mask A        net mask
   --gate A        default gateway
-  --host NAME     host name, at most 15 bytes (may be empty)
+  --host NAME     host name, at most 15 characters, all within Latin-1
+                  (up to U+00FF; may be empty)
   -h, --help      this text
   --version       the version
 
 An address is four numbers 0-255 joined by dots, without leading zeros
-(198.18.0.20); a MAC is six pairs of hex digits joined by colons
-(02:00:5E:00:00:01). Anything else is refused before anything is sent.
+(198.18.0.20); a mask's one bits all come before its zero bits; an empty
+--gate means no gateway (0.0.0.0). A MAC is six pairs of hex digits joined
+by colons (02:00:5E:00:00:01). Arguments are read as UTF-8; the host name
+goes out in Latin-1, one byte a character, as the window sends it.
+Anything else is refused before anything is sent.
 
 Replies arrive on UDP port 10999: no other program on this computer may
 use that port meanwhile (the Plim/OS Discoverer window uses it too), and

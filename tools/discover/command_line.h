@@ -9,6 +9,9 @@
 #include <variant>
 #include <vector>
 
+#include "discovery/address_text.h"
+#include "model/setup_values.h"
+
 namespace plim::cli {
 
 inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{2000};
@@ -33,14 +36,11 @@ struct ListRequest {
     OutputFormat format = OutputFormat::Table;
 };
 
-// The values to change; an absent one is sent as the device reported it.
-// Texts are kept as typed: they have passed the strict checks below.
+// The device and the values to change, checked by the same rules as the
+// setup window's; an absent value is sent as the device reported it.
 struct SetRequest {
-    std::string mac;
-    std::optional<std::string> config_ip;
-    std::optional<std::string> mask;
-    std::optional<std::string> gate;
-    std::optional<std::string> host;
+    MacBytes mac{};
+    SetupValues values;
     std::chrono::milliseconds timeout = DEFAULT_TIMEOUT;
 };
 
@@ -50,14 +50,8 @@ struct UsageError {
 
 using Request = std::variant<HelpRequest, VersionRequest, ListRequest, SetRequest, UsageError>;
 
-// `arguments` excludes the program name.
+// `arguments` excludes the program name; they are read as UTF-8.
 Request ParseCommandLine(const std::vector<std::string>& arguments);
-
-// Exactly four decimal numbers 0-255 joined by dots: no signs, blanks,
-// leading zeros, hex or missing parts.
-bool IsStrictIpv4(std::string_view text);
-// Exactly six pairs of hexadecimal digits (either case) joined by colons.
-bool IsStrictMac(std::string_view text);
 
 // The usage text printed by --help.
 std::string HelpText();

@@ -78,19 +78,6 @@ int RunList(const ListRequest& request) {
     return ReportDrops(collector) ? EXIT_DROPPED : EXIT_OK;
 }
 
-// The set telegram exactly as the setup window builds it: from the stored
-// reply and the five texts, each one as the device reported it unless the
-// command line gives a new value.
-TelegramBytes MakeSetTelegram(const NodeInfo& device, const SetRequest& request) {
-    SetupTexts texts;
-    texts.host = request.host.value_or(device.host);
-    texts.mac = device.mac;
-    texts.config_ip = request.config_ip.value_or(device.config_ip);
-    texts.mask = request.mask.value_or(device.mask);
-    texts.gate = request.gate.value_or(device.gate);
-    return BuildSetTelegram(device.telegram, texts);
-}
-
 bool ShowsValuesOf(const TelegramBytes& reply, const TelegramBytes& sent) {
     const DiscoveryTelegram answer(reply);
     const DiscoveryTelegram wanted(sent);
@@ -113,10 +100,8 @@ std::string Differences(const NodeInfo& now, const NodeInfo& sent) {
 }
 
 int RunSet(const SetRequest& request) {
-    // Checked strictly already; its canonical text is how replies name it.
-    DiscoveryTelegram wanted;
-    ParseMac(request.mac, wanted.MacBytes());
-    const std::string mac_text = FormatMac(wanted.Mac());
+    // Its canonical text is how replies name it.
+    const std::string mac_text = FormatMac(request.mac);
     const auto from_device = [&](const ReceivedReply& reply) { return NodeInfo(reply.telegram).mac == mac_text; };
 
     WarnWithoutInterfaces();
@@ -139,12 +124,14 @@ int RunSet(const SetRequest& request) {
     }
     const NodeInfo device(found->telegram, found->interface_index);
     std::cout << "Found " << device.mac << ": " << Describe(device) << "\n";
-    if (!request.host && device.host.size() > HOST_SIZE - 1) {
+    if (!request.values.host && device.host.size() > HOST_SIZE - 1) {
         std::cerr << kProgram << ": note: the host name " << QuotedHost(device.host)
                   << " fills all 16 bytes; a set telegram carries at most 15, so it is cut\n";
     }
 
-    const TelegramBytes set_telegram = MakeSetTelegram(device, request);
+    // Exactly as the setup window builds it: the values not given go back as
+    // the device reported them.
+    const TelegramBytes set_telegram = BuildSetTelegram(device.telegram, request.values);
     const NodeInfo sent(set_telegram);
     const std::size_t replies_before_set = before.size();
     // Through the card the device answered on only: no other segment hears it.

@@ -27,15 +27,45 @@ bool PortIsFree(std::string* error) {
 
 }  // namespace
 
-// Taken on the receiver thread at once: the receiver's store stays empty and
-// it never waits for this thread.
+namespace {
+
+DiscoveryThread::Options CollectorOptions(std::function<void(bool)> query_sent) {
+    DiscoveryThread::Options options;
+    options.startup_query_sent = std::move(query_sent);
+    return options;
+}
+
+}  // namespace
+
+// Replies are taken on the receiver thread at once: the receiver's store
+// stays empty and it never waits for this thread.
 ReplyCollector::ReplyCollector()
-    : m_receiver([this](const std::shared_ptr<PendingReplies>& pending) { TakeFrom(*pending); }) {}
+    : m_receiver([this](const std::shared_ptr<PendingReplies>& pending) { TakeFrom(*pending); },
+                 CollectorOptions([this](bool sent) {
+                     {
+                         const std::lock_guard lock(m_mutex);
+                         m_query_sent = sent;
+                     }
+                     m_arrived.notify_all();
+                 })) {}
 
 bool ReplyCollector::Start(std::string* error) {
     if (!PortIsFree(error)) return false;
     if (!m_receiver.Run()) {
         *error = "cannot start the receiver thread";
+        return false;
+    }
+    // The receiver either sends the query or ends (it lost the port), and
+    // ending does not notify: look again now and then.
+    std::unique_lock lock(m_mutex);
+    while (!m_query_sent && !m_receiver.HasEnded()) m_arrived.wait_for(lock, std::chrono::milliseconds(20));
+    if (!m_query_sent) {
+        *error = "cannot listen on UDP port 10999: another program took it";
+        return false;
+    }
+    if (!*m_query_sent) {
+        *error = "could not send the query: no network interface could send a broadcast "
+                 "(is an interface up with an IPv4 address?)";
         return false;
     }
     return true;

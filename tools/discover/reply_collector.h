@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ public:
 
     // Binds the discovery port and broadcasts one query. False, with the
     // reason in `error`, when the port cannot be had (another program holds
-    // it) or the receiver cannot start.
+    // it), the receiver cannot start or the query could not be sent.
     bool Start(std::string* error);
 
     // Waits until `condition` holds or `deadline` passes; returns the replies
@@ -47,6 +48,7 @@ private:
     std::condition_variable m_arrived;
     std::vector<ReceivedReply> m_replies;
     std::vector<ReceivedReply> m_taken;  // the receiver thread's alone: the last batch, handed back
+    std::optional<bool> m_query_sent;
     // Last, so that it stops (and delivers no more) before the rest goes.
     DiscoveryThread m_receiver;
 };
