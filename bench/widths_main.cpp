@@ -1,12 +1,13 @@
 // plim-bench-widths: what a reply costs the main window's GUI thread and how
 // long its column widths take to settle after a whole wave, with no network
 // in the way. The window's receiver is quiet (it sends no query); the waves
-// are handed to the window as its receiver would, in batches of telegram
-// events, handled one after the other, then the event loop runs until every
-// queued text is measured. Three waves as in the benchmark: all new; all
+// are handed to the window as its receiver would, in batches of 256 taken
+// from a store, handled one after the other; then the event loop runs until
+// every queued text is measured. Three waves as in the benchmark: all new; all
 // known with another IP; all known with the first IP again.
 //   scripts/lab -- scripts/with-x -- build/bench/plim-bench-widths [--counts "1000 10000 50000"]
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 
 #include "bench/fleet.h"
 #include "bench/measure.h"
+#include "discovery/pending_replies.h"
 #include "tests/support/lab_guard.h"
 #include "ui/main_frame.h"
 #include "ui/node_list_ctrl.h"
@@ -96,7 +98,7 @@ private:
     void MeasureCount(std::size_t n) {
         plim::DiscoveryThread::Options quiet;
         quiet.send_startup_query = false;
-        auto* frame = new plim::MainFrame("Plim/OS Discoverer", [](const plim::TelegramBytes*) { return true; }, quiet);
+        auto* frame = new plim::MainFrame("Plim/OS Discoverer", [](const plim::TelegramBytes*, unsigned) { return true; }, quiet);
         frame->Show();
         Pause(300);
         auto* list = dynamic_cast<plim::NodeListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
@@ -105,11 +107,13 @@ private:
             ++wave_number;
             std::vector<plim::TelegramEvent> events;
             for (std::size_t first = 0; first < n; first += kBatch) {
-                std::vector<plim::TelegramBytes> batch;
+                std::vector<plim::ReceivedReply> batch;
                 for (std::size_t i = first; i < n && i < first + kBatch; ++i) {
-                    batch.push_back(plim::bench::DeviceReply(i, wave));
+                    batch.push_back({plim::bench::DeviceReply(i, wave), 1});
                 }
-                events.emplace_back(std::move(batch));
+                auto store = std::make_shared<plim::PendingReplies>();
+                store->Add(batch);
+                events.emplace_back(std::move(store));
             }
             const std::int64_t start = MonotonicNs();
             const std::int64_t start_cpu = plim::bench::ThreadCpuNs();

@@ -1,52 +1,98 @@
 #include "discovery/discovery_thread.h"
 
+#include <linux/sock_diag.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <cerrno>
-#include <memory>
+#include <cstring>
+#include <span>
 #include <system_error>
+#include <vector>
 
 namespace plim {
 namespace {
 
-// Datagrams read per system call, and the most replies handed over at once
-// so that a long flood still reaches the GUI in steady portions.
+// Datagrams read per system call, and the most read before the stop request
+// is looked at again, so that an endless flood cannot delay Stop().
 constexpr unsigned kReceiveBatch = 64;
-constexpr std::size_t kMaxRepliesPerDelivery = 4096;
+constexpr unsigned kReadsPerWakeUp = 1024;
+// After a failed poll or receive: a short wait, so that an error that does
+// not go away cannot make the thread spin.
+constexpr int kErrorPauseMs = 10;
+
+// Room for the two control messages asked for on the receive socket.
+constexpr std::size_t kControlSize = CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(std::uint32_t));
+
+struct ReceiveSlots {
+    std::array<std::array<std::uint8_t, RECV_BUFFER_SIZE>, kReceiveBatch> buffers;
+    struct Control {
+        alignas(cmsghdr) std::array<char, kControlSize> bytes;
+    };
+    std::array<Control, kReceiveBatch> controls;
+    std::array<iovec, kReceiveBatch> vectors;
+    std::array<mmsghdr, kReceiveBatch> messages;
+
+    void Prepare() {
+        for (unsigned i = 0; i < kReceiveBatch; ++i) {
+            vectors[i] = {buffers[i].data(), buffers[i].size()};
+            messages[i] = {};
+            messages[i].msg_hdr.msg_iov = &vectors[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_control = controls[i].bytes.data();
+            messages[i].msg_hdr.msg_controllen = controls[i].bytes.size();
+        }
+    }
+};
+
+// The arrival interface and, when the kernel sent it, the socket's drop counter.
+void ReadControl(msghdr& header, unsigned& interface_index, std::uint32_t& drop_counter, bool& counter_seen) {
+    for (cmsghdr* control = CMSG_FIRSTHDR(&header); control != nullptr; control = CMSG_NXTHDR(&header, control)) {
+        if (control->cmsg_level == IPPROTO_IP && control->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info{};
+            std::memcpy(&info, CMSG_DATA(control), sizeof info);
+            interface_index = static_cast<unsigned>(info.ipi_ifindex);
+        } else if (control->cmsg_level == SOL_SOCKET && control->cmsg_type == SO_RXQ_OVFL) {
+            std::memcpy(&drop_counter, CMSG_DATA(control), sizeof drop_counter);
+            counter_seen = true;
+        }
+    }
+}
+
+// The same counter read directly. SO_RXQ_OVFL comes only with a datagram
+// that got in, so datagrams dropped after the last one queued would stay
+// uncounted until the next arrives; read once the socket is empty, the count
+// is exact whenever the receiver has caught up.
+bool ReadDropCounter(int socket_fd, std::uint32_t& drop_counter) {
+    std::array<std::uint32_t, SK_MEMINFO_VARS> memory{};
+    socklen_t length = sizeof memory;
+    if (getsockopt(socket_fd, SOL_SOCKET, SO_MEMINFO, memory.data(), &length) != 0 ||
+        length < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t)) {
+        return false;
+    }
+    drop_counter = memory[SK_MEMINFO_DROPS];
+    return true;
+}
 
 }  // namespace
 
-struct DeliveryReceipt::Signal {
-    explicit Signal(std::shared_ptr<UniqueFd> fd) : handled(std::move(fd)) {}
-    ~Signal() {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(handled->Get(), &one, sizeof one);
-    }
-    Signal(const Signal&) = delete;
-    Signal& operator=(const Signal&) = delete;
-    std::shared_ptr<UniqueFd> handled;
-};
+DiscoveryThread::DiscoveryThread(Notify notify) : DiscoveryThread(std::move(notify), Options{}) {}
 
-DeliveryReceipt::DeliveryReceipt(std::shared_ptr<UniqueFd> handled)
-    : m_signal(std::make_shared<Signal>(std::move(handled))) {}
-
-DiscoveryThread::DiscoveryThread(Deliver deliver) : DiscoveryThread(std::move(deliver), Options{}) {}
-
-DiscoveryThread::DiscoveryThread(Deliver deliver, Options options)
-    : m_deliver(std::move(deliver)), m_options(options) {}
-
-DiscoveryThread::DiscoveryThread(PacedDeliver deliver, Options options)
-    : m_paced(std::move(deliver)), m_options(options) {}
+DiscoveryThread::DiscoveryThread(Notify notify, Options options)
+    : m_notify(std::move(notify)),
+      m_options(options),
+      m_pending(std::make_shared<PendingReplies>(options.pending_limit)) {}
 
 DiscoveryThread::~DiscoveryThread() { Stop(); }
 
 bool DiscoveryThread::Run() {
     if (m_thread.joinable()) return true;
     m_wake = UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    m_handled = std::make_shared<UniqueFd>(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!m_wake.Valid() || !m_handled->Valid()) {
+    if (!m_wake.Valid()) {
         m_ended = true;
         return false;
     }
@@ -68,6 +114,8 @@ void DiscoveryThread::Stop() {
 }
 
 void DiscoveryThread::Entry() {
+    // Shown by top -H, ps -L and gdb; at most 15 characters.
+    pthread_setname_np(pthread_self(), "plim-receiver");
     UniqueFd socket_fd = OpenReceiveSocket(m_options.port, m_options.receive_buffer_bytes);
     if (socket_fd.Valid()) {
         if (m_options.send_startup_query) {
@@ -79,57 +127,56 @@ void DiscoveryThread::Entry() {
     m_ended = true;
 }
 
-void DiscoveryThread::ReceiveLoop(int socket_fd) {
-    using Buffer = std::array<std::uint8_t, RECV_BUFFER_SIZE>;
-    const auto buffers = std::make_unique<Buffer[]>(kReceiveBatch);
-    iovec vectors[kReceiveBatch];
-    mmsghdr messages[kReceiveBatch];
+bool DiscoveryThread::PauseUnlessStopped() const {
+    pollfd wake{m_wake.Get(), POLLIN, 0};
+    return poll(&wake, 1, kErrorPauseMs) > 0;
+}
 
-    // Replies gather here; each delivery gets a copy of exactly their size,
-    // so that queued deliveries hold no spare room.
-    std::vector<TelegramBytes> drained;
-    drained.reserve(kMaxRepliesPerDelivery);
-    // While a paced hand-over is out, the socket is not watched: datagrams
-    // wait in its buffer until the consumer has dealt with the last ones.
-    bool handed_over = false;
+void DiscoveryThread::ReceiveLoop(int socket_fd) {
+    const auto slots = std::make_unique<ReceiveSlots>();
+    std::vector<ReceivedReply> accepted;
+    accepted.reserve(kReceiveBatch);
+    std::uint32_t drop_counter = 0;
+
     for (;;) {
-        pollfd watched[2] = {{handed_over ? m_handled->Get() : socket_fd, POLLIN, 0}, {m_wake.Get(), POLLIN, 0}};
-        if (poll(watched, 2, -1) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (watched[1].revents != 0) return;
-        if (handed_over) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const auto got = ::read(m_handled->Get(), &count, sizeof count);
-            handed_over = false;
+        std::array<pollfd, 2> watched = {{{socket_fd, POLLIN, 0}, {m_wake.Get(), POLLIN, 0}}};
+        if (poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno != EINTR && PauseUnlessStopped()) return;
             continue;
         }
+        if (watched[1].revents != 0) return;
 
-        drained.clear();
-        while (drained.size() < kMaxRepliesPerDelivery) {
-            for (unsigned i = 0; i < kReceiveBatch; ++i) {
-                vectors[i] = {buffers[i].data(), buffers[i].size()};
-                messages[i] = {};
-                messages[i].msg_hdr.msg_iov = &vectors[i];
-                messages[i].msg_hdr.msg_iovlen = 1;
+        bool failed = false;
+        bool caught_up = false;
+        unsigned read = 0;
+        while (read < kReadsPerWakeUp && !caught_up && !failed) {
+            slots->Prepare();
+            const int count = recvmmsg(socket_fd, slots->messages.data(), kReceiveBatch, MSG_DONTWAIT, nullptr);
+            if (count < 0) {
+                caught_up = errno == EAGAIN || errno == EWOULDBLOCK;
+                failed = !caught_up && errno != EINTR;
+                continue;
             }
-            const int count = recvmmsg(socket_fd, messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
-            if (count <= 0) break;  // drained, or a failed receive: dropped
+            read += static_cast<unsigned>(count);
+            caught_up = count < static_cast<int>(kReceiveBatch);
+            accepted.clear();
+            bool counter_seen = false;
             for (int i = 0; i < count; ++i) {
-                const std::span<const std::uint8_t> datagram(buffers[i].data(), messages[i].msg_len);
-                if (auto reply = AcceptReply(datagram)) drained.push_back(*reply);
+                mmsghdr& message = slots->messages[static_cast<std::size_t>(i)];
+                const std::span<const std::uint8_t> datagram(slots->buffers[static_cast<std::size_t>(i)].data(),
+                                                             message.msg_len);
+                unsigned interface_index = 0;
+                ReadControl(message.msg_hdr, interface_index, drop_counter, counter_seen);
+                if (auto reply = AcceptReply(datagram)) accepted.push_back({*reply, interface_index});
             }
-            if (count < static_cast<int>(kReceiveBatch)) break;
+            if (counter_seen) m_pending->SystemDropCounter(drop_counter);
+            if (m_pending->Add(accepted)) m_notify(m_pending);
         }
-        if (drained.empty()) continue;
-        std::vector<TelegramBytes> replies(drained.begin(), drained.end());
-        if (m_paced) {
-            handed_over = true;
-            m_paced(std::move(replies), DeliveryReceipt(m_handled));
-        } else {
-            m_deliver(std::move(replies));
-        }
+        if (caught_up && ReadDropCounter(socket_fd, drop_counter)) m_pending->SystemDropCounter(drop_counter);
+        // A socket error that reading does not clear (one queued for the error
+        // queue) would wake poll at once, again and again.
+        const bool error_only = read == 0 && (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+        if ((failed || error_only) && PauseUnlessStopped()) return;
     }
 }
 

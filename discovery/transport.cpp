@@ -32,31 +32,41 @@ std::vector<BroadcastInterface> ListBroadcastInterfaces() {
     return found;
 }
 
-namespace {
-
-bool SendThroughInterface(int fd, const TelegramBytes& bytes, const sockaddr_in& destination, unsigned index) {
-    iovec payload{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-    msghdr message{};
-    message.msg_name = const_cast<sockaddr_in*>(&destination);
-    message.msg_namelen = sizeof destination;
-    message.msg_iov = &payload;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
+void SendThroughInterface(msghdr& message, InterfaceControl& control, unsigned interface_index) {
+    control = {};
+    message.msg_control = control.bytes;
+    message.msg_controllen = sizeof control.bytes;
     cmsghdr* header = CMSG_FIRSTHDR(&message);
     header->cmsg_level = IPPROTO_IP;
     header->cmsg_type = IP_PKTINFO;
     header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
     in_pktinfo info{};
-    info.ipi_ifindex = static_cast<int>(index);
+    info.ipi_ifindex = static_cast<int>(interface_index);
     std::memcpy(CMSG_DATA(header), &info, sizeof info);
+}
+
+std::string InterfaceName(unsigned interface_index) {
+    char name[IF_NAMESIZE] = {};
+    if (interface_index == 0 || if_indextoname(interface_index, name) == nullptr) return {};
+    return name;
+}
+
+namespace {
+
+bool SendOnce(int fd, const TelegramBytes& bytes, const sockaddr_in& destination, unsigned interface_index) {
+    iovec payload{const_cast<std::uint8_t*>(bytes.data()), bytes.size()};
+    msghdr message{};
+    message.msg_name = const_cast<sockaddr_in*>(&destination);
+    message.msg_namelen = sizeof destination;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    InterfaceControl control;
+    if (interface_index != 0) SendThroughInterface(message, control, interface_index);
     return sendmsg(fd, &message, 0) == static_cast<ssize_t>(bytes.size());
 }
 
-}  // namespace
-
-bool SendTelegramToPort(const TelegramBytes* telegram, std::uint16_t port) {
+// Sends through each of `interfaces`, or once by the routes when the list is empty.
+bool Broadcast(const TelegramBytes& bytes, std::uint16_t port, const std::vector<BroadcastInterface>& interfaces) {
     UniqueFd socket_fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!socket_fd.Valid()) return false;
     const int on = 1;
@@ -67,19 +77,28 @@ bool SendTelegramToPort(const TelegramBytes* telegram, std::uint16_t port) {
     destination.sin_port = htons(port);
     destination.sin_addr.s_addr = htonl(INADDR_BROADCAST);
 
-    const TelegramBytes query = QueryTelegram();
-    const TelegramBytes& bytes = telegram != nullptr ? *telegram : query;
-
     bool sent = false;
-    const auto interfaces = ListBroadcastInterfaces();
     for (const auto& interface : interfaces) {
-        sent = SendThroughInterface(socket_fd.Get(), bytes, destination, interface.index) || sent;
+        sent = SendOnce(socket_fd.Get(), bytes, destination, interface.index) || sent;
     }
-    if (interfaces.empty()) {
-        sent = sendto(socket_fd.Get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
-                      sizeof destination) == static_cast<ssize_t>(bytes.size());
-    }
+    if (interfaces.empty()) sent = SendOnce(socket_fd.Get(), bytes, destination, 0);
     return sent;
+}
+
+}  // namespace
+
+bool SendTelegramToPort(const TelegramBytes* telegram, std::uint16_t port) {
+    const TelegramBytes query = QueryTelegram();
+    return Broadcast(telegram != nullptr ? *telegram : query, port, ListBroadcastInterfaces());
+}
+
+bool SendTelegramThrough(const TelegramBytes& telegram, unsigned interface_index, std::uint16_t port) {
+    auto interfaces = ListBroadcastInterfaces();
+    const auto device_side = std::find_if(interfaces.begin(), interfaces.end(), [&](const BroadcastInterface& interface) {
+        return interface.index == interface_index;
+    });
+    if (device_side != interfaces.end()) interfaces = {*device_side};
+    return Broadcast(telegram, port, interfaces);
 }
 
 bool SendTelegram(const TelegramBytes* telegram) { return SendTelegramToPort(telegram, DISCOVERY_PORT); }
@@ -107,6 +126,8 @@ UniqueFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes) {
     if (!socket_fd.Valid()) return {};
     const int on = 1;
     setsockopt(socket_fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    setsockopt(socket_fd.Get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    setsockopt(socket_fd.Get(), SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);
     // A query reaches every device at once; their replies arrive in one
     // burst that the default buffer (about 256 replies) cannot hold.
     setsockopt(socket_fd.Get(), SOL_SOCKET, SO_RCVBUF, &buffer_bytes, sizeof buffer_bytes);

@@ -1,19 +1,24 @@
 #include "model/node_info.h"
 
 #include "discovery/address_text.h"
+#include "discovery/transport.h"
 
 namespace plim {
 namespace {
 DiscoveryTelegram View(const TelegramBytes& reply) { return DiscoveryTelegram(reply); }
 }  // namespace
 
-NodeInfo::NodeInfo(const TelegramBytes& reply)
+NodeInfo::NodeInfo(const TelegramBytes& reply, unsigned arrival_interface)
     : telegram(reply),
+      interface_index(arrival_interface),
       host(View(reply).Host()),
       mac(FormatMac(View(reply).Mac())),
       ip(FormatIp(View(reply).Ip())),
       mask(FormatIp(View(reply).Mask())),
       gate(FormatIp(View(reply).Gate())),
       config_ip(FormatIp(View(reply).ConfigIp())) {}
+
+// Looked up when asked, not per reply: the name may change and few are shown.
+std::string NodeInfo::InterfaceName() const { return plim::InterfaceName(interface_index); }
 
 }  // namespace plim

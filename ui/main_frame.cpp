@@ -19,7 +19,9 @@ constexpr const char* SETTINGS_GROUP = "/MainFrame";
 constexpr const char* HEADINGS[NODE_COLUMNS] = {"MAC", "IP", "Mask", "Gate", "Host"};
 constexpr int START_WIDTH = 100;
 
-bool BroadcastTelegram(const TelegramBytes* telegram) { return SendTelegram(telegram); }
+bool SendToDevices(const TelegramBytes* telegram, unsigned interface_index) {
+    return telegram != nullptr ? SendTelegramThrough(*telegram, interface_index) : SendTelegram(nullptr);
+}
 
 }  // namespace
 
@@ -28,12 +30,11 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_LIST_END_LABEL_EDIT(ID_NODE_LIST, MainFrame::OnEndLabelEdit)
     EVT_LIST_ITEM_SELECTED(ID_NODE_LIST, MainFrame::OnRowSelected)
     EVT_LIST_ITEM_DESELECTED(ID_NODE_LIST, MainFrame::OnRowDeselected)
-    EVT_MENU(ID_TELEGRAM, MainFrame::OnTelegram)
 wxEND_EVENT_TABLE()
 
-MainFrame::MainFrame(const wxString& title) : MainFrame(title, BroadcastTelegram, DiscoveryThread::Options{}) {}
+MainFrame::MainFrame(const wxString& title) : MainFrame(title, SendToDevices, DiscoveryThread::Options{}) {}
 
-MainFrame::MainFrame(const wxString& title, TelegramSender send, DiscoveryThread::Options receiver)
+MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::Options receiver)
     // A top-level window starts hidden: the application shows it.
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
       m_list(new NodeListCtrl(this)),
@@ -47,7 +48,8 @@ MainFrame::MainFrame(const wxString& title, TelegramSender send, DiscoveryThread
 
     ApplyPlacement(*this, ReadPlacement(SETTINGS_GROUP));
 
-    // Last: replies may arrive from now on; they wait in the event queue.
+    Bind(EVT_TELEGRAMS, &MainFrame::OnTelegram, this);
+    // Last: replies may arrive from now on; they wait in the receiver's store.
     m_receiver = std::make_unique<DiscoveryThread>(QueueTelegramsTo(this), receiver);
     m_receiver->Run();
 }
@@ -58,14 +60,16 @@ MainFrame::~MainFrame() {
     WritePlacement(SETTINGS_GROUP, *this);
 }
 
-void MainFrame::OnTelegram(wxCommandEvent& event) {
-    auto* telegrams = dynamic_cast<TelegramEvent*>(&event);
-    if (telegrams == nullptr || telegrams->Replies().empty()) return;
+void MainFrame::OnTelegram(TelegramEvent& event) {
+    // The previous batch goes back as the store's room for the next one.
+    m_replies = event.Take(std::move(m_replies));
+    if (m_replies.empty()) return;
 
     bool rebuilt = false;
     std::size_t rows_on_top = 0;
-    for (const TelegramBytes& reply : telegrams->Replies()) {
-        if (m_nodes.Apply(reply) == NodeTable::Change::REBUILT) {
+    for (const ReceivedReply& reply : m_replies) {
+        if (m_nodes.Apply(std::make_shared<const NodeInfo>(reply.telegram, reply.interface_index)) ==
+            NodeTable::Change::REBUILT) {
             rebuilt = true;
             rows_on_top = 0;
         } else {
@@ -99,12 +103,22 @@ void MainFrame::OnNodeActivated(wxListEvent& event) {
     if (row >= 0 && static_cast<std::size_t>(row) < m_nodes.RowCount()) {
         // The label as shown: an edited one names no device.
         if (NodeRecord node = m_nodes.Find(m_nodes.RowText(static_cast<std::size_t>(row), 0))) {
-            OpenNodeSetup(this, std::move(node), m_send);
+            TelegramSender send = SenderFor(*node);
+            OpenNodeSetup(this, std::move(node), std::move(send));
         }
     }
     m_nodes.ClearRows();
     m_list->DeleteAllItems();
     m_selected_row = -1;
+}
+
+TelegramSender MainFrame::SenderFor(const NodeInfo& node) const {
+    // Holds the store, not the window: nothing it refers to can go first.
+    return [send = m_send, pending = m_receiver->Pending(), interface_index = node.interface_index](
+               const TelegramBytes* telegram) {
+        if (telegram == nullptr) pending->MarkQuery();
+        return send(telegram, telegram != nullptr ? interface_index : 0);
+    };
 }
 
 void MainFrame::OnEndLabelEdit(wxListEvent& event) {

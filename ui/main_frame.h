@@ -1,6 +1,7 @@
 // The main window: the list of answering devices over the node table.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -8,25 +9,39 @@
 #include <wx/listctrl.h>
 
 #include "discovery/discovery_thread.h"
+#include "discovery/pending_replies.h"
 #include "model/node_table.h"
 #include "ui/node_list_ctrl.h"
 #include "ui/property_frame.h"
+#include "ui/telegram_event.h"
 
 namespace plim {
+
+// How the window reaches devices: a query (no telegram) through every
+// network card, a set telegram through the card its device answered on
+// (`interface_index`; 0 means every card).
+using DeviceSender = std::function<bool(const TelegramBytes* telegram, unsigned interface_index)>;
 
 class MainFrame : public wxFrame {
 public:
     explicit MainFrame(const wxString& title);
-    // `send` is what a setup window broadcasts with; `receiver` configures the
-    // receiver thread (port, start-up query).
-    MainFrame(const wxString& title, TelegramSender send, DiscoveryThread::Options receiver);
+    // `send` is what the setup windows send with; `receiver` configures the
+    // receiver thread (port, start-up query, buffer).
+    MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::Options receiver);
     ~MainFrame() override;
 
     MainFrame(const MainFrame&) = delete;
     MainFrame& operator=(const MainFrame&) = delete;
 
+    // Replies lost since the last query: dropped by the system (socket buffer
+    // full) or refused by the receiver's full store.
+    DropCounts ReceiveDrops() const { return m_receiver->Pending()->Drops(); }
+
 private:
-    void OnTelegram(wxCommandEvent& event);
+    void OnTelegram(TelegramEvent& event);
+    // What a setup window for `node` sends with: its queries restart the
+    // drop counts, its set telegram goes to the node's card.
+    TelegramSender SenderFor(const NodeInfo& node) const;
     void OnNodeActivated(wxListEvent& event);
     void OnEndLabelEdit(wxListEvent& event);
     void OnRowSelected(wxListEvent& event);
@@ -39,7 +54,8 @@ private:
     // own members, so it outlives every use here.
     NodeTable& m_nodes;
     std::unique_ptr<DiscoveryThread> m_receiver;
-    TelegramSender m_send;
+    std::vector<ReceivedReply> m_replies;  // the last batch taken, handed back at the next
+    DeviceSender m_send;
     long m_selected_row = -1;
 
     wxDECLARE_EVENT_TABLE();

@@ -2,14 +2,21 @@
 
 namespace plim {
 
-TelegramEvent::TelegramEvent(std::vector<TelegramBytes> replies, DeliveryReceipt receipt)
-    : wxCommandEvent(wxEVT_MENU, ID_TELEGRAM), m_replies(std::move(replies)), m_receipt(std::move(receipt)) {}
+wxDEFINE_EVENT(EVT_TELEGRAMS, TelegramEvent);
 
-DiscoveryThread::PacedDeliver QueueTelegramsTo(wxEvtHandler* target) {
+TelegramEvent::TelegramEvent(std::shared_ptr<PendingReplies> pending)
+    : wxThreadEvent(EVT_TELEGRAMS), m_pending(std::move(pending)) {}
+
+std::vector<ReceivedReply> TelegramEvent::Take(std::vector<ReceivedReply> spare) {
+    if (!m_pending) return {};
+    return m_pending->Take(std::move(spare));
+}
+
+DiscoveryThread::Notify QueueTelegramsTo(wxEvtHandler* target) {
     // wxQueueEvent takes ownership of the event; the analyzer can't see that.
     // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-    return [target](std::vector<TelegramBytes>&& replies, DeliveryReceipt receipt) {
-        wxQueueEvent(target, new TelegramEvent(std::move(replies), std::move(receipt)));
+    return [target](const std::shared_ptr<PendingReplies>& pending) {
+        wxQueueEvent(target, new TelegramEvent(pending));
     };
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
 }

@@ -1,37 +1,39 @@
-// Handing replies from the receiver thread to the GUI thread.
+// Handing replies from the receiver thread to the GUI thread: the receiver
+// keeps reading into its store and queues one notice when replies come in;
+// the window takes everything pending when it handles the notice.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <wx/event.h>
 
 #include "discovery/discovery_thread.h"
-#include "discovery/telegram.h"
+#include "discovery/pending_replies.h"
 
 namespace plim {
 
-inline constexpr int ID_TELEGRAM = 200;
-
-// A menu-command event with id ID_TELEGRAM that owns the replies it carries,
-// so nothing leaks when it is never handled.
-class TelegramEvent : public wxCommandEvent {
+// Tells that replies wait in a receiver's store. It holds the store, not the
+// replies, so a notice handled late takes what arrived after it was queued.
+class TelegramEvent : public wxThreadEvent {
 public:
-    explicit TelegramEvent(std::vector<TelegramBytes> replies = {}, DeliveryReceipt receipt = {});
+    explicit TelegramEvent(std::shared_ptr<PendingReplies> pending = {});
     wxEvent* Clone() const override { return new TelegramEvent(*this); }
 
-    const std::vector<TelegramBytes>& Replies() const { return m_replies; }
-    std::vector<TelegramBytes> TakeReplies() { return std::move(m_replies); }
+    // Every reply pending in the store, oldest first (none without a store);
+    // the store's next reply queues a new notice. See PendingReplies::Take
+    // for `spare`.
+    std::vector<ReceivedReply> Take(std::vector<ReceivedReply> spare = {});
 
 private:
-    std::vector<TelegramBytes> m_replies;
-    // Lets the receiver go on once the event (and every copy) is gone.
-    DeliveryReceipt m_receipt;
+    std::shared_ptr<PendingReplies> m_pending;
 };
 
-// A delivery function that queues one TelegramEvent per batch on `target`
-// with wxQueueEvent (thread-safe). Paced: the receiver waits until the event
-// has been handled (or dropped), so a flood of replies can't pile up events
-// faster than the window handles them and starve its event loop.
-DiscoveryThread::PacedDeliver QueueTelegramsTo(wxEvtHandler* target);
+wxDECLARE_EVENT(EVT_TELEGRAMS, TelegramEvent);
+
+// A notice function that queues a TelegramEvent on `target` with
+// wxQueueEvent (thread-safe). The receiver queues the next one only after
+// this one was taken, so a flood can't pile up events and starve the loop.
+DiscoveryThread::Notify QueueTelegramsTo(wxEvtHandler* target);
 
 }  // namespace plim

@@ -152,6 +152,7 @@ TEST(CommandLine, HelpTextNamesThePortAndTheExitStatuses) {
     const std::string help = HelpText();
     EXPECT_NE(help.find("UDP port 10999"), std::string::npos);
     EXPECT_NE(help.find("2 bad arguments"), std::string::npos);
+    EXPECT_NE(help.find("5 replies were dropped"), std::string::npos);
     EXPECT_NE(help.find("plim-discover set MAC"), std::string::npos);
 }
 

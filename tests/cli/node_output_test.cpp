@@ -88,5 +88,26 @@ TEST(HostAsUtf8, MapsEveryByteToItsOwnCharacter) {
     EXPECT_EQ(HostAsUtf8("\x80\xFF"), "\xC2\x80\xC3\xBF");
 }
 
+TEST(DropsMessage, SaysHowManyWereLostWhereAndNothingWhenNoneWere) {
+    struct Case {
+        DropCounts dropped;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{0, 0}, ""},
+        {{1, 0},
+         "1 reply was dropped (1 datagram by the system, its receive buffer full; net.core.rmem_max allows a "
+         "larger one): devices may be missing"},
+        {{465, 0},
+         "465 replies were dropped (465 datagrams by the system, its receive buffer full; net.core.rmem_max "
+         "allows a larger one): devices may be missing"},
+        {{0, 7}, "7 replies were dropped (7 by the receiver, its store full): devices may be missing"},
+        {{2, 3},
+         "5 replies were dropped (2 datagrams by the system, its receive buffer full; net.core.rmem_max allows a "
+         "larger one; 3 by the receiver, its store full): devices may be missing"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DropsMessage(c.dropped), c.message);
+}
+
 }  // namespace
 }  // namespace plim::cli

@@ -1,6 +1,8 @@
 #!/bin/bash
-# plim-discover list on a computer with two network cards on two segments
-# and no default route: the devices of both segments answer.
+# plim-discover on a computer with two network cards on two segments and no
+# default route: the devices of both segments answer a list; a set telegram
+# goes out only through the card its device answered on (the other segment
+# hears no type-2 telegram), while the queries reach both.
 # Usage (through plim_lab_test --two-segments --no-default-route):
 #   two_segments_lab_test.sh PLIM_DISCOVER PLIM_DEVSIM
 set -u
@@ -13,7 +15,7 @@ make_work_dir
 
 start_device() { # lan-namespace name device-line
     echo "$3" >"$work/$2.devices"
-    start_devsim "$1" "$2" --devices "$work/$2.devices" --seconds 30 || exit 1
+    start_devsim "$1" "$2" --devices "$work/$2.devices" --seconds 30 --json || exit 1
 }
 start_device "$PLIM_LAB_LAN1" first "02:00:5E:20:00:01 198.18.1.21 255.255.255.0 198.18.1.1 198.18.1.21 segment-one"
 start_device "$PLIM_LAB_LAN2" second "02:00:5E:20:00:02 198.19.1.22 255.255.255.0 198.19.1.1 198.19.1.22 segment-two"
@@ -27,11 +29,18 @@ status=$?
 expected="mac,ip,mask,gate,config_ip,host
 02:00:5E:20:00:01,198.18.1.21,255.255.255.0,198.18.1.1,198.18.1.21,segment-one
 02:00:5E:20:00:02,198.19.1.22,255.255.255.0,198.19.1.1,198.19.1.22,segment-two"
-if [ $status -eq 0 ] && [ "$(cat "$work/list.csv")" = "$expected" ]; then
-    echo "1 passed, 0 failed"
-else
-    echo "FAILED: list (status $status) showed:"
-    cat "$work/list.csv" "$work/list.err"
-    echo "0 passed, 1 failed"
-    exit 1
-fi
+check "list shows the devices of both segments" \
+    test $status -eq 0 -a "$(cat "$work/list.csv")" = "$expected" || cat "$work/list.csv" "$work/list.err"
+
+datagrams_of_type() { # simulator-name type: how many it heard
+    grep -c "\"type\":$2," "$work/$1.out"
+}
+timeout 30 "$discover" set 02:00:5E:20:00:02 --host moved >"$work/set.out" 2>"$work/set.err"
+status=$?
+check "set is confirmed (status $status)" test $status -eq 0 || cat "$work/set.out" "$work/set.err"
+check "the device's own segment got the set telegram" test "$(datagrams_of_type second 2)" -eq 1
+check "the other segment got no set telegram" test "$(datagrams_of_type first 2)" -eq 0
+# The list's query, set's start-up query and its query after the set telegram.
+check "every query reached both segments" \
+    test "$(datagrams_of_type first 0)" -eq 3 -a "$(datagrams_of_type second 0)" -eq 3
+finish

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iomanip>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -102,7 +103,7 @@ TEST_F(BroadcastReach, SendTelegramReachesASimulatorOnEverySegment) {
 
 TEST_F(BroadcastReach, TheReceiversQueryReachesEverySegmentAndEveryAnswerComesBack) {
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     for (std::size_t i = 0; i < m_devsims.size(); ++i) {
         SCOPED_TRACE(LabLans()[i]);
@@ -114,6 +115,61 @@ TEST_F(BroadcastReach, TheReceiversQueryReachesEverySegmentAndEveryAnswerComesBa
     std::set<std::uint8_t> every;
     for (std::size_t i = 0; i < m_devsims.size(); ++i) every.insert(static_cast<std::uint8_t>(i + 1));
     EXPECT_EQ(answered, every);
+}
+
+// How many set telegrams the simulator heard before `marker_hex`, which must arrive.
+std::optional<std::size_t> SetTelegramsBefore(Devsim& devsim, const std::string& marker_hex) {
+    if (!devsim.WaitForDatagram("hex", marker_hex)) return std::nullopt;
+    std::size_t sets = 0;
+    for (const auto& line : devsim.Process().Lines()) {
+        if (JsonField(line, "event") != "datagram") continue;
+        if (JsonField(line, "hex") == marker_hex) break;
+        if (JsonField(line, "type") == "2") ++sets;
+    }
+    return sets;
+}
+
+// A set telegram goes through the card its device's reply came in on, so it
+// reaches that device's segment alone; for a card that is gone it goes
+// through every card.
+TEST_F(BroadcastReach, ASetTelegramGoesThroughItsDevicesCardOrEveryCardWhenThatOneIsGone) {
+    ReplyCollector collector;
+    DiscoveryThread thread(collector.Notify());
+    ASSERT_TRUE(thread.Run());
+    ASSERT_TRUE(collector.WaitForCount(m_devsims.size()));
+    const auto replies = collector.Received();
+    const bool two_segments = PcAddressFacing(0) != PcAddressFacing(1);
+    std::uint32_t mark = 0x5E700000;
+    // A marker through every card after each set telegram: what a simulator
+    // heard before it, it heard of that set telegram and the ones before.
+    const auto send_marker = [&] {
+        const TelegramBytes marker = MarkedReply(++mark);
+        EXPECT_TRUE(SendTelegram(&marker));
+        return ToHex(marker);
+    };
+    std::vector<std::size_t> expected(m_devsims.size(), 0);
+    for (const ReceivedReply& reply : replies) {
+        const std::size_t device = reply.telegram[MAC_OFFSET + MAC_SIZE - 1] - 1u;
+        ASSERT_LT(device, m_devsims.size());
+        SCOPED_TRACE("the device of " + LabLans()[device] + ", answering on " + InterfaceName(reply.interface_index));
+        DiscoveryTelegram set(reply.telegram);
+        set.SetType(TELE_SET);
+        ASSERT_TRUE(SendTelegramThrough(set.Bytes(), reply.interface_index));
+        const auto marker = send_marker();
+        for (std::size_t lan = 0; lan < m_devsims.size(); ++lan) {
+            if (lan == device || !two_segments) ++expected[lan];
+            EXPECT_EQ(SetTelegramsBefore(*m_devsims[lan], marker), expected[lan]) << LabLans()[lan];
+        }
+    }
+
+    // A card that is gone: every segment hears it (each simulator once more).
+    DiscoveryTelegram set(replies.front().telegram);
+    set.SetType(TELE_SET);
+    ASSERT_TRUE(SendTelegramThrough(set.Bytes(), 0x7FFFFFF0));
+    const auto marker = send_marker();
+    for (std::size_t lan = 0; lan < m_devsims.size(); ++lan) {
+        EXPECT_EQ(SetTelegramsBefore(*m_devsims[lan], marker), expected[lan] + 1) << LabLans()[lan];
+    }
 }
 
 }  // namespace

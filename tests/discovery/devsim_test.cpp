@@ -60,7 +60,7 @@ TEST_F(DevsimLab, AnswersAQueryFromAnotherNamespaceWithTheDevicesOfItsFile) {
     Devsim devsim(m_lan, {"--devices", DeviceFile(kTwoDevices), "--seconds", "60"});
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(collector.WaitForCount(2));
 
@@ -95,7 +95,7 @@ TEST_P(DevsimSet, ASetTelegramChangesWhatTheNextQueryShows) {
     Devsim devsim(m_lan, arguments);
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(collector.WaitForCount(2));
 
@@ -156,7 +156,7 @@ TEST_P(DevsimBurst, EveryGeneratedDeviceAnswersOnce) {
     Devsim devsim(m_lan, arguments);
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(collector.WaitForCount(GetParam().devices)) << collector.Replies().size();
 

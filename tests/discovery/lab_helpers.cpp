@@ -200,8 +200,9 @@ TelegramBytes MarkedReply(std::uint32_t mark) {
     return reply;
 }
 
-DiscoveryThread::Deliver ReplyCollector::Deliver() {
-    return [this](std::vector<TelegramBytes>&& replies) {
+DiscoveryThread::Notify ReplyCollector::Notify() {
+    return [this](const std::shared_ptr<PendingReplies>& pending) {
+        const std::vector<ReceivedReply> replies = pending->Take();
         {
             std::lock_guard lock(m_mutex);
             m_replies.insert(m_replies.end(), replies.begin(), replies.end());
@@ -221,13 +222,20 @@ bool ReplyCollector::WaitFor(const std::function<bool(const TelegramBytes&)>& ma
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] {
         for (const auto& reply : m_replies) {
-            if (match(reply)) return true;
+            if (match(reply.telegram)) return true;
         }
         return false;
     });
 }
 
 std::vector<TelegramBytes> ReplyCollector::Replies() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<TelegramBytes> telegrams;
+    for (const auto& reply : m_replies) telegrams.push_back(reply.telegram);
+    return telegrams;
+}
+
+std::vector<ReceivedReply> ReplyCollector::Received() const {
     std::lock_guard lock(m_mutex);
     return m_replies;
 }

@@ -93,10 +93,11 @@ inline std::string ToHex(const TelegramBytes& bytes) { return ToHex(bytes.data()
 // A reply telegram whose tag bytes mark it, for telling test datagrams apart.
 TelegramBytes MarkedReply(std::uint32_t mark);
 
-// Collects what a DiscoveryThread delivers, for the test thread to wait on.
+// Collects what a DiscoveryThread receives (taking it from the thread's
+// store at each notice), for the test thread to wait on.
 class ReplyCollector {
 public:
-    DiscoveryThread::Deliver Deliver();
+    DiscoveryThread::Notify Notify();
 
     // True once at least `count` replies have arrived within `timeout`.
     bool WaitForCount(std::size_t count, std::chrono::milliseconds timeout = kWait);
@@ -104,12 +105,14 @@ public:
     bool WaitFor(const std::function<bool(const TelegramBytes&)>& match, std::chrono::milliseconds timeout = kWait);
 
     std::vector<TelegramBytes> Replies() const;
+    // The same with the interface each one arrived on.
+    std::vector<ReceivedReply> Received() const;
     std::size_t Deliveries() const;
 
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<TelegramBytes> m_replies;
+    std::vector<ReceivedReply> m_replies;
     std::size_t m_deliveries = 0;
 };
 

@@ -3,9 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <future>
 #include <string>
 #include <thread>
@@ -38,6 +46,15 @@ bool WaitUntilEnded(const DiscoveryThread& thread, std::chrono::milliseconds tim
     return true;
 }
 
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait) {
+    const auto deadline = Clock::now() + timeout;
+    while (!condition()) {
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // Every datagram line the simulator printed from `from` before the one that
 // matches `last_hex` (which must be there).
 std::vector<std::string> DatagramsBefore(const LabProcess& devsim, const std::string& from,
@@ -55,7 +72,7 @@ TEST(ReceiverLab, StartupQueryIsFortyThreeZeroBytesToTheLimitedBroadcastFromAnEp
     Devsim devsim(Lan(0), {"--count", "1", "--seconds", "60"});
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
 
     const auto query = devsim.WaitForDatagram("from", LabVariable("PLIM_LAB_PC_ADDR"));
@@ -111,7 +128,7 @@ std::vector<FilterCase> FilterCases() {
 
 TEST(ReceiverLab, KeepsTheFirstFortyThreeBytesOfRepliesAndDropsEverythingElse) {
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
 
     // After each datagram a marker reply follows on the same path; once the
@@ -145,7 +162,7 @@ TEST(ReceiverLab, OwnQueryAndSetTelegramHeardBackAreDropped) {
     Devsim devsim(Lan(0), {"--count", "1", "--seconds", "60"});
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(devsim.WaitForDatagram("type", "0"));  // the query is out, its own copy is on its way back
     ASSERT_TRUE(collector.WaitForCount(1));
@@ -169,21 +186,39 @@ struct SenderCase {
     std::size_t lan;  // index into the lab's lans; npos: the program's own namespace
     std::string destination;
     std::uint16_t from_port;
+    std::string arrives_on;  // the interface the reply comes in through
 };
+
+// The name of this namespace's interface with the IPv4 address `address`.
+std::string InterfaceWithAddress(const std::string& address) {
+    std::string name;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return name;
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+        if (address == text) name = entry->ifa_name;
+    }
+    freeifaddrs(list);
+    return name;
+}
 
 TEST(ReceiverLab, AcceptsRepliesFromAnySenderAddressAndPort) {
     ASSERT_GE(LabLans().size(), 2u) << "needs scripts/lab --lans 2";
     const std::string pc = LabVariable("PLIM_LAB_PC_ADDR");
+    const std::string card = InterfaceWithAddress(pc);
+    ASSERT_FALSE(card.empty());
     const SenderCase cases[] = {
-        {"lan1, broadcast from port 10999", 0, "broadcast", DISCOVERY_PORT},
-        {"lan1, broadcast from an ephemeral port", 0, "broadcast", 0},
-        {"lan1, broadcast from port 1", 0, "broadcast", 1},
-        {"lan2, broadcast from port 40000", 1, "broadcast", 40000},
-        {"lan2, to the program's address", 1, pc, 0},
-        {"the program's own host, over loopback", std::string::npos, "127.0.0.1", 0},
+        {"lan1, broadcast from port 10999", 0, "broadcast", DISCOVERY_PORT, card},
+        {"lan1, broadcast from an ephemeral port", 0, "broadcast", 0, card},
+        {"lan1, broadcast from port 1", 0, "broadcast", 1, card},
+        {"lan2, broadcast from port 40000", 1, "broadcast", 40000, card},
+        {"lan2, to the program's address", 1, pc, 0, card},
+        {"the program's own host, over loopback", std::string::npos, "127.0.0.1", 0, "lo"},
     };
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     std::uint32_t mark = 0xA0000000;
     for (const auto& test : cases) {
@@ -191,13 +226,16 @@ TEST(ReceiverLab, AcceptsRepliesFromAnySenderAddressAndPort) {
         const auto reply = MarkedReply(++mark);
         const std::string netns = test.lan == std::string::npos ? std::string() : Lan(test.lan);
         ASSERT_TRUE(SendFrom(netns, test.destination, DISCOVERY_PORT, ToHex(reply), test.from_port));
-        EXPECT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == reply; }));
+        ASSERT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == reply; }));
+        // Each reply keeps the card it came in on, for a set telegram to go back there.
+        EXPECT_EQ(collector.Received().back().interface_index, if_nametoindex(test.arrives_on.c_str()));
+        EXPECT_EQ(InterfaceName(collector.Received().back().interface_index), test.arrives_on);
     }
 }
 
 TEST(ReceiverLab, ADeviceThatAnswersTwiceGivesTwoBlocks) {
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     const auto reply = MarkedReply(0x00770077);
     ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(reply)));
@@ -213,7 +251,7 @@ TEST(ReceiverLab, WithThePortTakenTheThreadEndsAtOnceAndSendsNoQuery) {
     ASSERT_TRUE(devsim.Ready());
 
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(WaitUntilEnded(thread));
 
@@ -230,7 +268,7 @@ TEST(ReceiverLab, StopWhileBlockedReturnsPromptlyAndFreesThePort) {
     Devsim devsim(Lan(0), {"--count", "0", "--seconds", "60"});
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(devsim.WaitForDatagram("type", "0"));  // running, and waiting for datagrams that never come
 
@@ -241,18 +279,207 @@ TEST(ReceiverLab, StopWhileBlockedReturnsPromptlyAndFreesThePort) {
     EXPECT_EQ(collector.Deliveries(), 0u);
 }
 
+// Sends `count` marked replies to the receiver over loopback in bursts, as
+// fast as the system takes them.
+void Burst(std::uint32_t count) {
+    UniqueFd sender(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(sender.Valid());
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(DISCOVERY_PORT);
+    destination.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<TelegramBytes> replies;
+    for (std::uint32_t mark = 0; mark < count; ++mark) replies.push_back(MarkedReply(mark));
+    std::vector<iovec> vectors(count);
+    std::vector<mmsghdr> messages(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        vectors[i] = {replies[i].data(), replies[i].size()};
+        messages[i] = {};
+        messages[i].msg_hdr.msg_name = &destination;
+        messages[i].msg_hdr.msg_namelen = sizeof destination;
+        messages[i].msg_hdr.msg_iov = &vectors[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+    }
+    for (std::uint32_t sent = 0; sent < count;) {
+        const int burst = sendmmsg(sender.Get(), messages.data() + sent, count - sent, 0);
+        ASSERT_GT(burst, 0) << std::strerror(errno);
+        sent += static_cast<std::uint32_t>(burst);
+    }
+}
+
+struct LossCase {
+    const char* name;
+    int buffer_bytes;
+    std::size_t store_limit;
+    bool consumer_takes;
+};
+
+// Whatever is lost is counted: every reply sent is either received or
+// counted as dropped by the system (a socket buffer of a few datagrams) or
+// refused by the store (a consumer that takes nothing), exactly.
+TEST(ReceiverLab, EveryReplyIsReceivedOrCountedAsDropped) {
+    constexpr std::uint32_t kSent = 1000;
+    const LossCase cases[] = {
+        {"the socket buffer overflows", 1, PendingReplies::kDefaultLimit, true},
+        {"the store overflows", 212992, 100, false},
+    };
+    for (const LossCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        ReplyCollector collector;
+        const auto notify = collector.Notify();
+        DiscoveryThread::Options options;
+        options.send_startup_query = false;
+        options.receive_buffer_bytes = test.buffer_bytes;  // the kernel's minimum when 1
+        options.pending_limit = test.store_limit;
+        DiscoveryThread thread(
+            [&](const std::shared_ptr<PendingReplies>& pending) {
+                if (test.consumer_takes) notify(pending);
+            },
+            options);
+        ASSERT_TRUE(thread.Run());
+        ASSERT_TRUE(Eventually([] { return !BindDiscoveryPort().Valid(); })) << "the receiver holds the port";
+        Burst(kSent);
+
+        // Taken only at the end when the consumer takes nothing, so that the store stays full.
+        const auto pending = thread.Pending();
+        std::size_t kept = 0;
+        const auto all_accounted = [&] {
+            if (!test.consumer_takes && pending->Drops().Total() + test.store_limit >= kSent) kept += pending->Take().size();
+            const std::size_t received = test.consumer_takes ? collector.Replies().size() : kept;
+            return received + pending->Drops().Total() == kSent;
+        };
+        ASSERT_TRUE(Eventually(all_accounted))
+            << collector.Replies().size() << " + " << kept << " received, " << pending->Drops().by_system << " + "
+            << pending->Drops().by_store << " dropped of " << kSent;
+        if (test.consumer_takes) {
+            EXPECT_GT(pending->Drops().by_system, 0u) << "the premise: a buffer of a few datagrams overflows";
+            EXPECT_EQ(pending->Drops().by_store, 0u);
+        } else {
+            EXPECT_EQ(kept, test.store_limit);
+            EXPECT_GT(pending->Drops().by_store, 0u);
+        }
+    }
+}
+
+TEST(ReceiverLab, TheThreadIsNamedForTopAndGdb) {
+    const auto names = [] {
+        std::vector<std::string> found;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            if (std::getline(comm, name)) found.push_back(name);
+        }
+        return found;
+    };
+    const auto running = [&] {
+        const auto found = names();
+        return std::count(found.begin(), found.end(), "plim-receiver") == 1;
+    };
+    ReplyCollector collector;
+    DiscoveryThread::Options quiet;
+    quiet.send_startup_query = false;
+    {
+        DiscoveryThread thread(collector.Notify(), quiet);
+        ASSERT_TRUE(thread.Run());
+        EXPECT_TRUE(Eventually(running));
+    }
+    EXPECT_FALSE(running()) << "gone with its object";
+}
+
+// The receiver's socket, found among this process's descriptors: a UDP
+// socket bound to the discovery port. -1 when there is none.
+int FindReceiverSocket() {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in address{};
+        socklen_t length = sizeof address;
+        int type = 0;
+        socklen_t type_length = sizeof type;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sin_family == AF_INET &&
+            ntohs(address.sin_port) == DISCOVERY_PORT &&
+            getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &type_length) == 0 && type == SOCK_DGRAM) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+// CPU time (user and system, in clock ticks) the thread named `name` has used.
+long ThreadTicks(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string thread_name;
+        if (!std::getline(comm, thread_name) || thread_name != name) continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // After the name in parentheses: the state, then utime and stime as the 12th and 13th fields.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        for (int index = 1; fields >> field && index <= 13; ++index) {
+            if (index >= 12) ticks += std::stol(field);
+        }
+        return ticks;
+    }
+    return -1;
+}
+
+// A socket error that receiving does not clear (ICMP errors queued on the
+// socket's error queue, here made by hand) neither ends the receiver nor
+// makes it spin; replies after it still arrive.
+TEST(ReceiverLab, ASocketErrorNeitherEndsTheReceiverNorMakesItSpin) {
+    ReplyCollector collector;
+    DiscoveryThread::Options quiet;
+    quiet.send_startup_query = false;
+    DiscoveryThread thread(collector.Notify(), quiet);
+    ASSERT_TRUE(thread.Run());
+    // Once a reply is in, the socket exists (and the collector's lock orders
+    // its making before what this thread does with it).
+    const auto first = MarkedReply(0x0E770000);
+    ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(first)));
+    ASSERT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == first; }));
+    const int socket_fd = FindReceiverSocket();
+    ASSERT_GE(socket_fd, 0);
+    const int on = 1;
+    ASSERT_EQ(setsockopt(socket_fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on), 0);
+    sockaddr_in closed_port{};
+    closed_port.sin_family = AF_INET;
+    closed_port.sin_port = htons(9);  // nobody listens: each datagram comes back as "port unreachable"
+    closed_port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::uint8_t byte = 0;
+    const auto send = [&] {
+        return sendto(socket_fd, &byte, 1, 0, reinterpret_cast<const sockaddr*>(&closed_port), sizeof closed_port);
+    };
+    ASSERT_EQ(send(), 1);
+    // A send may instead report the error the last one caused; each adds one to the queue.
+    for (int i = 0; i < 3; ++i) send();
+
+    const long before = ThreadTicks("plim-receiver");
+    ASSERT_GE(before, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const long spent = ThreadTicks("plim-receiver") - before;
+    // A spinning thread would have used about all of that second (100 ticks).
+    EXPECT_LT(spent, 30) << "CPU ticks in one second with the error pending";
+    EXPECT_FALSE(thread.HasEnded());
+
+    const auto reply = MarkedReply(0x0E770001);
+    ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(reply)));
+    EXPECT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == reply; }));
+}
+
 TEST(ReceiverLab, StopIsHarmlessAfterTheThreadEndedAndWhenRepeated) {
     UniqueFd holder = BindDiscoveryPort();
     ASSERT_TRUE(holder.Valid());
     ReplyCollector collector;
-    DiscoveryThread thread(collector.Deliver());
+    DiscoveryThread thread(collector.Notify());
     ASSERT_TRUE(thread.Run());
     ASSERT_TRUE(WaitUntilEnded(thread));
     thread.Stop();
     thread.Stop();
     EXPECT_TRUE(thread.HasEnded());
 
-    DiscoveryThread never_run(collector.Deliver());
+    DiscoveryThread never_run(collector.Notify());
     never_run.Stop();
     EXPECT_FALSE(never_run.HasEnded());
 }

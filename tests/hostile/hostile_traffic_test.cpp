@@ -142,9 +142,9 @@ protected:
     // The program's own main window, on the real port, broadcasting its
     // start-up query and its setup windows' telegrams (which also come back).
     void Open() {
-        auto* frame = new MainFrame("Plim/OS Discoverer", [this](const TelegramBytes* telegram) {
+        auto* frame = new MainFrame("Plim/OS Discoverer", [this](const TelegramBytes* telegram, unsigned interface_index) {
             m_sent.push_back(telegram != nullptr ? std::optional<TelegramBytes>(*telegram) : std::nullopt);
-            return SendTelegram(telegram);
+            return telegram != nullptr ? SendTelegramThrough(*telegram, interface_index) : SendTelegram(nullptr);
         }, DiscoveryThread::Options{});
         m_frame = frame;
         ASSERT_TRUE(test::ShowAndWait(*frame));

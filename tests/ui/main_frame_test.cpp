@@ -21,6 +21,7 @@
 
 #include "discovery/telegram.h"
 #include "ui/telegram_event.h"
+#include "tests/setup/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 #include "ui/node_list_ctrl.h"
@@ -59,7 +60,10 @@ struct Window {
         DiscoveryThread::Options quiet;
         quiet.send_startup_query = real_receiver;
         frame = real_receiver ? new MainFrame(TITLE)
-                              : new MainFrame(TITLE, [this](const TelegramBytes*) { return ++sent, true; }, quiet);
+                              : new MainFrame(TITLE, [this](const TelegramBytes* telegram, unsigned interface_index) {
+                                    (telegram != nullptr ? set_through : query_through).push_back(interface_index);
+                                    return ++sent, true;
+                                }, quiet);
         nodes = dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST));
         list = nodes;
     }
@@ -67,10 +71,15 @@ struct Window {
         if (frame) frame->Destroy();
         WaitFor([this] { return !frame; });
     }
-    void Deliver(std::vector<TelegramBytes> replies) const {
+    // As the receiver hands replies over: into a store, with one notice.
+    void Deliver(const std::vector<TelegramBytes>& replies, unsigned interface_index = 2) const {
+        const auto pending = std::make_shared<PendingReplies>();
+        std::vector<ReceivedReply> received;
+        for (const TelegramBytes& reply : replies) received.push_back({reply, interface_index});
+        pending->Add(received);
         // wxQueueEvent takes the event over, as from the receiver.
         // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-        wxQueueEvent(frame, new TelegramEvent(std::move(replies)));
+        wxQueueEvent(frame, new TelegramEvent(pending));
     }
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
     bool WaitForRows(int rows) const { return WaitFor([&] { return list->GetItemCount() == rows; }); }
@@ -95,6 +104,9 @@ struct Window {
     NodeListCtrl* nodes = nullptr;
     wxListCtrl* list = nullptr;
     int sent = 0;
+    // The card each set telegram and each query was sent through (0: every card).
+    std::vector<unsigned> set_through;
+    std::vector<unsigned> query_through;
 };
 
 // Setup windows open over `frame`, by title.
@@ -461,6 +473,25 @@ TEST_F(MainFrameTest, ColumnsFollowTheRowFontWhenTheLookChanges) {
     ASSERT_TRUE(window.WaitForWidths());
     EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window), bigger));
     EXPECT_GT(window.list->GetColumnWidth(4), before[4]);
+}
+
+// A set telegram stays on its device's segment: the setup window of a device
+// whose latest reply came in on card 7 sends through card 7 only; its query
+// at closing goes through every card.
+TEST_F(MainFrameTest, TheSetTelegramGoesThroughTheCardOfTheDevicesLatestReply) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({Reply(1, 0, "first")}, 3);
+    window.Deliver({Reply(2, 0, "second"), Reply(1, 1, "first")}, 7);  // the first device again, on card 7
+    ASSERT_TRUE(window.WaitForRows(2));
+    ASSERT_EQ(window.Column(4), (std::vector<wxString>{"first", "second"}));
+    test::DoubleClickAt(test::RowCenter(*window.list, 0));
+    test::SetupWindowDriver setup;
+    ASSERT_TRUE(setup.Attach(test::FindSetupWindow(window.frame)));
+    setup.OkAndAnswer(test::AnswerYes());
+    EXPECT_TRUE(setup.WaitClosed());
+    EXPECT_EQ(window.set_through, std::vector<unsigned>{7});
+    EXPECT_EQ(window.query_through, std::vector<unsigned>{0});
 }
 
 struct Gesture {

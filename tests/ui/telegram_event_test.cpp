@@ -1,10 +1,14 @@
-// Handing replies from the receiver thread to the GUI thread: one queued
-// menu-command event per batch, id 200, carrying the replies.
+// Handing replies from the receiver thread to the GUI thread: the receiver
+// fills its store and queues a notice of its own event type; the handler
+// takes everything pending. No network, no display.
 #include <gtest/gtest.h>
 
 #include <wx/event.h>
+#include <wx/app.h>
 #include <wx/init.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -13,60 +17,82 @@
 namespace plim {
 namespace {
 
-TelegramBytes Reply(std::uint8_t mark) {
-    TelegramBytes bytes{};
-    bytes[TYPE_OFFSET] = TELE_REPLY;
-    bytes[MAC_OFFSET + MAC_SIZE - 1] = mark;
-    return bytes;
+ReceivedReply Reply(std::uint32_t mark) {
+    ReceivedReply reply;
+    reply.telegram[TYPE_OFFSET] = TELE_REPLY;
+    for (std::size_t i = 0; i < TAG_SIZE; ++i) reply.telegram[TAG_OFFSET + i] = static_cast<std::uint8_t>(mark >> (8 * i));
+    reply.interface_index = 3;
+    return reply;
 }
-
-struct Handled {
-    int id;
-    wxEventType type;
-    std::vector<TelegramBytes> replies;
-};
 
 class Target : public wxEvtHandler {
 public:
-    Target() { Bind(wxEVT_MENU, &Target::OnTelegram, this, ID_TELEGRAM); }
-    std::vector<Handled> handled;
+    Target() { Bind(EVT_TELEGRAMS, &Target::OnTelegram, this); }
+    std::vector<ReceivedReply> taken;
+    int notices = 0;
 
 private:
-    void OnTelegram(wxCommandEvent& event) {
-        auto* telegrams = dynamic_cast<TelegramEvent*>(&event);
-        ASSERT_NE(telegrams, nullptr);
-        handled.push_back({event.GetId(), event.GetEventType(), telegrams->TakeReplies()});
+    void OnTelegram(TelegramEvent& event) {
+        ++notices;
+        const auto replies = event.Take();
+        taken.insert(taken.end(), replies.begin(), replies.end());
     }
 };
 
-TEST(TelegramEvent, BatchesQueuedFromAnotherThreadArriveInOrderOnProcessing) {
+// Stands in for the receiver thread: adds replies in batches as fast as it
+// can and notices as the receiver does, while this thread handles notices
+// the way the GUI loop does. Every reply arrives once, in order, and never
+// is more than one notice queued.
+TEST(TelegramEvent, AFloodFromAnotherThreadArrivesWholeInOrderWithOneNoticeOutAtATime) {
+    constexpr std::uint32_t kReplies = 200000;
+    constexpr std::uint32_t kBatch = 64;
     Target target;
-    const auto deliver = QueueTelegramsTo(&target);
+    const auto notify = QueueTelegramsTo(&target);
+    const auto pending = std::make_shared<PendingReplies>(kReplies);
+    std::atomic<int> queued{0};
     std::thread receiver([&] {
-        deliver({Reply(1), Reply(2)}, {});
-        deliver({Reply(3)}, {});
+        std::vector<ReceivedReply> batch;
+        for (std::uint32_t mark = 0; mark < kReplies; mark += kBatch) {
+            batch.clear();
+            for (std::uint32_t i = mark; i < mark + kBatch && i < kReplies; ++i) batch.push_back(Reply(i));
+            if (pending->Add(batch)) {
+                ++queued;
+                notify(pending);
+            }
+        }
     });
-    receiver.join();
-    EXPECT_TRUE(target.handled.empty());  // queued, not handled, until the GUI thread processes
-
-    // Each call handles one pending event, as the GUI loop's idle processing does.
-    for (int round = 0; round < 10 && target.handled.size() < 2; ++round) target.ProcessPendingEvents();
-    ASSERT_EQ(target.handled.size(), 2u);
-    for (const auto& event : target.handled) {
-        EXPECT_EQ(event.id, 200);
-        EXPECT_EQ(event.type, wxEVT_MENU);
+    int most_outstanding = 0;
+    while (target.taken.size() < kReplies) {
+        most_outstanding = std::max(most_outstanding, queued.load() - target.notices);
+        if (wxAppConsole::GetInstance()->HasPendingEvents()) {
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+        } else {
+            std::this_thread::yield();
+        }
     }
-    EXPECT_EQ(target.handled[0].replies, (std::vector<TelegramBytes>{Reply(1), Reply(2)}));
-    EXPECT_EQ(target.handled[1].replies, (std::vector<TelegramBytes>{Reply(3)}));
+    receiver.join();
+
+    ASSERT_EQ(target.taken.size(), kReplies);
+    for (std::uint32_t i = 0; i < kReplies; ++i) ASSERT_EQ(target.taken[i], Reply(i)) << "reply " << i;
+    EXPECT_LE(most_outstanding, 1);
+    EXPECT_EQ(queued.load(), target.notices) << "every notice was handled";
+    EXPECT_EQ(pending->Drops(), DropCounts{});
 }
 
-TEST(TelegramEvent, TheQueuedCopyCarriesTheReplies) {
-    const TelegramEvent original({Reply(7)});
-    const std::unique_ptr<wxEvent> copy(original.Clone());
-    const auto* telegrams = dynamic_cast<const TelegramEvent*>(copy.get());
-    ASSERT_NE(telegrams, nullptr);
-    EXPECT_EQ(telegrams->GetId(), ID_TELEGRAM);
-    EXPECT_EQ(telegrams->Replies(), std::vector<TelegramBytes>{Reply(7)});
+TEST(TelegramEvent, ANoticeHandledLateTakesWhatCameAfterItAndItsCopyTakesFromTheSameStore) {
+    const auto pending = std::make_shared<PendingReplies>();
+    ASSERT_TRUE(pending->Add(std::vector<ReceivedReply>{Reply(1)}));
+    TelegramEvent notice(pending);
+    EXPECT_EQ(notice.GetEventType(), EVT_TELEGRAMS);
+    ASSERT_FALSE(pending->Add(std::vector<ReceivedReply>{Reply(2)}));
+
+    const std::unique_ptr<wxEvent> copy(notice.Clone());
+    auto* queued = dynamic_cast<TelegramEvent*>(copy.get());
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(queued->Take(), (std::vector<ReceivedReply>{Reply(1), Reply(2)}));
+    EXPECT_TRUE(notice.Take().empty()) << "taken once, by whichever copy is handled";
+    TelegramEvent without_store;
+    EXPECT_TRUE(without_store.Take().empty()) << "a notice without a store carries nothing";
 }
 
 }  // namespace

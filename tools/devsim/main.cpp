@@ -245,12 +245,9 @@ public:
     std::size_t Send(const std::vector<plim::TelegramBytes>& replies, const sockaddr_in& destination,
                      unsigned interface_index) {
         constexpr std::size_t kBatch = 256;
-        struct Control {
-            alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
-        };
         std::vector<mmsghdr> messages(kBatch);
         std::vector<iovec> vectors(kBatch);
-        std::vector<Control> controls(kBatch);
+        std::vector<plim::InterfaceControl> controls(kBatch);
         const auto start = Clock::now();
         std::size_t sent = 0;
         while (sent < replies.size() && Clock::now() < m_deadline) {
@@ -274,18 +271,7 @@ public:
                 messages[i].msg_hdr.msg_namelen = sizeof destination;
                 messages[i].msg_hdr.msg_iov = &vectors[i];
                 messages[i].msg_hdr.msg_iovlen = 1;
-                if (interface_index != 0) {
-                    controls[i] = {};
-                    messages[i].msg_hdr.msg_control = controls[i].bytes;
-                    messages[i].msg_hdr.msg_controllen = sizeof controls[i].bytes;
-                    cmsghdr* header = CMSG_FIRSTHDR(&messages[i].msg_hdr);
-                    header->cmsg_level = IPPROTO_IP;
-                    header->cmsg_type = IP_PKTINFO;
-                    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-                    in_pktinfo info{};
-                    info.ipi_ifindex = static_cast<int>(interface_index);
-                    std::memcpy(CMSG_DATA(header), &info, sizeof info);
-                }
+                if (interface_index != 0) plim::SendThroughInterface(messages[i].msg_hdr, controls[i], interface_index);
             }
             const int count = sendmmsg(m_fd, messages.data(), static_cast<unsigned>(batch), 0);
             if (count > 0) {

@@ -221,7 +221,8 @@ a firewall must let them in.
 Exit status: 0 done (set: the device shows the new values); 1 set sent but
 the device does not show the new values; 2 bad arguments, nothing sent;
 3 port 10999 in use or nothing could be sent; 4 set: no device with that
-MAC answered.
+MAC answered; 5 replies were dropped (list: devices may be missing; set:
+the device's reply or answer may be among them), how many on stderr.
 )";
 }
 

@@ -24,6 +24,7 @@ inline constexpr int EXIT_NOT_CONFIRMED = 1;  // set sent, the device does not s
 inline constexpr int EXIT_USAGE = 2;          // bad arguments; nothing was sent
 inline constexpr int EXIT_NETWORK = 3;        // port 10999 taken, or nothing could be sent
 inline constexpr int EXIT_NOT_FOUND = 4;      // set: no device with that MAC answered
+inline constexpr int EXIT_DROPPED = 5;        // replies were dropped: the list may miss devices
 
 enum class OutputFormat { Table, Json, Csv };
 

@@ -42,6 +42,21 @@ void WarnWithoutInterfaces() {
 // Host name in messages: quoted, as UTF-8 (Latin-1 bytes converted).
 std::string QuotedHost(const std::string& host) { return "\"" + HostAsUtf8(host) + "\""; }
 
+// Says how many replies were lost; true when any were.
+bool ReportDrops(const ReplyCollector& collector) {
+    const std::string message = DropsMessage(collector.Drops());
+    if (message.empty()) return false;
+    std::cerr << kProgram << ": " << message << "\n";
+    return true;
+}
+
+std::vector<TelegramBytes> Telegrams(const std::vector<ReceivedReply>& replies) {
+    std::vector<TelegramBytes> telegrams;
+    telegrams.reserve(replies.size());
+    for (const ReceivedReply& reply : replies) telegrams.push_back(reply.telegram);
+    return telegrams;
+}
+
 std::string Describe(const NodeInfo& node) {
     return "host " + QuotedHost(node.host) + ", configured IP " + node.config_ip + ", mask " + node.mask +
            ", gate " + node.gate;
@@ -53,14 +68,14 @@ int RunList(const ListRequest& request) {
     std::string error;
     if (!collector.Start(&error)) return Fail(EXIT_NETWORK, error);
     const auto replies = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout,
-                                             [](const std::vector<TelegramBytes>&) { return false; });
+                                             [](const std::vector<ReceivedReply>&) { return false; });
     if (collector.ReceiverFailed()) return Fail(EXIT_NETWORK, "lost UDP port 10999 to another program");
-    const auto nodes = LatestByMac(replies);
+    const auto nodes = LatestByMac(Telegrams(replies));
     std::cout << FormatNodes(nodes, request.format) << std::flush;
     if (nodes.empty() && request.format == OutputFormat::Table) {
         std::cerr << kProgram << ": no device answered within " << Seconds(request.timeout) << "\n";
     }
-    return EXIT_OK;
+    return ReportDrops(collector) ? EXIT_DROPPED : EXIT_OK;
 }
 
 bool ShowsValuesOf(const TelegramBytes& reply, const TelegramBytes& sent) {
@@ -87,7 +102,7 @@ std::string Differences(const NodeInfo& now, const NodeInfo& sent) {
 int RunSet(const SetRequest& request) {
     // Its canonical text is how replies name it.
     const std::string mac_text = FormatMac(request.mac);
-    const auto from_device = [&](const TelegramBytes& reply) { return NodeInfo(reply).mac == mac_text; };
+    const auto from_device = [&](const ReceivedReply& reply) { return NodeInfo(reply.telegram).mac == mac_text; };
 
     WarnWithoutInterfaces();
     ReplyCollector collector;
@@ -95,15 +110,19 @@ int RunSet(const SetRequest& request) {
     if (!collector.Start(&error)) return Fail(EXIT_NETWORK, error);
 
     const auto start = ReplyCollector::Clock::now();
-    const auto before = collector.WaitUntil(start + request.timeout, [&](const std::vector<TelegramBytes>& replies) {
+    const auto before = collector.WaitUntil(start + request.timeout, [&](const std::vector<ReceivedReply>& replies) {
         return std::any_of(replies.begin(), replies.end(), from_device);
     });
     const auto found = std::find_if(before.rbegin(), before.rend(), from_device);
     if (found == before.rend()) {
         if (collector.ReceiverFailed()) return Fail(EXIT_NETWORK, "lost UDP port 10999 to another program");
+        // Its reply may be among those lost.
+        if (ReportDrops(collector)) {
+            return Fail(EXIT_DROPPED, "no reply of " + mac_text + " arrived within " + Seconds(request.timeout));
+        }
         return Fail(EXIT_NOT_FOUND, "no device with MAC " + mac_text + " answered within " + Seconds(request.timeout));
     }
-    const NodeInfo device(*found);
+    const NodeInfo device(found->telegram, found->interface_index);
     std::cout << "Found " << device.mac << ": " << Describe(device) << "\n";
     if (!request.values.host && device.host.size() > HOST_SIZE - 1) {
         std::cerr << kProgram << ": note: the host name " << QuotedHost(device.host)
@@ -115,34 +134,41 @@ int RunSet(const SetRequest& request) {
     const TelegramBytes set_telegram = BuildSetTelegram(device.telegram, request.values);
     const NodeInfo sent(set_telegram);
     const std::size_t replies_before_set = before.size();
-    if (!SendTelegram(&set_telegram)) return Fail(EXIT_NETWORK, "could not send the set telegram");
+    // Through the card the device answered on only: no other segment hears it.
+    if (!SendTelegramThrough(set_telegram, device.interface_index)) {
+        return Fail(EXIT_NETWORK, "could not send the set telegram");
+    }
     std::cout << "Sent: " << Describe(sent) << std::endl;
     if (!SendTelegram(nullptr)) return Fail(EXIT_NETWORK, "could not send the query after the set telegram");
 
     // Only replies that arrive after the set telegram count.
-    const auto since_set = [&](const std::vector<TelegramBytes>& replies) {
-        return std::span<const TelegramBytes>(replies).subspan(replies_before_set);
+    const auto since_set = [&](const std::vector<ReceivedReply>& replies) {
+        return std::span<const ReceivedReply>(replies).subspan(replies_before_set);
     };
-    const auto confirms = [&](const TelegramBytes& reply) {
-        return from_device(reply) && ShowsValuesOf(reply, set_telegram);
+    const auto confirms = [&](const ReceivedReply& reply) {
+        return from_device(reply) && ShowsValuesOf(reply.telegram, set_telegram);
     };
     const auto after = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout,
-                                           [&](const std::vector<TelegramBytes>& replies) {
+                                           [&](const std::vector<ReceivedReply>& replies) {
                                                const auto answers = since_set(replies);
                                                return std::any_of(answers.begin(), answers.end(), confirms);
                                            });
     const auto answers = since_set(after);
     if (std::any_of(answers.begin(), answers.end(), confirms)) {
         std::cout << "Confirmed: " << device.mac << " now shows the new values.\n";
+        // Confirmed is confirmed: lost replies of other devices change nothing.
+        ReportDrops(collector);
         return EXIT_OK;
     }
+    const bool dropped = ReportDrops(collector);
     const auto last_answer = std::find_if(answers.rbegin(), answers.rend(), from_device);
     if (last_answer == answers.rend()) {
-        return Fail(EXIT_NOT_CONFIRMED, "not confirmed: " + device.mac + " did not answer again within " +
+        // Its answer may be among those lost.
+        return Fail(dropped ? EXIT_DROPPED : EXIT_NOT_CONFIRMED, "not confirmed: " + device.mac + " did not answer again within " +
                                             Seconds(request.timeout) + " after the set telegram");
     }
     return Fail(EXIT_NOT_CONFIRMED,
-                "not confirmed: " + device.mac + " still shows " + Differences(NodeInfo(*last_answer), sent));
+                "not confirmed: " + device.mac + " still shows " + Differences(NodeInfo(last_answer->telegram), sent));
 }
 
 }  // namespace

@@ -153,4 +153,19 @@ std::string FormatNodes(const std::vector<NodeInfo>& nodes, OutputFormat format)
     return FormatTable(nodes);
 }
 
+std::string DropsMessage(const DropCounts& dropped) {
+    if (dropped.Total() == 0) return {};
+    const auto count = [](std::uint64_t number, const char* one, const char* many) {
+        return std::to_string(number) + " " + (number == 1 ? one : many);
+    };
+    std::string text = count(dropped.Total(), "reply was", "replies were") + " dropped (";
+    if (dropped.by_system != 0) {
+        text += count(dropped.by_system, "datagram", "datagrams") +
+                " by the system, its receive buffer full; net.core.rmem_max allows a larger one";
+    }
+    if (dropped.by_system != 0 && dropped.by_store != 0) text += "; ";
+    if (dropped.by_store != 0) text += std::to_string(dropped.by_store) + " by the receiver, its store full";
+    return text + "): devices may be missing";
+}
+
 }  // namespace plim::cli

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "discovery/pending_replies.h"
 #include "discovery/telegram.h"
 #include "tools/discover/command_line.h"
 #include "model/node_info.h"
@@ -22,5 +23,8 @@ std::string FormatTable(const std::vector<NodeInfo>& nodes);
 std::string FormatJson(const std::vector<NodeInfo>& nodes);
 std::string FormatCsv(const std::vector<NodeInfo>& nodes);
 std::string FormatNodes(const std::vector<NodeInfo>& nodes, OutputFormat format);
+
+// What was lost, for standard error; empty when nothing was.
+std::string DropsMessage(const DropCounts& dropped);
 
 }  // namespace plim::cli

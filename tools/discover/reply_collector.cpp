@@ -37,8 +37,10 @@ DiscoveryThread::Options CollectorOptions(std::function<void(bool)> query_sent) 
 
 }  // namespace
 
+// Replies are taken on the receiver thread at once: the receiver's store
+// stays empty and it never waits for this thread.
 ReplyCollector::ReplyCollector()
-    : m_receiver([this](std::vector<TelegramBytes>&& replies) { Deliver(std::move(replies)); },
+    : m_receiver([this](const std::shared_ptr<PendingReplies>& pending) { TakeFrom(*pending); },
                  CollectorOptions([this](bool sent) {
                      {
                          const std::lock_guard lock(m_mutex);
@@ -69,15 +71,16 @@ bool ReplyCollector::Start(std::string* error) {
     return true;
 }
 
-void ReplyCollector::Deliver(std::vector<TelegramBytes>&& replies) {
+void ReplyCollector::TakeFrom(PendingReplies& pending) {
+    m_taken = pending.Take(std::move(m_taken));
     {
         const std::lock_guard lock(m_mutex);
-        m_replies.insert(m_replies.end(), replies.begin(), replies.end());
+        m_replies.insert(m_replies.end(), m_taken.begin(), m_taken.end());
     }
     m_arrived.notify_all();
 }
 
-std::vector<TelegramBytes> ReplyCollector::WaitUntil(Clock::time_point deadline, const Condition& condition) {
+std::vector<ReceivedReply> ReplyCollector::WaitUntil(Clock::time_point deadline, const Condition& condition) {
     std::unique_lock lock(m_mutex);
     m_arrived.wait_until(lock, deadline, [&] { return condition(m_replies); });
     return m_replies;

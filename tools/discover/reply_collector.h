@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "discovery/discovery_thread.h"
-#include "discovery/telegram.h"
+#include "discovery/pending_replies.h"
 
 namespace plim::cli {
 
@@ -20,7 +20,7 @@ class ReplyCollector {
 public:
     using Clock = std::chrono::steady_clock;
     // Looks at all replies so far, in arrival order.
-    using Condition = std::function<bool(const std::vector<TelegramBytes>& replies)>;
+    using Condition = std::function<bool(const std::vector<ReceivedReply>& replies)>;
 
     ReplyCollector();
     ReplyCollector(const ReplyCollector&) = delete;
@@ -33,17 +33,21 @@ public:
 
     // Waits until `condition` holds or `deadline` passes; returns the replies
     // received so far either way.
-    std::vector<TelegramBytes> WaitUntil(Clock::time_point deadline, const Condition& condition);
+    std::vector<ReceivedReply> WaitUntil(Clock::time_point deadline, const Condition& condition);
+
+    // Replies lost since Start(): the system's drops and the store's refusals.
+    DropCounts Drops() const { return m_receiver.Pending()->Drops(); }
 
     // True when the receiver ended by itself: it lost the port after Start().
     bool ReceiverFailed() const { return m_receiver.HasEnded(); }
 
 private:
-    void Deliver(std::vector<TelegramBytes>&& replies);
+    void TakeFrom(PendingReplies& pending);
 
     std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::vector<TelegramBytes> m_replies;
+    std::vector<ReceivedReply> m_replies;
+    std::vector<ReceivedReply> m_taken;  // the receiver thread's alone: the last batch, handed back
     std::optional<bool> m_query_sent;
     // Last, so that it stops (and delivers no more) before the rest goes.
     DiscoveryThread m_receiver;

@@ -1,0 +1,34 @@
+#!/bin/bash
+# Runs busy_window_test as an ordinary user (nobody) with its own home, while
+# plim-devsim in the lab answers two queries as 1,000 devices paced at
+# 100 Mbit/s line rate. Needs root in the lab (the simulator runs in another
+# namespace) and an X server from scripts/with-x.
+# Usage (through plim_lab_test ... DISPLAY): busy_window_lab_test.sh TEST_BINARY PLIM_DEVSIM
+set -u
+# shellcheck source=SCRIPTDIR/../support/lab-test.sh
+. "$(dirname "$0")/../support/lab-test.sh"
+
+test_binary=$1
+devsim=$2
+
+require_lab PLIM_LAB_LAN1
+[ -n "${DISPLAY:-}" ] || { echo "needs scripts/with-x" >&2; exit 3; }
+make_work_dir
+
+start_devsim "$PLIM_LAB_LAN1" devsim --count 1000 --rate-mbit 100 --queries 2 --seconds 60 || exit 1
+
+home=$work/home
+mkdir -p "$home/.config" "$home/runtime"
+chmod 755 "$work"
+chmod 700 "$home/runtime"
+chown -R 65534:65534 "$home"
+# The test binary may lie in a folder only root can read.
+cp "$test_binary" "$work/busy_window_test"
+chmod 755 "$work/busy_window_test"
+
+HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share \
+    XDG_RUNTIME_DIR=$home/runtime \
+    setpriv --reuid=65534 --regid=65534 --clear-groups "$work/busy_window_test"
+status=$?
+[ $status -eq 0 ] || { echo "simulator:"; tail -5 "$work/devsim.err"; }
+exit $status

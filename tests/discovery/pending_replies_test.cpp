@@ -1,0 +1,100 @@
+// The receiver's store of pending replies: one notice per hand-over, the
+// bound and what it refuses, and the drop counts since the last query. No
+// network.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <vector>
+
+#include "discovery/pending_replies.h"
+
+namespace plim {
+
+void PrintTo(const DropCounts& dropped, std::ostream* out) {
+    *out << dropped.by_system << " by the system, " << dropped.by_store << " by the store";
+}
+
+namespace {
+
+ReceivedReply Reply(std::uint32_t mark, unsigned interface_index = 2) {
+    ReceivedReply reply;
+    reply.telegram[TYPE_OFFSET] = TELE_REPLY;
+    for (std::size_t i = 0; i < TAG_SIZE; ++i) reply.telegram[TAG_OFFSET + i] = static_cast<std::uint8_t>(mark >> (8 * i));
+    reply.interface_index = interface_index;
+    return reply;
+}
+
+std::vector<ReceivedReply> Replies(std::uint32_t first, std::uint32_t count) {
+    std::vector<ReceivedReply> replies;
+    for (std::uint32_t mark = first; mark < first + count; ++mark) replies.push_back(Reply(mark));
+    return replies;
+}
+
+TEST(PendingReplies, NoticesOnlyWhenRepliesComeInAfterTheLastTake) {
+    PendingReplies pending;
+    EXPECT_FALSE(pending.Add({})) << "nothing pending, nothing to tell";
+    EXPECT_TRUE(pending.Add(Replies(1, 2)));
+    EXPECT_FALSE(pending.Add(Replies(3, 1))) << "a notice is already out";
+    EXPECT_FALSE(pending.Add({}));
+    EXPECT_EQ(pending.Take(), Replies(1, 3)) << "everything, oldest first, with its interface";
+    EXPECT_TRUE(pending.Take().empty());
+    EXPECT_FALSE(pending.Add({})) << "taken and still empty";
+    EXPECT_TRUE(pending.Add(Replies(4, 1))) << "the take re-armed the notice";
+    EXPECT_EQ(pending.Take(), Replies(4, 1));
+}
+
+TEST(PendingReplies, ABatchHandedBackIsTheRoomForTheNextOne) {
+    PendingReplies pending;
+    pending.Add(Replies(1, 100));
+    std::vector<ReceivedReply> batch = pending.Take();
+    const auto room = reinterpret_cast<std::uintptr_t>(batch.data());
+    EXPECT_TRUE(pending.Take(std::move(batch)).empty()) << "nothing came in meanwhile";
+    EXPECT_TRUE(pending.Add(Replies(200, 50)));
+    const std::vector<ReceivedReply> next = pending.Take();
+    EXPECT_EQ(next, Replies(200, 50)) << "nothing of the old batch is left in it";
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(next.data()), room) << "the same memory, not a new allocation";
+}
+
+TEST(PendingReplies, KeepsAtMostItsLimitAndCountsTheRestAsRefused) {
+    PendingReplies pending(3);
+    EXPECT_TRUE(pending.Add(Replies(1, 2)));
+    EXPECT_FALSE(pending.Add(Replies(3, 4)));  // room for one of these four
+    EXPECT_EQ(pending.Drops(), (DropCounts{0, 3}));
+    EXPECT_EQ(pending.Take(), Replies(1, 3)) << "the oldest are kept, in order";
+
+    // Taking makes room again; the refusals stay counted until the next query.
+    EXPECT_TRUE(pending.Add(Replies(7, 3)));
+    EXPECT_EQ(pending.Drops(), (DropCounts{0, 3}));
+    pending.MarkQuery();
+    EXPECT_EQ(pending.Drops(), (DropCounts{0, 0}));
+    EXPECT_EQ(pending.Take(), Replies(7, 3)) << "a query loses nothing pending";
+}
+
+TEST(PendingReplies, SystemDropsCountFromTheCounterAtTheLastQueryAlsoAcrossItsWrap) {
+    struct Case {
+        std::uint32_t at_query;
+        std::uint32_t now;
+        std::uint64_t dropped;
+    };
+    const Case cases[] = {
+        {0, 0, 0},
+        {0, 17, 17},
+        {400, 465, 65},
+        {std::numeric_limits<std::uint32_t>::max() - 9, 10, 20},  // the 32-bit counter wrapped
+    };
+    for (const Case& c : cases) {
+        PendingReplies pending;
+        pending.SystemDropCounter(c.at_query);
+        pending.MarkQuery();
+        pending.SystemDropCounter(c.now);
+        EXPECT_EQ(pending.Drops(), (DropCounts{c.dropped, 0})) << c.at_query << " -> " << c.now;
+        EXPECT_EQ(pending.Drops().Total(), c.dropped);
+        pending.SystemDropCounter(c.now - 1);  // an older value, read out of order
+        EXPECT_EQ(pending.Drops(), (DropCounts{c.dropped, 0})) << "still, after an older value";
+    }
+}
+
+}  // namespace
+}  // namespace plim
