@@ -79,10 +79,13 @@ void NodeListCtrl::OnLookChanged(wxEvent& event) {
 
 void NodeListCtrl::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (m_nodes.WidthsSettled()) return;
+    // Also without replies: the window shown for the first time measures
+    // otherwise than before.
     if (MeasuringIsStale()) RemeasureAll();
+    if (m_nodes.WidthsSettled()) return;
     if (!m_nodes.MeasureQueued(NodeTable::Clock::now() + MEASURING_SLICE)) event.RequestMore();
-    FitColumns();
+    // Emptied rows keep their columns, as after activation.
+    if (m_nodes.RowCount() > 0) FitColumns();
 }
 
 int NodeListCtrl::MeasureText(const std::string& text) {
