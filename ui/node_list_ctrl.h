@@ -2,6 +2,9 @@
 // rows are those of a NodeTable.
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include <wx/listctrl.h>
 
 #include "model/node_table.h"
@@ -14,9 +17,11 @@ inline constexpr int ID_NODE_LIST = 1000;
 // much to the widest text, and never goes below the minimum.
 inline constexpr int AUTOSIZE_MARGIN = 10;
 inline constexpr int AUTOSIZE_MINIMUM = 20;
-// Rows carry image index 0 without an image list: the first column keeps this
-// gap before its text, and its automatic width includes it.
-inline constexpr int ROW_IMAGE_MARGIN = 5;
+// Every row shows a flag image (a blank one for a device without flags): the
+// first column keeps the image and a 5-pixel gap before its text, and its
+// automatic width includes them.
+inline constexpr int ROW_IMAGE_SIZE = 16;
+inline constexpr int ROW_IMAGE_MARGIN = ROW_IMAGE_SIZE + 5;
 
 // A virtual report list whose cells are the rows of a NodeTable, so that a
 // reply costs the same however many rows there are. Shift or Ctrl with Enter
@@ -29,12 +34,18 @@ public:
     // own column sizing measures with.
     wxWindow* RowArea() const { return GetTargetWindow(); }
 
+    // Gives each row's DeviceFlag bits; the row shows the most serious one's
+    // icon. Null shows none.
+    using RowFlags = std::function<unsigned(std::size_t row)>;
+    void ShowRowFlags(RowFlags flags_of_row) { m_flags_of_row = std::move(flags_of_row); }
+
 private:
     wxString OnGetItemText(long item, long column) const override;
     int OnGetItemImage(long item) const override;
     void OnChar(wxKeyEvent& event);
 
     const NodeTable& m_table;
+    RowFlags m_flags_of_row;
 };
 
 }  // namespace plim

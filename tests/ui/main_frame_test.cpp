@@ -4,6 +4,7 @@
 // receiver does, as queued telegram events.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include <wx/fileconf.h>
 #include <wx/frame.h>
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
@@ -122,6 +124,10 @@ std::array<int, NODE_COLUMNS> PlainListWidths(const std::vector<std::array<wxStr
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         plain->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, 100);
     }
+    // Every row of the window carries a flag image of this size.
+    auto images = std::make_unique<wxImageList>(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE, true, 1);
+    images->Add(wxBitmap(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE));
+    plain->AssignImageList(images.release(), wxIMAGE_LIST_SMALL);
     // Rows added once the list is on screen, so that it measures them with
     // the font it shows them in.
     test::ShowAndWait(*frame);
@@ -236,6 +242,9 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
     {
         Window window;
         ASSERT_TRUE(test::ShowAndWait(*window.frame));
+        // Resized only once the window manager has framed it: a frame it
+        // sends later would bring back the size from before.
+        ASSERT_TRUE(WaitFor([&] { return window.frame->GetSize().x > window.frame->GetClientSize().x; }));
         window.frame->Move(120, 80);
         window.frame->SetClientSize(600, 300);
         ASSERT_TRUE(WaitFor([&] {
