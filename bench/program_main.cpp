@@ -16,6 +16,7 @@
 #include <wx/dcclient.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 
@@ -383,6 +384,10 @@ void BenchApp::Measure() {
     for (const char* heading : {"MAC", "IP", "Mask", "Gate", "Host"}) {
         plain->InsertColumn(plain->GetColumnCount(), heading, wxLIST_FORMAT_LEFT, 100);
     }
+    // The window's rows carry a flag image of this size.
+    auto* images = new wxImageList(plim::ROW_IMAGE_SIZE, plim::ROW_IMAGE_SIZE, true, 1);
+    images->Add(wxBitmap(plim::ROW_IMAGE_SIZE, plim::ROW_IMAGE_SIZE));
+    plain->AssignImageList(images, wxIMAGE_LIST_SMALL);
     scratch->Show();
     RunUntil([] { return false; }, MonotonicNs() + 300 * plim::bench::NS_PER_MS);
     const WidthReference reference(plain, n);

@@ -67,6 +67,8 @@ public:
     std::size_t RowCount() const { return m_row_count; }
     // Row 0 is the top row.
     const std::string& RowText(std::size_t row, int column) const;
+    // The record shown in `row`, whatever its label.
+    const NodeRecord& RowRecord(std::size_t row) const { return RowEntry(row).record; }
     // Width of the widest shown text of `column`; 0 with no row.
     int WidestText(int column) const;
 

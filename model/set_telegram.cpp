@@ -32,4 +32,11 @@ std::vector<SetupChange> ChangesOf(const TelegramBytes& stored_reply, const Tele
     return changes;
 }
 
+bool ShowsSetValues(const TelegramBytes& reply, const TelegramBytes& set) {
+    const DiscoveryTelegram answer(reply);
+    const DiscoveryTelegram wanted(set);
+    return std::ranges::equal(answer.Mac(), wanted.Mac()) && answer.Host() == wanted.Host() &&
+           answer.ConfigIp() == wanted.ConfigIp() && answer.Mask() == wanted.Mask() && answer.Gate() == wanted.Gate();
+}
+
 }  // namespace plim

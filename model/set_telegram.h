@@ -31,4 +31,9 @@ struct SetupChange {
 // What `set_telegram` changes of `stored_reply`, in the order of the lines.
 std::vector<SetupChange> ChangesOf(const TelegramBytes& stored_reply, const TelegramBytes& set_telegram);
 
+// True when `reply` comes from the device that `set` was meant for (same
+// MAC) and shows every value it carried: host name, configured IP, mask and
+// gateway.
+bool ShowsSetValues(const TelegramBytes& reply, const TelegramBytes& set);
+
 }  // namespace plim

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include <wx/accel.h>
 #include <wx/icon.h>
+#include <wx/weakref.h>
 #include <wx/wupdlock.h>
 
 #include "discovery/transport.h"
@@ -30,6 +32,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_LIST_END_LABEL_EDIT(ID_NODE_LIST, MainFrame::OnEndLabelEdit)
     EVT_LIST_ITEM_SELECTED(ID_NODE_LIST, MainFrame::OnRowSelected)
     EVT_LIST_ITEM_DESELECTED(ID_NODE_LIST, MainFrame::OnRowDeselected)
+    EVT_MENU(ID_SEARCH_AGAIN, MainFrame::OnSearchAgain)
 wxEND_EVENT_TABLE()
 
 MainFrame::MainFrame(const wxString& title) : MainFrame(title, SendToDevices, DiscoveryThread::Options{}) {}
@@ -39,6 +42,7 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
       m_list(new NodeListCtrl(this)),
       m_nodes(m_list->Nodes()),
+      m_receiver_options(receiver),
       m_send(std::move(send)) {
     SetIcon(wxIcon(plimdisc_xpm));
 
@@ -46,18 +50,63 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
         m_list->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, START_WIDTH);
     }
 
+    m_list->ShowRowFlags([this](std::size_t row) { return m_flags.Of(m_nodes.RowRecord(row)->telegram); });
+    m_flags.SetSubnets(LocalSubnets());
+
+    // Before the placement: the frame's client area leaves the status line
+    // out, so the stored client size stays the list's area.
+    m_status_line = new StatusLine(this, m_flags);
+    SetStatusBar(m_status_line);
+    wxAcceleratorEntry search_again(wxACCEL_NORMAL, WXK_F5, ID_SEARCH_AGAIN);
+    SetAcceleratorTable(wxAcceleratorTable(1, &search_again));
+
     ApplyPlacement(*this, ReadPlacement(SETTINGS_GROUP));
 
     Bind(EVT_TELEGRAMS, &MainFrame::OnTelegram, this);
     // Last: replies may arrive from now on; they wait in the receiver's store.
-    m_receiver = std::make_unique<DiscoveryThread>(QueueTelegramsTo(this), receiver);
-    m_receiver->Run();
+    StartReceiver();
 }
 
 MainFrame::~MainFrame() {
     // Nothing may be queued for this window once it starts going.
     m_receiver->Stop();
+    m_status_line->WatchReceiver(nullptr);
+    m_list->ShowRowFlags(nullptr);
     WritePlacement(SETTINGS_GROUP, *this);
+}
+
+void MainFrame::StartReceiver() {
+    m_status_line->WatchReceiver(nullptr);
+    m_receiver =
+        std::make_unique<DiscoveryThread>(QueueTelegramsTo(this), m_status_line->Reporting(m_receiver_options));
+    m_receiver->Run();
+    m_status_line->WatchReceiver(m_receiver.get());
+}
+
+bool MainFrame::SendQuery() {
+    m_receiver->Pending()->MarkQuery();
+    const bool sent = m_send(nullptr, 0);
+    ReportSent(nullptr, sent);
+    return sent;
+}
+
+void MainFrame::ReportSent(const TelegramBytes* telegram, bool sent) {
+    if (telegram != nullptr) {
+        m_status_line->SetTelegramSent(*telegram, sent);
+    } else {
+        // Cards may have come or gone since the last query.
+        m_flags.SetSubnets(LocalSubnets());
+        m_status_line->QuerySent(sent);
+        // Counted since the query, so none yet.
+        const DropCounts drops = m_receiver->Pending()->Drops();
+        m_status_line->SetDropped(drops.by_system, drops.by_store);
+    }
+}
+
+void MainFrame::ShowStatus() {
+    const bool selected = m_selected_row >= 0 && static_cast<std::size_t>(m_selected_row) < m_nodes.RowCount();
+    m_status_line->ShowState(m_nodes.RowCount(),
+                             selected ? m_nodes.RowRecord(static_cast<std::size_t>(m_selected_row)) : nullptr);
 }
 
 void MainFrame::OnTelegram(TelegramEvent& event) {
@@ -68,6 +117,8 @@ void MainFrame::OnTelegram(TelegramEvent& event) {
     bool rebuilt = false;
     std::size_t rows_on_top = 0;
     for (const ReceivedReply& reply : m_replies) {
+        m_flags.Apply(reply.telegram);
+        m_status_line->ReplyArrived(reply.telegram);
         if (m_nodes.Apply(std::make_shared<const NodeInfo>(reply.telegram, reply.interface_index)) ==
             NodeTable::Change::REBUILT) {
             rebuilt = true;
@@ -77,6 +128,9 @@ void MainFrame::OnTelegram(TelegramEvent& event) {
         }
     }
     ShowRows(rebuilt, rows_on_top);
+    const DropCounts drops = m_receiver->Pending()->Drops();
+    m_status_line->SetDropped(drops.by_system, drops.by_store);
+    ShowStatus();
 }
 
 void MainFrame::ShowRows(bool rebuilt, std::size_t rows_on_top) {
@@ -110,14 +164,18 @@ void MainFrame::OnNodeActivated(wxListEvent& event) {
     m_nodes.ClearRows();
     m_list->DeleteAllItems();
     m_selected_row = -1;
+    ShowStatus();
 }
 
-TelegramSender MainFrame::SenderFor(const NodeInfo& node) const {
-    // Holds the store, not the window: nothing it refers to can go first.
-    return [send = m_send, pending = m_receiver->Pending(), interface_index = node.interface_index](
-               const TelegramBytes* telegram) {
+TelegramSender MainFrame::SenderFor(const NodeInfo& node) {
+    // Holds the store and only a weak reference to the window: should a
+    // setup window close after this one, it still sends and reports nothing.
+    return [send = m_send, pending = m_receiver->Pending(), interface_index = node.interface_index,
+            window = wxWeakRef<MainFrame>(this)](const TelegramBytes* telegram) {
         if (telegram == nullptr) pending->MarkQuery();
-        return send(telegram, telegram != nullptr ? interface_index : 0);
+        const bool sent = send(telegram, telegram != nullptr ? interface_index : 0);
+        if (window) window->ReportSent(telegram, sent);
+        return sent;
     };
 }
 
@@ -130,10 +188,31 @@ void MainFrame::OnEndLabelEdit(wxListEvent& event) {
     m_list->RefreshItem(row);
 }
 
-void MainFrame::OnRowSelected(wxListEvent& event) { m_selected_row = event.GetIndex(); }
+void MainFrame::OnRowSelected(wxListEvent& event) {
+    m_selected_row = event.GetIndex();
+    ShowStatus();
+}
 
 void MainFrame::OnRowDeselected(wxListEvent& event) {
     if (event.GetIndex() == m_selected_row) m_selected_row = -1;
+    ShowStatus();
+}
+
+void MainFrame::OnSearchAgain(wxCommandEvent&) {
+    // A label being edited belongs to a row that is about to go.
+    if (m_list->GetEditControl() != nullptr) m_list->EndEditLabel(true);
+    m_nodes.ClearRows();
+    m_list->DeleteAllItems();
+    m_selected_row = -1;
+    m_status_line->ForgetSetReport();
+    if (m_receiver->HasEnded()) {
+        // It could not listen: it tries again, and its start-up query is
+        // the one query.
+        StartReceiver();
+    } else {
+        SendQuery();
+    }
+    ShowStatus();
 }
 
 }  // namespace plim

@@ -10,9 +10,11 @@
 
 #include "discovery/discovery_thread.h"
 #include "discovery/pending_replies.h"
+#include "model/device_flags.h"
 #include "model/node_table.h"
 #include "ui/node_list_ctrl.h"
 #include "ui/property_frame.h"
+#include "ui/status_line.h"
 #include "ui/telegram_event.h"
 
 namespace plim {
@@ -21,6 +23,9 @@ namespace plim {
 // network card, a set telegram through the card its device answered on
 // (`interface_index`; 0 means every card).
 using DeviceSender = std::function<bool(const TelegramBytes* telegram, unsigned interface_index)>;
+
+// F5: empties the rows and sends one query, as closing a setup window does.
+inline constexpr int ID_SEARCH_AGAIN = wxID_REFRESH;
 
 class MainFrame : public wxFrame {
 public:
@@ -41,11 +46,19 @@ private:
     void OnTelegram(TelegramEvent& event);
     // What a setup window for `node` sends with: its queries restart the
     // drop counts, its set telegram goes to the node's card.
-    TelegramSender SenderFor(const NodeInfo& node) const;
+    TelegramSender SenderFor(const NodeInfo& node);
     void OnNodeActivated(wxListEvent& event);
     void OnEndLabelEdit(wxListEvent& event);
     void OnRowSelected(wxListEvent& event);
     void OnRowDeselected(wxListEvent& event);
+    void OnSearchAgain(wxCommandEvent& event);
+
+    void StartReceiver();
+    // F5's query: the drop counts start again, the status line is told.
+    bool SendQuery();
+    // Tells the status line how a query (null) or set telegram went.
+    void ReportSent(const TelegramBytes* telegram, bool sent);
+    void ShowStatus();
 
     void ShowRows(bool rebuilt, std::size_t rows_on_top);
 
@@ -55,8 +68,11 @@ private:
     NodeTable& m_nodes;
     std::unique_ptr<DiscoveryThread> m_receiver;
     std::vector<ReceivedReply> m_replies;  // the last batch taken, handed back at the next
+    DiscoveryThread::Options m_receiver_options;
     DeviceSender m_send;
     long m_selected_row = -1;
+    DeviceFlags m_flags;
+    StatusLine* m_status_line = nullptr;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,21 +2,50 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
+#include <wx/artprov.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/imaglist.h>
 #include <wx/toplevel.h>
 
+#include "model/device_flags.h"
 #include "ui/text_bytes.h"
 
 namespace plim {
 namespace {
 
+// Images of the list, by index: a blank one, then one for each flag.
+enum FlagImage { IMAGE_NONE, IMAGE_DUPLICATE_IP, IMAGE_OUTSIDE_SUBNETS, IMAGE_CONFIG_IP_DIFFERS };
+
+wxBitmap BlankImage() {
+    wxImage blank(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE);
+    blank.InitAlpha();
+    std::fill_n(blank.GetAlpha(), ROW_IMAGE_SIZE * ROW_IMAGE_SIZE, wxIMAGE_ALPHA_TRANSPARENT);
+    return wxBitmap(blank);
+}
+
+wxBitmap ArtImage(const wxArtID& id) {
+    const wxSize size(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE);
+    wxBitmap bitmap = wxArtProvider::GetBitmap(id, wxART_LIST, size);
+    // The library has these of its own; a blank keeps the list whole should
+    // one still be missing.
+    if (!bitmap.IsOk()) return BlankImage();
+    // The theme may offer another size only; the list needs all of one size.
+    if (bitmap.GetSize() != size) {
+        bitmap = wxBitmap(bitmap.ConvertToImage().Rescale(size.x, size.y, wxIMAGE_QUALITY_HIGH));
+    }
+    return bitmap;
+}
+
 // When the generic list control sizes a column to its contents it adds this
 // much to the widest text, and never goes below the minimum.
 constexpr int AUTOSIZE_MARGIN = 10;
 constexpr int AUTOSIZE_MINIMUM = 20;
-// Rows carry image index 0 without an image list: the first column keeps this
-// gap before its text, and its automatic width includes it.
-constexpr int ROW_IMAGE_MARGIN = 5;
+// The first column keeps the row's image and a 5-pixel gap before its text,
+// and its automatic width includes them.
+constexpr int ROW_IMAGE_MARGIN = ROW_IMAGE_SIZE + 5;
 // Measuring in idle time stops after this long, so that input and replies
 // waiting behind it are handled without a noticeable delay.
 constexpr auto MEASURING_SLICE = std::chrono::milliseconds(4);
@@ -27,6 +56,13 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
     : wxListCtrl(parent, ID_NODE_LIST, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER | wxLC_VIRTUAL),
       m_nodes([this](const std::string& text) { return MeasureText(text); }) {
+    // In the order of FlagImage; the list owns them.
+    auto images = std::make_unique<wxImageList>(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE, true, 4);
+    images->Add(BlankImage());
+    images->Add(ArtImage(wxART_ERROR));
+    images->Add(ArtImage(wxART_WARNING));
+    images->Add(ArtImage(wxART_INFORMATION));
+    AssignImageList(images.release(), wxIMAGE_LIST_SMALL);
     // The generic list hands its key presses to this control first.
     Bind(wxEVT_CHAR, &NodeListCtrl::OnChar, this);
     // A new theme or screen resolution may change the font and how it measures.
@@ -57,7 +93,14 @@ wxString NodeListCtrl::OnGetItemText(long item, long column) const {
     return ShownInCell(BytesToText(m_nodes.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
 }
 
-int NodeListCtrl::OnGetItemImage(long) const { return 0; }
+int NodeListCtrl::OnGetItemImage(long item) const {
+    if (!m_flags_of_row || item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount()) return IMAGE_NONE;
+    const unsigned flags = m_flags_of_row(static_cast<std::size_t>(item));
+    if (flags & FLAG_DUPLICATE_IP) return IMAGE_DUPLICATE_IP;
+    if (flags & FLAG_OUTSIDE_SUBNETS) return IMAGE_OUTSIDE_SUBNETS;
+    if (flags & FLAG_CONFIG_IP_DIFFERS) return IMAGE_CONFIG_IP_DIFFERS;
+    return IMAGE_NONE;
+}
 
 void NodeListCtrl::OnChar(wxKeyEvent& event) {
     const int key = event.GetKeyCode();

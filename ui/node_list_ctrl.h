@@ -2,6 +2,7 @@
 // rows are those of the node table it owns.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,13 +16,15 @@ namespace plim {
 
 inline constexpr int ID_NODE_LIST = 1000;
 
+// Every row shows a flag image (a blank one for a device without flags).
+inline constexpr int ROW_IMAGE_SIZE = 16;
+
 // A virtual report list whose cells are the rows of its NodeTable, so that a
 // reply costs the same however many rows there are. The control owns the
 // table, which measures its texts through the control in idle time, a few
 // milliseconds at a time, and the columns widen as texts are measured. Shift
-// or Ctrl with
-// Enter or Space does not activate a row, and neither key does without a
-// selection.
+// or Ctrl with Enter or Space does not activate a row, and neither key does
+// without a selection.
 class NodeListCtrl : public wxListCtrl {
 public:
     explicit NodeListCtrl(wxWindow* parent);
@@ -34,6 +37,11 @@ public:
     void FitColumns();
 
     bool SetFont(const wxFont& font) override;
+
+    // Gives each row's DeviceFlag bits; the row shows the most serious one's
+    // icon. Null shows none.
+    using RowFlags = std::function<unsigned(std::size_t row)>;
+    void ShowRowFlags(RowFlags flags_of_row) { m_flags_of_row = std::move(flags_of_row); }
 
 private:
     wxString OnGetItemText(long item, long column) const override;
@@ -59,6 +67,7 @@ private:
     std::unique_ptr<wxClientDC> m_measuring;
     wxFont m_measuring_font;
     bool m_measuring_shown = false;
+    RowFlags m_flags_of_row;
 };
 
 }  // namespace plim

@@ -1,7 +1,11 @@
 #!/bin/bash
 # Runs busy_window_test as an ordinary user (nobody) with its own home, while
 # plim-devsim in the lab answers two queries as 1,000 devices paced at
-# 100 Mbit/s line rate. Needs root in the lab (the simulator runs in another
+# 25 Mbit/s. At 100 Mbit/s line rate the stock buffer holds only about 4 ms
+# of replies, and a receiver thread that the scheduler of a loaded two-core
+# machine keeps waiting that long loses some, as a bare receive loop does;
+# `make bench` measures line rate. A quarter of it still overflows the buffer
+# many times over while the window is blocked. Needs root in the lab (the simulator runs in another
 # namespace) and an X server from scripts/with-x.
 # Usage (through plim_lab_test ... DISPLAY): busy_window_lab_test.sh TEST_BINARY PLIM_DEVSIM
 set -u
@@ -15,7 +19,7 @@ require_lab PLIM_LAB_LAN1
 [ -n "${DISPLAY:-}" ] || { echo "needs scripts/with-x" >&2; exit 3; }
 make_work_dir
 
-start_devsim "$PLIM_LAB_LAN1" devsim --count 1000 --rate-mbit 100 --queries 2 --seconds 60 || exit 1
+start_devsim "$PLIM_LAB_LAN1" devsim --count 1000 --rate-mbit 25 --queries 2 --seconds 60 || exit 1
 
 home=$work/home
 mkdir -p "$home/.config" "$home/runtime"

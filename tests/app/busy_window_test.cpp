@@ -1,7 +1,8 @@
 // No reply lost while the window is busy: run as an ordinary user with the
 // receive buffer a stock kernel gives one (212,992 bytes asked for, doubled
 // by the kernel, no forcing), the main window with its real receiver takes
-// the answers of 1,000 simulated devices paced at 100 Mbit/s line rate while
+// the answers of 1,000 simulated devices paced at 25 Mbit/s (why not line
+// rate: busy_window_lab_test.sh) while
 // its GUI thread is blocked right after the first replies. A receiver that
 // stops reading while a hand-over is out lost about half of them here.
 // The simulator (started by busy_window_lab_test.sh) answers two queries.
@@ -36,7 +37,7 @@ using namespace std::chrono_literals;
 
 constexpr int kDevices = 1000;
 constexpr int kStockBufferRequest = 212992;
-// Longer than the whole paced answer (about 9 ms): the rest of it arrives
+// Longer than the whole paced answer (about 35 ms): the rest of it arrives
 // while the window can't take anything.
 constexpr auto kBusy = 300ms;
 

@@ -4,6 +4,7 @@
 // receiver does, as queued telegram events.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <wx/fileconf.h>
 #include <wx/frame.h>
 #include <wx/evtloop.h>
+#include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/timer.h>
 #include <wx/textctrl.h>
@@ -137,6 +139,10 @@ std::array<int, NODE_COLUMNS> PlainListWidths(const Rows& rows, const wxFont& fo
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         plain->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, 100);
     }
+    // Every row of the window carries a flag image of this size.
+    auto images = std::make_unique<wxImageList>(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE, true, 1);
+    images->Add(wxBitmap(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE));
+    plain->AssignImageList(images.release(), wxIMAGE_LIST_SMALL);
     // Rows added once the list is on screen, so that it measures them with
     // the font it shows them in.
     test::ShowAndWait(*frame);
@@ -287,6 +293,9 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
     {
         Window window;
         ASSERT_TRUE(test::ShowAndWait(*window.frame));
+        // Resized only once the window manager has framed it: a frame it
+        // sends later would bring back the size from before.
+        ASSERT_TRUE(WaitFor([&] { return window.frame->GetSize().x > window.frame->GetClientSize().x; }));
         window.frame->Move(120, 80);
         window.frame->SetClientSize(600, 300);
         ASSERT_TRUE(WaitFor([&] {

@@ -78,13 +78,6 @@ int RunList(const ListRequest& request) {
     return ReportDrops(collector) ? EXIT_DROPPED : EXIT_OK;
 }
 
-bool ShowsValuesOf(const TelegramBytes& reply, const TelegramBytes& sent) {
-    const DiscoveryTelegram answer(reply);
-    const DiscoveryTelegram wanted(sent);
-    return answer.Host() == wanted.Host() && answer.ConfigIp() == wanted.ConfigIp() &&
-           answer.Mask() == wanted.Mask() && answer.Gate() == wanted.Gate();
-}
-
 std::string Differences(const NodeInfo& now, const NodeInfo& sent) {
     std::string text;
     const auto add = [&](const char* what, const std::string& shown, const std::string& wanted) {
@@ -146,7 +139,7 @@ int RunSet(const SetRequest& request) {
         return std::span<const ReceivedReply>(replies).subspan(replies_before_set);
     };
     const auto confirms = [&](const ReceivedReply& reply) {
-        return from_device(reply) && ShowsValuesOf(reply.telegram, set_telegram);
+        return ShowsSetValues(reply.telegram, set_telegram);
     };
     const auto after = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout,
                                            [&](const std::vector<ReceivedReply>& replies) {

@@ -1,0 +1,291 @@
+// The main window's status line and row flags in the lab, with the real
+// receiver and transport: each problem it reports (the port held by another
+// socket, no network card up, no answer), the flags of simulated devices,
+// F5 searching again, and the report on a set telegram.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/listctrl.h>
+#include <wx/statusbr.h>
+#include <wx/weakref.h>
+
+#include "discovery/transport.h"
+#include "tests/discovery/lab_helpers.h"
+#include "tests/setup/setup_driver.h"
+#include "tests/support/gui_test.h"
+#include "ui/main_frame.h"
+
+namespace plim::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kStatusWait = 15000ms;
+
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& text) {
+        char path[] = "/tmp/plim-status-devices.XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd >= 0) close(fd);
+        m_path = path;
+        std::ofstream(m_path) << text;
+    }
+    ~TemporaryFile() { std::filesystem::remove(m_path); }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+bool Has(const wxString& text, const wxString& part) { return text.find(part) != wxString::npos; }
+
+bool SendToDevices(const TelegramBytes* telegram, unsigned interface_index) {
+    return telegram != nullptr ? SendTelegramThrough(*telegram, interface_index) : SendTelegram(nullptr);
+}
+
+// The program's main window with its real receiver, shown.
+struct Window {
+    explicit Window(std::optional<DiscoveryThread::Options> receiver = std::nullopt)
+        : frame(receiver ? new MainFrame("Plim/OS Discoverer", SendToDevices, *receiver)
+                         : new MainFrame("Plim/OS Discoverer")) {
+        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
+        status = frame->GetStatusBar();
+        shown = ShowAndWait(*frame);
+    }
+    ~Window() {
+        if (frame) frame->Destroy();
+        WaitFor([this] { return !frame; });
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    wxString Message() const { return status->GetStatusText(0); }
+    wxString Summary() const { return status->GetStatusText(1); }
+    bool WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = kStatusWait) const {
+        return WaitFor([&] { return Has(Message(), part); }, timeout);
+    }
+    bool WaitForRows(int rows) const {
+        return WaitFor([&] { return list->GetItemCount() == rows; }, kStatusWait);
+    }
+    int Image(long row) const {
+        wxListItem item;
+        item.SetId(row);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        return list->GetItem(item) ? item.GetImage() : -2;
+    }
+    long RowOf(const wxString& mac) const { return list->FindItem(-1, mac); }
+
+    wxWeakRef<MainFrame> frame;
+    wxListCtrl* list = nullptr;
+    wxStatusBar* status = nullptr;
+    bool shown = false;
+};
+
+std::size_t Queries(Devsim& devsim) {
+    devsim.Process().WaitForLine([](const std::string&) { return false; }, 20ms);  // read what has come
+    std::size_t count = 0;
+    for (const std::string& line : devsim.Process().Lines()) {
+        count += JsonField(line, "event") == "datagram" && JsonField(line, "type") == "0" ? 1 : 0;
+    }
+    return count;
+}
+
+std::string OwnProgramName() {
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+class StatusLineTest : public testing::Test {
+protected:
+    void SetUp() override { ResetSettings(); }
+    void TearDown() override { ResetSettings(); }
+};
+
+TEST_F(StatusLineTest, APortHeldByAnotherSocketNamesItsProgramUntilF5FindsThePortFree) {
+    std::optional<UniqueFd> holder(BindUdpPort(DISCOVERY_PORT));
+    ASSERT_TRUE(holder->Valid());
+    Window window;
+    ASSERT_TRUE(window.shown);
+    const wxString owner = OwnProgramName() + " (process " + std::to_string(getpid()) + ");";
+    EXPECT_TRUE(window.WaitForMessage("Not listening: UDP port 10999 is in use by another program, " + owner))
+        << window.Message();
+    EXPECT_TRUE(Has(window.Summary(), "no query sent")) << window.Summary();
+
+    holder.reset();
+    PressKey(WXK_F5);
+    EXPECT_TRUE(WaitFor([&] { return Has(window.Summary(), "last query"); }, kStatusWait)) << window.Summary();
+    EXPECT_FALSE(Has(window.Message(), "Not listening")) << window.Message();
+}
+
+TEST_F(StatusLineTest, WithNoCardUpTheQueryCouldNotBeSent) {
+    const std::string card = "eth0";
+    ASSERT_EQ(std::system(("ip link set " + card + " down").c_str()), 0);
+    {
+        Window window;
+        ASSERT_TRUE(window.shown);
+        EXPECT_TRUE(window.WaitForMessage("Query not sent: no network card is up")) << window.Message();
+        EXPECT_FALSE(Has(window.Message(), "firewall"));
+    }
+    // Up again, with the default route that going down removed.
+    EXPECT_EQ(std::system(("ip link set " + card + " up && ip route replace default via " +
+                           LabVariable("PLIM_LAB_LAN1_ADDR")).c_str()),
+              0);
+}
+
+TEST_F(StatusLineTest, NoAnswerWithinThreeSecondsPointsAtTheFirewall) {
+    Window window;
+    ASSERT_TRUE(window.shown);
+    EXPECT_TRUE(window.WaitForMessage("No answer within 3 s: a firewall may drop incoming UDP port 10999 "
+                                      "(README, \"Firewall\")"))
+        << window.Message();
+    EXPECT_TRUE(window.Summary().StartsWith("0 devices · last query ")) << window.Summary();
+}
+
+TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
+    const TemporaryFile devices(
+        "02:00:5E:50:00:01 198.18.0.50 255.255.255.0 198.18.0.1 198.18.0.50 twin-a\n"
+        "02:00:5E:50:00:02 198.18.0.50 255.255.255.0 198.18.0.1 198.18.0.50 twin-b\n"
+        "02:00:5E:50:00:03 10.20.0.5 255.255.255.0 10.20.0.1 10.20.0.5 elsewhere\n"
+        "02:00:5E:50:00:04 198.18.0.60 255.255.255.0 198.18.0.1 198.18.0.61 pending\n"
+        "02:00:5E:50:00:05 198.18.0.70 255.255.255.0 198.18.0.1 198.18.0.70 plain\n");
+    Devsim devsim(LabLans().at(0), {"--devices", devices.Path(), "--seconds", "60"});
+    ASSERT_TRUE(devsim.Ready());
+    Window window;
+    ASSERT_TRUE(window.shown);
+    ASSERT_TRUE(window.WaitForRows(5));
+    EXPECT_TRUE(WaitFor([&] { return window.Summary().StartsWith("5 devices · last query "); })) << window.Summary();
+
+    struct Expected {
+        const char* mac;
+        int image;  // 0 none, 1 duplicate IP, 2 outside the subnets, 3 configured IP not in use
+        const char* explained;
+    };
+    const Expected rows[] = {
+        {"02:00:5E:50:00:01", 1, "IP 198.18.0.50 is used by another device too"},
+        {"02:00:5E:50:00:02", 1, "IP 198.18.0.50 is used by another device too"},
+        {"02:00:5E:50:00:03", 2, "IP 10.20.0.5 is in no subnet of this computer's cards: reachable only by broadcast"},
+        {"02:00:5E:50:00:04", 3, "Configured IP 198.18.0.61 takes effect after a restart"},
+        {"02:00:5E:50:00:05", 0, "Answered on eth0"},
+    };
+    for (const Expected& expected : rows) {
+        SCOPED_TRACE(expected.mac);
+        const long row = window.RowOf(expected.mac);
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(window.Image(row), expected.image);
+        ClickAt(RowCenter(*window.list, row));
+        ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
+        EXPECT_TRUE(window.WaitForMessage(expected.explained)) << window.Message();
+        EXPECT_TRUE(Has(window.Message(), "Answered on eth0")) << "the card it answered on";
+    }
+}
+
+TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {
+    const TemporaryFile devices("02:00:5E:51:00:01 198.18.0.81 255.255.255.0 198.18.0.1 198.18.0.81 one\n"
+                                "02:00:5E:51:00:02 198.18.0.82 255.255.255.0 198.18.0.1 198.18.0.82 two\n");
+    // Answers a second late, so that the emptied table can be seen.
+    Devsim devsim(LabLans().at(0), {"--devices", devices.Path(), "--seconds", "60", "--reply-delay-ms", "1000"});
+    ASSERT_TRUE(devsim.Ready());
+    Window window;
+    ASSERT_TRUE(window.shown);
+    ASSERT_TRUE(window.WaitForRows(2));
+    EXPECT_EQ(Queries(devsim), 1u) << "the start-up query";
+
+    PressKey(WXK_F5);
+    EXPECT_TRUE(window.WaitForRows(0));
+    EXPECT_TRUE(window.WaitForRows(2));
+    EXPECT_TRUE(WaitFor([&] { return window.Summary().StartsWith("2 devices"); })) << window.Summary();
+    Settle(1500ms);
+    EXPECT_EQ(Queries(devsim), 2u) << "F5 sends one query";
+
+    // Also while a label is being edited: the editor goes with its row.
+    window.list->EditLabel(0);
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() != nullptr; }));
+    PressKey(WXK_F5);
+    EXPECT_TRUE(WaitFor([&] { return window.list->GetEditControl() == nullptr; }));
+    EXPECT_TRUE(window.WaitForRows(2));
+    EXPECT_EQ(window.list->GetItemText(0, 0).Left(12), "02:00:5E:51:") << "the labels are the MACs again";
+    Settle(1500ms);
+    EXPECT_EQ(Queries(devsim), 3u);
+}
+
+TEST_F(StatusLineTest, RepliesDroppedByAFullReceiveBufferAreCountedUntilF5SearchesAgain) {
+    // 2,000 replies at once into the smallest buffer the kernel gives; the
+    // simulator answers only that first query.
+    Devsim devsim(LabLans().at(0), {"--count", "2000", "--seconds", "60", "--queries", "1"});
+    ASSERT_TRUE(devsim.Ready());
+    DiscoveryThread::Options tiny;
+    tiny.receive_buffer_bytes = 1;
+    Window window(tiny);
+    ASSERT_TRUE(window.shown);
+    const wxString dropped = " replies were dropped (the receive buffer was full); F5 searches again";
+    ASSERT_TRUE(window.WaitForMessage(dropped)) << window.Message() << " with " << window.list->GetItemCount() << " rows";
+    ASSERT_TRUE(devsim.Process().WaitForLine([](const std::string& line) {
+        return JsonField(line, "event") == "done";
+    }, 20000ms));
+    Settle(500ms);
+
+    // Every reply is either a row or counted (and our own query may be
+    // among the dropped).
+    const wxString message = window.Message();
+    unsigned long count = 0;
+    ASSERT_TRUE(message.BeforeFirst(' ').ToULong(&count)) << message;
+    const unsigned long rows = static_cast<unsigned long>(window.list->GetItemCount());
+    EXPECT_GE(rows + count, 2000u) << message;
+    EXPECT_LE(rows + count, 2001u) << message;
+    EXPECT_LT(rows, 2000u);
+
+    PressKey(WXK_F5);
+    EXPECT_TRUE(WaitFor([&] { return !Has(window.Message(), "dropped"); })) << window.Message();
+}
+
+struct SetCase {
+    const char* name;
+    const char* reply_delay_ms;
+    const char* report;
+};
+
+class SetReportTest : public StatusLineTest, public testing::WithParamInterface<SetCase> {};
+
+TEST_P(SetReportTest, AfterOkAndYesTheStatusLineSaysWhetherTheDeviceShowsTheNewValues) {
+    const SetCase& c = GetParam();
+    const TemporaryFile devices("02:00:5E:52:00:01 198.18.0.91 255.255.255.0 198.18.0.1 198.18.0.91 board\n");
+    Devsim devsim(LabLans().at(0), {"--devices", devices.Path(), "--seconds", "60", "--reply-delay-ms",
+                                    c.reply_delay_ms});
+    ASSERT_TRUE(devsim.Ready());
+    Window window;
+    ASSERT_TRUE(window.shown);
+    ASSERT_TRUE(window.WaitForRows(1));
+
+    DoubleClickAt(RowCenter(*window.list, 0));
+    SetupWindowDriver setup;
+    ASSERT_TRUE(setup.Attach(FindSetupWindow(window.frame.get())));
+    setup.ClickLine(HOST_LINE);
+    setup.TypeIntoField("renamed");
+    setup.OkAndAnswer(AnswerYes());
+    EXPECT_TRUE(window.WaitForMessage(c.report)) << window.Message();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, SetReportTest,
+    testing::Values(SetCase{"AnsweringAtOnce", "0",
+                            "Settings for 02:00:5E:52:00:01 confirmed: the device shows them"},
+                    SetCase{"AnsweringAfterFourSeconds", "4000",
+                            "Settings for 02:00:5E:52:00:01 not confirmed: the device may apply them only after "
+                            "a restart"}),
+    [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace plim::test
