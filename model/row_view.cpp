@@ -152,6 +152,14 @@ std::vector<NodeRecord> RowView::ShownRecords() const {
     return records;
 }
 
+std::vector<NodeRecord> RowView::AllRecords() const {
+    std::vector<NodeRecord> records;
+    records.reserve(m_items.size());
+    for (const auto& [mac, item] : m_items) records.push_back(item.record);
+    std::sort(records.begin(), records.end(), [](const NodeRecord& a, const NodeRecord& b) { return a->mac < b->mac; });
+    return records;
+}
+
 RowView::Key RowView::ShownKey(const Item& item) const {
     Key key{{}, item.stamp};
     if (m_order.IsArrival()) return key;

@@ -84,6 +84,8 @@ public:
 
     // The shown rows' records, top to bottom.
     std::vector<NodeRecord> ShownRecords() const;
+    // Every device's latest record, rows or not, by MAC text.
+    std::vector<NodeRecord> AllRecords() const;
 
 private:
     struct Item {

@@ -39,10 +39,10 @@ wxBitmap ArtImage(const wxArtID& id) {
 
 }  // namespace
 
-NodeListCtrl::NodeListCtrl(wxWindow* parent, const NodeTable& table)
+NodeListCtrl::NodeListCtrl(wxWindow* parent, const RowView& rows)
     : wxListCtrl(parent, ID_NODE_LIST, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER | wxLC_VIRTUAL),
-      m_table(table) {
+      m_rows(rows) {
     // In the order of FlagImage; the list owns them.
     auto images = std::make_unique<wxImageList>(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE, true, 4);
     images->Add(BlankImage());
@@ -52,17 +52,18 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent, const NodeTable& table)
     AssignImageList(images.release(), wxIMAGE_LIST_SMALL);
     // The generic list hands its key presses to this control first.
     Bind(wxEVT_CHAR, &NodeListCtrl::OnChar, this);
+    Bind(wxEVT_KEY_DOWN, &NodeListCtrl::OnKeyDown, this);
 }
 
 wxString NodeListCtrl::OnGetItemText(long item, long column) const {
-    if (item < 0 || static_cast<std::size_t>(item) >= m_table.RowCount() || column < 0 || column >= NODE_COLUMNS) {
+    if (item < 0 || static_cast<std::size_t>(item) >= m_rows.RowCount() || column < 0 || column >= NODE_COLUMNS) {
         return wxString();
     }
-    return ShownInCell(BytesToText(m_table.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
+    return ShownInCell(BytesToText(m_rows.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
 }
 
 int NodeListCtrl::OnGetItemImage(long item) const {
-    if (!m_flags_of_row || item < 0 || static_cast<std::size_t>(item) >= m_table.RowCount()) return IMAGE_NONE;
+    if (!m_flags_of_row || item < 0 || static_cast<std::size_t>(item) >= m_rows.RowCount()) return IMAGE_NONE;
     const unsigned flags = m_flags_of_row(static_cast<std::size_t>(item));
     if (flags & FLAG_DUPLICATE_IP) return IMAGE_DUPLICATE_IP;
     if (flags & FLAG_OUTSIDE_SUBNETS) return IMAGE_OUTSIDE_SUBNETS;
@@ -76,6 +77,19 @@ void NodeListCtrl::OnChar(wxKeyEvent& event) {
     if (activates && (event.ShiftDown() || event.RawControlDown() || GetSelectedItemCount() == 0)) {
         // Ctrl+Space still toggles the selection, as the list does by itself.
         if (key == WXK_SPACE && event.RawControlDown() && !event.ShiftDown()) event.Skip();
+        return;
+    }
+    event.Skip();
+}
+
+void NodeListCtrl::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if ((key == WXK_MENU && event.GetModifiers() == wxMOD_NONE) ||
+        (key == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT)) {
+        // No position: the menu belongs to the selected row, not the pointer.
+        wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, GetId(), wxDefaultPosition);
+        menu.SetEventObject(this);
+        ProcessWindowEvent(menu);
         return;
     }
     event.Skip();

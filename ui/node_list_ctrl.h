@@ -7,7 +7,7 @@
 
 #include <wx/listctrl.h>
 
-#include "model/node_table.h"
+#include "model/row_view.h"
 
 namespace plim {
 
@@ -23,12 +23,13 @@ inline constexpr int AUTOSIZE_MINIMUM = 20;
 inline constexpr int ROW_IMAGE_SIZE = 16;
 inline constexpr int ROW_IMAGE_MARGIN = ROW_IMAGE_SIZE + 5;
 
-// A virtual report list whose cells are the rows of a NodeTable, so that a
+// A virtual report list whose cells are the rows of a RowView, so that a
 // reply costs the same however many rows there are. Shift or Ctrl with Enter
 // or Space does not activate a row, and neither key does without a selection.
+// The Menu key and Shift+F10 ask for the context menu of the selected row.
 class NodeListCtrl : public wxListCtrl {
 public:
-    NodeListCtrl(wxWindow* parent, const NodeTable& table);
+    NodeListCtrl(wxWindow* parent, const RowView& rows);
 
     // The window the rows are drawn in, whose font and context the list's
     // own column sizing measures with.
@@ -43,8 +44,9 @@ private:
     wxString OnGetItemText(long item, long column) const override;
     int OnGetItemImage(long item) const override;
     void OnChar(wxKeyEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
 
-    const NodeTable& m_table;
+    const RowView& m_rows;
     RowFlags m_flags_of_row;
 };
 

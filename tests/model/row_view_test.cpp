@@ -378,6 +378,19 @@ TEST(RowView, ShownRecordsAreTheRowsTopToBottom) {
     for (std::size_t row = 0; row < records.size(); ++row) EXPECT_EQ(records[row], f.view.RowRecord(row));
 }
 
+TEST(RowView, AllRecordsAreEveryDevicesLatestByMacAlsoWithoutRows) {
+    Fixture f;
+    for (const Device& d : {C, A, B}) f.Apply(d);
+    f.Apply(A2);
+    f.Clear();
+    f.Filter("boiler");
+    const std::vector<NodeRecord> records = f.view.AllRecords();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0]->host, "pump") << "the latest reply of A";
+    EXPECT_TRUE(std::is_sorted(records.begin(), records.end(),
+                               [](const NodeRecord& a, const NodeRecord& b) { return a->mac < b->mac; }));
+}
+
 // Long random runs of replies, emptied rows, labels, orders and filters,
 // checked after every step.
 class RowViewRandom : public testing::TestWithParam<unsigned> {};
