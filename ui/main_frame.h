@@ -71,7 +71,9 @@ private:
     // Menus, copying, the web page, sorting, finding and saving: in
     // main_frame_rows.cpp.
     void BuildRowCommands();
-    void WriteRowOrder() const;
+    // True when the store took the sort (the window, as with its placement,
+    // doesn't look).
+    bool WriteRowOrder() const;
     void OnSetup(wxCommandEvent& event);
     void OnOpenWebPage(wxCommandEvent& event);
     void OnCopy(wxCommandEvent& event);

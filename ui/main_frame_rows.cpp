@@ -95,21 +95,21 @@ void MainFrame::BuildRowCommands() {
     wxString stored;
     {
         wxLogNull quiet;
-        if (wxConfigBase* store = wxConfigBase::Get()) store->Read(SORT_KEY, &stored);
+        // Nothing stored, or nothing readable: arrival order.
+        if (wxConfigBase* store = wxConfigBase::Get(); store == nullptr || !store->Read(SORT_KEY, &stored)) {
+            stored.clear();
+        }
     }
     ShowOrder(RowOrder::FromText(stored.ToStdString()));
 }
 
-void MainFrame::WriteRowOrder() const {
+bool MainFrame::WriteRowOrder() const {
     wxLogNull quiet;
     wxConfigBase* store = wxConfigBase::Get(false);
-    if (store == nullptr) return;
+    if (store == nullptr) return false;
     // Arrival order is the default: nothing stored for it.
-    if (m_view.Order().IsArrival()) {
-        if (store->HasEntry(SORT_KEY)) store->DeleteEntry(SORT_KEY, false);
-    } else {
-        store->Write(SORT_KEY, wxString(m_view.Order().ToText()));
-    }
+    if (m_view.Order().IsArrival()) return !store->HasEntry(SORT_KEY) || store->DeleteEntry(SORT_KEY, false);
+    return store->Write(SORT_KEY, wxString(m_view.Order().ToText()));
 }
 
 long MainFrame::SelectedRow() const {

@@ -209,7 +209,7 @@ private:
 // typed and Enter; closed after a while if it never took them. Message boxes are recorded without being shown.
 class DialogAnswer : public wxModalDialogHook, public wxTimer {
 public:
-    DialogAnswer(wxString path, int type) : m_path(std::move(path)), m_type(type) { Register(); }
+    DialogAnswer(const wxString& path, int type) : m_path(path), m_type(type) { Register(); }
     ~DialogAnswer() override {
         Stop();
         Unregister();
