@@ -153,6 +153,7 @@ void MainFrame::ShowRows(bool rebuilt) {
         // Sorted or filtered, the device's row only moves.
         m_list->DeleteAllItems();
         m_selected_mac.clear();
+        m_highlighted_row = -1;
     }
     m_list->SetItemCount(static_cast<long>(m_view.RowCount()));
     SelectDevice();
@@ -181,6 +182,7 @@ void MainFrame::EmptyRows() {
     m_view.ClearRows();
     m_list->DeleteAllItems();
     m_selected_mac.clear();
+    m_highlighted_row = -1;
     ShowStatus();
 }
 
@@ -216,12 +218,14 @@ void MainFrame::OnRowSelected(wxListEvent& event) {
     const long row = event.GetIndex();
     if (m_selecting || row < 0 || static_cast<std::size_t>(row) >= m_view.RowCount()) return;
     m_selected_mac = m_view.RowRecord(static_cast<std::size_t>(row))->mac;
+    m_highlighted_row = row;
     ShowStatus();
 }
 
 void MainFrame::OnRowDeselected(wxListEvent& event) {
     if (m_selecting) return;
     const long row = event.GetIndex();
+    if (row == m_highlighted_row) m_highlighted_row = -1;
     if (row >= 0 && static_cast<std::size_t>(row) < m_view.RowCount() &&
         m_view.RowRecord(static_cast<std::size_t>(row))->mac == m_selected_mac) {
         m_selected_mac.clear();

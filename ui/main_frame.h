@@ -106,6 +106,8 @@ private:
     StatusLine* m_status_line = nullptr;
     // The device whose row is selected, by MAC text; rows move under it.
     std::string m_selected_mac;
+    // The row the list shows selected (it doesn't say without a scan).
+    long m_highlighted_row = -1;
     bool m_selecting = false;  // selection changes of the program's own
     class FindBar* m_find_bar = nullptr;
 

@@ -121,13 +121,17 @@ long MainFrame::SelectedRow() const {
 void MainFrame::SelectDevice() {
     const long row = SelectedRow();
     if (row < 0) m_selected_mac.clear();
+    // The list keeps its selection by row number, whatever device comes to
+    // stand there; rows beyond its end lose it.
+    if (m_highlighted_row >= m_list->GetItemCount()) m_highlighted_row = -1;
+    if (row == m_highlighted_row) return;
     m_selecting = true;
-    const long shown = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
-    if (shown >= 0 && shown != row) m_list->SetItemState(shown, 0, wxLIST_STATE_SELECTED);
-    if (row >= 0 && shown != row) {
+    if (m_highlighted_row >= 0) m_list->SetItemState(m_highlighted_row, 0, wxLIST_STATE_SELECTED);
+    if (row >= 0) {
         m_list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                              wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     }
+    m_highlighted_row = row;
     m_selecting = false;
 }
 
