@@ -347,6 +347,33 @@ TEST_F(RowCommandsTest, SortedTheSelectionStaysOnItsDeviceAndActivationStillWork
     test::Settle();
 }
 
+TEST_F(RowCommandsTest, ALabelEditedWhileSortedAndFilteredStaysOnItsRowUntilTheNextRebuild) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({PUMP, BOILER, CHILLER});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 3; }));
+    window.ClickHeading(1);  // IP: Boiler .0.9, pump .0.10, chiller .1.2
+    ASSERT_TRUE(window.WaitForMacs(MacsOf({BOILER, PUMP, CHILLER})));
+    test::PressKey('F', wxMOD_CONTROL);
+    test::TypeText("198.18.0.");
+    ASSERT_TRUE(window.WaitForMacs(MacsOf({BOILER, PUMP})));
+
+    // The editor opened as the list's own slow second click does.
+    ASSERT_TRUE(window.Select(1));
+    window.list->EditLabel(1);
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() != nullptr; }));
+    window.list->GetEditControl()->SelectAll();
+    test::TypeText("tank-7");
+    test::PressKey(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() == nullptr; }));
+    EXPECT_TRUE(window.WaitForMacs({MacOf(BOILER), "tank-7"})) << "sorted by the device's IP, not the label";
+    // A new device keeps the label; a known one's reply rebuilds the rows.
+    window.Deliver({AGITATOR});
+    EXPECT_TRUE(window.WaitForMacs({MacOf(BOILER), "tank-7", MacOf(AGITATOR)}));
+    window.Deliver({CHILLER});
+    EXPECT_TRUE(window.WaitForMacs(MacsOf({BOILER, PUMP, AGITATOR})));
+}
+
 TEST_F(RowCommandsTest, TheSortIsRememberedWithThePlacementAndOnlyThen) {
     {
         Window window;
@@ -455,7 +482,7 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
     }
 }
 
-TEST_F(RowCommandsTest, OpenWebPageStartsTheBrowserWithTheDevicesAddress) {
+TEST_F(RowCommandsTest, OpenWebPageAndTheManualStartTheBrowser) {
     // A stand-in browser: xdg-open, first on PATH, notes what it was given.
     const fs::path opened = m_folder / "opened";
     {
@@ -481,6 +508,13 @@ TEST_F(RowCommandsTest, OpenWebPageStartsTheBrowserWithTheDevicesAddress) {
     test::PressKey('D', wxMOD_ALT);
     test::PressKey('W');
     EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == "http://198.18.0.9/\nhttp://198.18.0.10/\n"; }))
+        << ReadFile(opened);
+    // Help, Manual: the README, here the one of the sources.
+    test::PressKey('H', wxMOD_ALT);
+    test::PressKey('M');
+    // The library hands a local file to xdg-open as its path.
+    const std::string readme = (fs::path(PLIM_SOURCE_README)).string();
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find("/\n" + readme + "\n") != std::string::npos; }))
         << ReadFile(opened);
 }
 
