@@ -34,7 +34,8 @@ namespace {
 constexpr const char* SORT_KEY = "/MainFrame/sort";
 
 // Save list as...: the format by the file's extension, else by the chosen
-// type, which also says whether every device or only the shown rows go.
+// type, which also says whether every device (the first, chosen at first) or
+// only the shown rows go.
 struct SaveType {
     const char* label;
     bool json;
@@ -229,7 +230,6 @@ void MainFrame::OnSaveAs(wxCommandEvent&) {
     for (const SaveType& type : SAVE_TYPES) wildcard += (wildcard.empty() ? "" : "|") + wxString(type.label);
     wxFileDialog dialog(this, "Save list as", wxEmptyString, "devices.csv", wildcard,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (m_view.Filtering()) dialog.SetFilterIndex(1);
     if (dialog.ShowModal() != wxID_OK) return;
     const int index = dialog.GetFilterIndex();
     const SaveType& type = SAVE_TYPES[index >= 0 && index < static_cast<int>(std::size(SAVE_TYPES)) ? index : 0];

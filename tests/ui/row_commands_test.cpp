@@ -217,7 +217,7 @@ public:
     int Enter(wxDialog* dialog) override {
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
             m_wildcard = files->GetWildcard();
-            files->SetFilterIndex(m_type);
+            if (m_type >= 0) files->SetFilterIndex(m_type);
             m_files = files;
             m_typed = false;
             m_deadline = std::chrono::steady_clock::now() + test::DEFAULT_WAIT;
@@ -521,7 +521,7 @@ TEST_F(RowCommandsTest, OpenWebPageAndTheManualStartTheBrowser) {
 struct SaveCase {
     const char* name;
     const char* file;
-    int type;  // in the dialog's list: CSV all, CSV shown, JSON all, JSON shown
+    int type;  // in the dialog's list: CSV all, CSV shown, JSON all, JSON shown; -1 as offered
     const char* saved_as;
     bool json;
     bool only_shown;
@@ -576,7 +576,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"CsvShownRows", "shown.csv", 1, "shown.csv", false, true},
                     SaveCase{"JsonEveryDevice", "all.json", 2, "all.json", true, false},
                     SaveCase{"JsonShownRowsWithoutExtension", "shown", 3, "shown.json", true, true},
-                    SaveCase{"ExtensionOverTheChosenType", "all.json", 0, "all.json", true, false}),
+                    SaveCase{"ExtensionOverTheChosenType", "all.json", 0, "all.json", true, false},
+                    SaveCase{"FilteredEveryDeviceUnlessChosen", "offered.csv", -1, "offered.csv", false, false}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
