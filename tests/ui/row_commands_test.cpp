@@ -19,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/config.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
 #include <wx/eventfilter.h>
 #include <wx/filedlg.h>
 #include <wx/fileconf.h>
@@ -594,6 +597,43 @@ TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
     EXPECT_TRUE(answer.m_messages[0].Contains("Permission denied")) << answer.m_messages[0];
     EXPECT_TRUE(answer.m_messages[0].Contains("Nothing was saved")) << answer.m_messages[0];
     EXPECT_FALSE(fs::exists(refused));
+}
+
+// A part of the screen into the build folder, for the documentation.
+void SaveScreen(const wxRect& area, const wxString& name) {
+    wxBitmap picture(area.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        ASSERT_TRUE(memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y));
+    }
+    const wxImage image = picture.ConvertToImage();
+    // A window, not an empty screen: text, frame and art in many colours.
+    EXPECT_GT(image.CountColours(1000), 16u);
+    wxString folder;
+    ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &folder));
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(image.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG));
+}
+
+// The window sorted by IP with the find bar open, as the README shows it.
+TEST_F(RowCommandsTest, ScreenshotSortedWithTheFindBar) {
+    Window window;
+    window.frame->SetClientSize(560, 220);
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    ASSERT_TRUE(WaitFor([&] { return window.frame->GetClientSize() == wxSize(560, 220); }));
+    window.Deliver({PUMP, BOILER, CHILLER, AGITATOR, Device{5, {198, 18, 0, 77}, {255, 255, 0, 0}, {198, 18, 0, 1},
+                                                            "press-hall-2"}});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 5; }));
+    window.ClickHeading(1);
+    test::PressKey('F', wxMOD_CONTROL);
+    test::TypeText("198.18.0.");
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 4; }));
+    ASSERT_TRUE(window.Select(1));
+    test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
+    test::Settle(300ms);
+    SaveScreen(window.frame->GetRect(), "main-window-sorted.png");
+
 }
 
 TEST_F(RowCommandsTest, TheMenuBarListsEveryCommandWithItsShortcut) {
