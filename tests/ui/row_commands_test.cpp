@@ -633,7 +633,6 @@ TEST_F(RowCommandsTest, ScreenshotSortedWithTheFindBar) {
     test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
     test::Settle(300ms);
     SaveScreen(window.frame->GetRect(), "main-window-sorted.png");
-
 }
 
 TEST_F(RowCommandsTest, TheMenuBarListsEveryCommandWithItsShortcut) {
