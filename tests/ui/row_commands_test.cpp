@@ -35,6 +35,7 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "discovery/pending_replies.h"
 #include "discovery/telegram.h"
 #include "model/node_info.h"
 #include "tests/support/gui_test.h"
@@ -86,7 +87,7 @@ struct Window {
     Window() {
         DiscoveryThread::Options quiet;
         quiet.send_startup_query = false;
-        frame = new MainFrame(TITLE, [this](const TelegramBytes* telegram) {
+        frame = new MainFrame(TITLE, [this](const TelegramBytes* telegram, unsigned) {
             if (telegram == nullptr) ++queries;
             return true;
         }, quiet);
@@ -98,12 +99,15 @@ struct Window {
         if (frame) frame->Destroy();
         WaitFor([this] { return !frame; });
     }
+    // As the receiver hands replies over: into a store, with one notice.
     void Deliver(const std::vector<Device>& devices) const {
-        std::vector<TelegramBytes> replies;
-        for (const Device& device : devices) replies.push_back(Reply(device));
+        const auto pending = std::make_shared<PendingReplies>();
+        std::vector<ReceivedReply> received;
+        for (const Device& device : devices) received.push_back({Reply(device), 2});
+        pending->Add(received);
         // wxQueueEvent takes the event over, as from the receiver.
         // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-        wxQueueEvent(frame, new TelegramEvent(std::move(replies)));
+        wxQueueEvent(frame, new TelegramEvent(pending));
     }
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
     std::vector<wxString> Macs() const {
