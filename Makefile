@@ -37,8 +37,9 @@ BENCH_ARGS ?=
 bench:
 	@scripts/install-deps bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIM_SANITIZE= $(CMAKE_FLAGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plim-bench-devices plim-bench-bare plim-bench-program
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plim-bench-devices plim-bench-bare plim-bench-program plim-bench-rows
 	scripts/lab -- scripts/with-x -- bench/run-bench $(BENCH_BUILD) $(BENCH_OUT) $(BENCH_ARGS)
+	$(BENCH_BUILD)/bench/plim-bench-rows | tee $(BENCH_OUT)/rows.txt
 
 soak:
 	@scripts/install-deps soak

@@ -8,6 +8,9 @@ foreach(program IN ITEMS plim-discoverer plim-devsim plim-discover)
   endif()
 endforeach()
 
+# The manual that Help opens.
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/plim-discoverer)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME plim-discoverer)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

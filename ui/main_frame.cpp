@@ -1,5 +1,7 @@
 #include "ui/main_frame.h"
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 #include <wx/accel.h>
@@ -42,6 +44,7 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
       m_list(new NodeListCtrl(this)),
       m_nodes(m_list->Nodes()),
+      m_view(m_list->Rows()),
       m_receiver_options(receiver),
       m_send(std::move(send)) {
     SetIcon(wxIcon(plimdisc_xpm));
@@ -49,8 +52,9 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         m_list->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, START_WIDTH);
     }
+    BuildRowCommands();
 
-    m_list->ShowRowFlags([this](std::size_t row) { return m_flags.Of(m_nodes.RowRecord(row)->telegram); });
+    m_list->ShowRowFlags([this](std::size_t row) { return m_flags.Of(m_view.RowRecord(row)->telegram); });
     m_flags.SetSubnets(LocalSubnets());
 
     // Before the placement: the frame's client area leaves the status line
@@ -73,6 +77,7 @@ MainFrame::~MainFrame() {
     m_status_line->WatchReceiver(nullptr);
     m_list->ShowRowFlags(nullptr);
     WritePlacement(SETTINGS_GROUP, *this);
+    WriteRowOrder();
 }
 
 void MainFrame::StartReceiver() {
@@ -104,9 +109,9 @@ void MainFrame::ReportSent(const TelegramBytes* telegram, bool sent) {
 }
 
 void MainFrame::ShowStatus() {
-    const bool selected = m_selected_row >= 0 && static_cast<std::size_t>(m_selected_row) < m_nodes.RowCount();
-    m_status_line->ShowState(m_nodes.RowCount(),
-                             selected ? m_nodes.RowRecord(static_cast<std::size_t>(m_selected_row)) : nullptr);
+    const long selected = SelectedRow();
+    m_status_line->ShowState(m_view.RowCount(),
+                             selected >= 0 ? m_view.RowRecord(static_cast<std::size_t>(selected)) : nullptr);
 }
 
 void MainFrame::OnTelegram(TelegramEvent& event) {
@@ -115,55 +120,53 @@ void MainFrame::OnTelegram(TelegramEvent& event) {
     if (m_replies.empty()) return;
 
     bool rebuilt = false;
-    std::size_t rows_on_top = 0;
     for (const ReceivedReply& reply : m_replies) {
         m_flags.Apply(reply.telegram);
         m_status_line->ReplyArrived(reply.telegram);
-        if (m_nodes.Apply(std::make_shared<const NodeInfo>(reply.telegram, reply.interface_index)) ==
-            NodeTable::Change::REBUILT) {
-            rebuilt = true;
-            rows_on_top = 0;
-        } else {
-            ++rows_on_top;
-        }
+        const auto record = std::make_shared<const NodeInfo>(reply.telegram, reply.interface_index);
+        m_view.Apply(record);
+        if (m_nodes.Apply(record) == NodeTable::Change::REBUILT) rebuilt = true;
     }
-    ShowRows(rebuilt, rows_on_top);
+    ShowRows(rebuilt);
     const DropCounts drops = m_receiver->Pending()->Drops();
     m_status_line->SetDropped(drops.by_system, drops.by_store);
     ShowStatus();
 }
 
-void MainFrame::ShowRows(bool rebuilt, std::size_t rows_on_top) {
+void MainFrame::ShowRows(bool rebuilt) {
     wxWindowUpdateLocker frozen(m_list);
-    if (rebuilt) {
+    if (rebuilt && m_view.IsDefault()) {
         // Every row was removed and added again: no selection survives.
+        // Sorted or filtered, the device's row only moves.
         m_list->DeleteAllItems();
-        m_selected_row = -1;
+        m_selected_mac.clear();
+        m_highlighted_row = -1;
     }
-    m_list->SetItemCount(static_cast<long>(m_nodes.RowCount()));
-    if (!rebuilt && m_selected_row >= 0 && rows_on_top > 0) {
-        // Rows inserted on top push the selected row down.
-        const long moved = m_selected_row + static_cast<long>(rows_on_top);
-        m_list->SetItemState(moved, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        m_selected_row = moved;
-    }
+    m_list->SetItemCount(static_cast<long>(m_view.RowCount()));
+    SelectDevice();
     m_list->FitColumns();
     m_list->Refresh();
 }
 
-void MainFrame::OnNodeActivated(wxListEvent& event) {
-    const long row = event.GetIndex();
-    if (row >= 0 && static_cast<std::size_t>(row) < m_nodes.RowCount()) {
+void MainFrame::OnNodeActivated(wxListEvent& event) { OpenSetup(event.GetIndex()); }
+
+void MainFrame::OpenSetup(long row) {
+    if (row >= 0 && static_cast<std::size_t>(row) < m_view.RowCount()) {
         // The label as shown: an edited one names no device.
-        if (NodeRecord node = m_nodes.Find(m_nodes.RowText(static_cast<std::size_t>(row), 0))) {
+        if (NodeRecord node = m_nodes.Find(m_view.RowText(static_cast<std::size_t>(row), 0))) {
             TelegramSender send = SenderFor(*node);
             OpenNodeSetup(this, std::move(node), std::move(send));
         }
     }
+    EmptyRows();
+}
+
+void MainFrame::EmptyRows() {
     m_nodes.ClearRows();
+    m_view.ClearRows();
     m_list->DeleteAllItems();
-    m_selected_row = -1;
+    m_selected_mac.clear();
+    m_highlighted_row = -1;
     ShowStatus();
 }
 
@@ -181,29 +184,43 @@ TelegramSender MainFrame::SenderFor(const NodeInfo& node) {
 
 void MainFrame::OnEndLabelEdit(wxListEvent& event) {
     const long row = event.GetIndex();
-    if (event.IsEditCancelled() || row < 0 || static_cast<std::size_t>(row) >= m_nodes.RowCount()) return;
-    m_nodes.SetLabel(static_cast<std::size_t>(row), TextToBytes(event.GetLabel()));
+    if (event.IsEditCancelled() || row < 0 || static_cast<std::size_t>(row) >= m_view.RowCount()) return;
+    const std::string label = TextToBytes(event.GetLabel());
+    m_nodes.SetLabel(m_view.TableRow(static_cast<std::size_t>(row)), label);
+    m_view.SetLabel(static_cast<std::size_t>(row), label);
     // The table holds the label; the virtual list has nothing to store.
     event.Veto();
-    m_list->RefreshItem(row);
+    if (m_view.Filtering()) {
+        // The row may no longer match: rows after it move up.
+        ShowRows(false);
+    } else {
+        m_list->RefreshItem(row);
+    }
 }
 
 void MainFrame::OnRowSelected(wxListEvent& event) {
-    m_selected_row = event.GetIndex();
+    const long row = event.GetIndex();
+    if (m_selecting || row < 0 || static_cast<std::size_t>(row) >= m_view.RowCount()) return;
+    m_selected_mac = m_view.RowRecord(static_cast<std::size_t>(row))->mac;
+    m_highlighted_row = row;
     ShowStatus();
 }
 
 void MainFrame::OnRowDeselected(wxListEvent& event) {
-    if (event.GetIndex() == m_selected_row) m_selected_row = -1;
+    if (m_selecting) return;
+    const long row = event.GetIndex();
+    if (row == m_highlighted_row) m_highlighted_row = -1;
+    if (row >= 0 && static_cast<std::size_t>(row) < m_view.RowCount() &&
+        m_view.RowRecord(static_cast<std::size_t>(row))->mac == m_selected_mac) {
+        m_selected_mac.clear();
+    }
     ShowStatus();
 }
 
 void MainFrame::OnSearchAgain(wxCommandEvent&) {
     // A label being edited belongs to a row that is about to go.
     if (m_list->GetEditControl() != nullptr) m_list->EndEditLabel(true);
-    m_nodes.ClearRows();
-    m_list->DeleteAllItems();
-    m_selected_row = -1;
+    EmptyRows();
     m_status_line->ForgetSetReport();
     if (m_receiver->HasEnded()) {
         // It could not listen: it tries again, and its start-up query is

@@ -69,6 +69,7 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
     Bind(wxEVT_SYS_COLOUR_CHANGED, &NodeListCtrl::OnLookChanged, this);
     Bind(wxEVT_DPI_CHANGED, &NodeListCtrl::OnLookChanged, this);
     Bind(wxEVT_IDLE, &NodeListCtrl::OnIdle, this);
+    Bind(wxEVT_KEY_DOWN, &NodeListCtrl::OnKeyDown, this);
 }
 
 void NodeListCtrl::FitColumns() {
@@ -87,14 +88,14 @@ bool NodeListCtrl::SetFont(const wxFont& font) {
 }
 
 wxString NodeListCtrl::OnGetItemText(long item, long column) const {
-    if (item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount() || column < 0 || column >= NODE_COLUMNS) {
+    if (item < 0 || static_cast<std::size_t>(item) >= m_rows.RowCount() || column < 0 || column >= NODE_COLUMNS) {
         return wxString();
     }
-    return ShownInCell(BytesToText(m_nodes.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
+    return ShownInCell(BytesToText(m_rows.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
 }
 
 int NodeListCtrl::OnGetItemImage(long item) const {
-    if (!m_flags_of_row || item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount()) return IMAGE_NONE;
+    if (!m_flags_of_row || item < 0 || static_cast<std::size_t>(item) >= m_rows.RowCount()) return IMAGE_NONE;
     const unsigned flags = m_flags_of_row(static_cast<std::size_t>(item));
     if (flags & FLAG_DUPLICATE_IP) return IMAGE_DUPLICATE_IP;
     if (flags & FLAG_OUTSIDE_SUBNETS) return IMAGE_OUTSIDE_SUBNETS;
@@ -161,6 +162,19 @@ bool NodeListCtrl::WindowShown() {
 void NodeListCtrl::RemeasureAll() {
     m_measuring.reset();
     m_nodes.Remeasure();
+}
+
+void NodeListCtrl::OnKeyDown(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if ((key == WXK_MENU && event.GetModifiers() == wxMOD_NONE) ||
+        (key == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT)) {
+        // No position: the menu belongs to the selected row, not the pointer.
+        wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, GetId(), wxDefaultPosition);
+        menu.SetEventObject(this);
+        ProcessWindowEvent(menu);
+        return;
+    }
+    event.Skip();
 }
 
 }  // namespace plim

@@ -10,7 +10,7 @@
 #include <wx/font.h>
 #include <wx/listctrl.h>
 
-#include "model/node_table.h"
+#include "model/row_view.h"
 
 namespace plim {
 
@@ -19,17 +19,20 @@ inline constexpr int ID_NODE_LIST = 1000;
 // Every row shows a flag image (a blank one for a device without flags).
 inline constexpr int ROW_IMAGE_SIZE = 16;
 
-// A virtual report list whose cells are the rows of its NodeTable, so that a
+// A virtual report list whose cells are the rows of its RowView (the node
+// table's rows in the order and with the filter the user chose), so that a
 // reply costs the same however many rows there are. The control owns the
-// table, which measures its texts through the control in idle time, a few
-// milliseconds at a time, and the columns widen as texts are measured. Shift
-// or Ctrl with Enter or Space does not activate a row, and neither key does
-// without a selection.
+// table and the view; the table measures its texts through the control in
+// idle time, a few milliseconds at a time, and the columns widen as texts are
+// measured. Shift or Ctrl with Enter or Space does not activate a row, and
+// neither key does without a selection. The Menu key and Shift+F10 ask for
+// the context menu of the selected row.
 class NodeListCtrl : public wxListCtrl {
 public:
     explicit NodeListCtrl(wxWindow* parent);
 
     NodeTable& Nodes() { return m_nodes; }
+    RowView& Rows() { return m_rows; }
 
     // Sizes every column exactly as the plain list's automatic sizing would
     // for the measured texts shown; texts still queued are measured in idle
@@ -49,6 +52,7 @@ private:
     void OnChar(wxKeyEvent& event);
     void OnLookChanged(wxEvent& event);
     void OnIdle(wxIdleEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
 
     // The window the rows are drawn in, whose font and context the list's
     // own column sizing measures with.
@@ -62,6 +66,7 @@ private:
     void RemeasureAll();
 
     NodeTable m_nodes;
+    RowView m_rows;
     // One context for every measurement: making one costs more than a
     // measurement. Made again whenever it goes stale.
     std::unique_ptr<wxClientDC> m_measuring;

@@ -301,6 +301,10 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
         ASSERT_TRUE(WaitFor([&] {
             return window.frame->GetClientSize() == wxSize(600, 300) && window.frame->GetPosition() == wxPoint(120, 80);
         }));
+        // The menu bar's layout follows the new size in idle time: let it
+        // finish, as it has long before a person's next click.
+        test::Settle(500ms);
+        ASSERT_EQ(window.frame->GetClientSize(), wxSize(600, 300));
         // Closed the way a user does, through the window manager (the window
         // stays enabled meanwhile, or it would ignore the request).
         const long status = wxExecute("wmctrl -c \"" + TITLE + "\"", wxEXEC_SYNC | wxEXEC_NODISABLE);

@@ -44,36 +44,6 @@ const std::array<Column, 6> kColumns = {{
     {"Host", [](const NodeInfo& node) { return Printable(HostAsUtf8(node.host)); }},
 }};
 
-std::string JsonString(const std::string& utf8) {
-    std::string quoted = "\"";
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escape[7];
-            std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
-}
-
-// As RFC 4180, but lines end in \n for shell tools: a field with a comma,
-// quote or line break goes in quotes, its quotes doubled.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
 }  // namespace
 
 std::vector<NodeInfo> LatestByMac(const std::vector<TelegramBytes>& replies) {
@@ -83,20 +53,6 @@ std::vector<NodeInfo> LatestByMac(const std::vector<TelegramBytes>& replies) {
     nodes.reserve(latest.size());
     for (const auto& [mac, reply] : latest) nodes.emplace_back(reply);
     return nodes;
-}
-
-std::string HostAsUtf8(const std::string& host) {
-    std::string utf8;
-    for (const char c : host) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | (byte >> 6));
-            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return utf8;
 }
 
 std::string FormatTable(const std::vector<NodeInfo>& nodes) {
@@ -119,29 +75,6 @@ std::string FormatTable(const std::vector<NodeInfo>& nodes) {
     std::string table = line([](std::size_t c) { return std::string(kColumns[c].title); });
     for (const auto& node : nodes) table += line([&](std::size_t c) { return kColumns[c].text(node); });
     return table;
-}
-
-std::string FormatJson(const std::vector<NodeInfo>& nodes) {
-    if (nodes.empty()) return "[]\n";
-    std::string json = "[\n";
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const NodeInfo& node = nodes[i];
-        json += "  {\"mac\": " + JsonString(node.mac) + ", \"ip\": " + JsonString(node.ip) +
-                ", \"mask\": " + JsonString(node.mask) + ", \"gate\": " + JsonString(node.gate) +
-                ", \"config_ip\": " + JsonString(node.config_ip) + ", \"host\": " + JsonString(HostAsUtf8(node.host)) +
-                "}";
-        json += i + 1 < nodes.size() ? ",\n" : "\n";
-    }
-    return json + "]\n";
-}
-
-std::string FormatCsv(const std::vector<NodeInfo>& nodes) {
-    std::string csv = "mac,ip,mask,gate,config_ip,host\n";
-    for (const auto& node : nodes) {
-        csv += node.mac + "," + node.ip + "," + node.mask + "," + node.gate + "," + node.config_ip + "," +
-               CsvField(HostAsUtf8(node.host)) + "\n";
-    }
-    return csv;
 }
 
 std::string FormatNodes(const std::vector<NodeInfo>& nodes, OutputFormat format) {

@@ -7,6 +7,7 @@
 #include "discovery/pending_replies.h"
 #include "discovery/telegram.h"
 #include "tools/discover/command_line.h"
+#include "model/node_export.h"
 #include "model/node_info.h"
 
 namespace plim::cli {
@@ -15,13 +16,11 @@ namespace plim::cli {
 // order, sorted by MAC text.
 std::vector<NodeInfo> LatestByMac(const std::vector<TelegramBytes>& replies);
 
-// A host name's bytes as UTF-8 text: bytes above 0x7F are Latin-1
-// characters, as in the window.
-std::string HostAsUtf8(const std::string& host);
-
 std::string FormatTable(const std::vector<NodeInfo>& nodes);
-std::string FormatJson(const std::vector<NodeInfo>& nodes);
-std::string FormatCsv(const std::vector<NodeInfo>& nodes);
+// CSV and JSON as the window saves them.
+using plim::FormatCsv;
+using plim::FormatJson;
+using plim::HostAsUtf8;
 std::string FormatNodes(const std::vector<NodeInfo>& nodes, OutputFormat format);
 
 // What was lost, for standard error; empty when nothing was.

@@ -1,0 +1,127 @@
+#include "model/node_export.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plim {
+namespace {
+
+std::string JsonString(const std::string& utf8) {
+    std::string quoted = "\"";
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escape[7];
+            std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+// As RFC 4180, but lines end in \n for shell tools: a field with a comma,
+// quote or line break goes in quotes, its quotes doubled.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string CsvLine(const NodeInfo& node) {
+    return node.mac + "," + node.ip + "," + node.mask + "," + node.gate + "," + node.config_ip + "," +
+           CsvField(HostAsUtf8(node.host)) + "\n";
+}
+
+std::string JsonObject(const NodeInfo& node) {
+    return "  {\"mac\": " + JsonString(node.mac) + ", \"ip\": " + JsonString(node.ip) +
+           ", \"mask\": " + JsonString(node.mask) + ", \"gate\": " + JsonString(node.gate) +
+           ", \"config_ip\": " + JsonString(node.config_ip) + ", \"host\": " + JsonString(HostAsUtf8(node.host)) +
+           "}";
+}
+
+const NodeInfo& Node(const NodeInfo& node) { return node; }
+const NodeInfo& Node(const NodeRecord& node) { return *node; }
+
+template <typename Nodes>
+std::string Csv(const Nodes& nodes) {
+    std::string csv = "mac,ip,mask,gate,config_ip,host\n";
+    for (const auto& node : nodes) csv += CsvLine(Node(node));
+    return csv;
+}
+
+template <typename Nodes>
+std::string Json(const Nodes& nodes) {
+    if (nodes.empty()) return "[]\n";
+    std::string json = "[\n";
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        json += JsonObject(Node(nodes[i]));
+        json += i + 1 < nodes.size() ? ",\n" : "\n";
+    }
+    return json + "]\n";
+}
+
+std::string Failure(const std::string& path, int error) {
+    return "Cannot write \"" + path + "\": " + std::strerror(error) + ".";
+}
+
+}  // namespace
+
+std::string HostAsUtf8(const std::string& host) {
+    std::string utf8;
+    for (const char c : host) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += static_cast<char>(0xC0 | (byte >> 6));
+            utf8 += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return utf8;
+}
+
+std::string FormatCsv(const std::vector<NodeInfo>& nodes) { return Csv(nodes); }
+std::string RecordsAsCsv(const std::vector<NodeRecord>& nodes) { return Csv(nodes); }
+std::string FormatJson(const std::vector<NodeInfo>& nodes) { return Json(nodes); }
+std::string RecordsAsJson(const std::vector<NodeRecord>& nodes) { return Json(nodes); }
+
+std::string WriteFileWhole(const std::string& path, const std::string& contents) {
+    // Beside the target, so that the rename stays within one file system.
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return Failure(path, errno);
+    // mkstemp makes the file private; a saved list is an ordinary file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    int error = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
+    for (std::size_t written = 0; error == 0 && written < contents.size();) {
+        const ssize_t done = write(fd, contents.data() + written, contents.size() - written);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) error = errno;
+        if (done > 0) written += static_cast<std::size_t>(done);
+    }
+    if (error == 0 && fsync(fd) != 0) error = errno;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        unlink(temporary.c_str());
+        return Failure(path, error);
+    }
+    return {};
+}
+
+}  // namespace plim

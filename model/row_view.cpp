@@ -1,0 +1,231 @@
+#include "model/row_view.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace plim {
+namespace {
+
+constexpr std::array<const char*, NODE_COLUMNS> COLUMN_NAMES = {"mac", "ip", "mask", "gate", "host"};
+
+// Host names are Latin-1: A-Z and the accented capitals (not the
+// multiplication sign) have their small letter 0x20 above.
+unsigned char FoldCase(unsigned char byte) {
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7)) return byte + 0x20;
+    return byte;
+}
+
+bool ContainsFolded(const std::string& text, const std::string& needle) {
+    const auto same = [](char a, char b) {
+        return FoldCase(static_cast<unsigned char>(a)) == FoldCase(static_cast<unsigned char>(b));
+    };
+    return std::search(text.begin(), text.end(), needle.begin(), needle.end(), same) != text.end();
+}
+
+}  // namespace
+
+RowOrder RowOrder::Clicked(int clicked) const {
+    if (column != clicked) return RowOrder{clicked, false};
+    if (!descending) return RowOrder{clicked, true};
+    return RowOrder{};
+}
+
+std::string RowOrder::ToText() const {
+    if (IsArrival()) return "";
+    return (descending ? "-" : "") + std::string(COLUMN_NAMES[static_cast<std::size_t>(column)]);
+}
+
+RowOrder RowOrder::FromText(const std::string& text) {
+    const bool descending = !text.empty() && text[0] == '-';
+    const std::string name = descending ? text.substr(1) : text;
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        if (name == COLUMN_NAMES[static_cast<std::size_t>(column)]) return RowOrder{column, descending};
+    }
+    return RowOrder{};
+}
+
+NodeTable::Change RowView::Apply(NodeRecord record) {
+    const auto found = m_items.find(record->mac);
+    if (found == m_items.end()) {
+        std::string mac = record->mac;
+        Item& item = m_items.emplace(std::move(mac), Item{std::move(record), m_next_stamp++, std::nullopt}).first->second;
+        m_arrival.insert({ArrivalKey(item), &item});
+        if (!IsDefault() && Matches(item)) m_shown.insert({ShownKey(item), &item});
+        return NodeTable::Change::ROW_ON_TOP;
+    }
+
+    // A known device: every entry gets its row back, labels go, and the
+    // device's row moves to its new place.
+    Item& item = found->second;
+    DropLabels();
+    if (!IsDefault()) {
+        if (InRows(item)) m_shown.erase(ShownKey(item));
+        // Entries without a row since the rows were emptied come back.
+        for (auto entry = m_arrival.find_by_order(UnfilteredRowCount()); entry != m_arrival.end(); ++entry) {
+            if (entry->second != &item && Matches(*entry->second)) {
+                m_shown.insert({ShownKey(*entry->second), entry->second});
+            }
+        }
+    }
+    m_rows_from = 0;
+    m_arrival.erase(ArrivalKey(item));
+    item.record = std::move(record);
+    item.stamp = m_next_stamp++;
+    m_arrival.insert({ArrivalKey(item), &item});
+    if (!IsDefault() && Matches(item)) m_shown.insert({ShownKey(item), &item});
+    return NodeTable::Change::REBUILT;
+}
+
+void RowView::ClearRows() {
+    DropLabels();
+    m_rows_from = m_next_stamp;
+    m_shown.clear();
+}
+
+void RowView::SetOrder(RowOrder order) {
+    if (order.column < RowOrder::ARRIVAL || order.column >= NODE_COLUMNS) order = RowOrder{};
+    if (order.IsArrival()) order.descending = false;
+    if (order == m_order) return;
+    m_order = order;
+    Resort();
+}
+
+void RowView::SetFilter(std::string needle) {
+    if (m_filtering && !m_matches_nothing && needle == m_needle) return;
+    m_needle = std::move(needle);
+    m_filtering = !m_needle.empty();
+    m_matches_nothing = false;
+    Resort();
+}
+
+void RowView::SetFilterMatchingNothing() {
+    m_needle.clear();
+    m_filtering = true;
+    m_matches_nothing = true;
+    Resort();
+}
+
+std::size_t RowView::UnfilteredRowCount() const {
+    // Newest first: the rows are the entries before the first one stamped
+    // before m_rows_from.
+    if (m_rows_from == 0) return m_arrival.size();
+    return m_arrival.order_of_key(Key{{}, m_rows_from - 1});
+}
+
+std::size_t RowView::RowCount() const { return IsDefault() ? UnfilteredRowCount() : m_shown.size(); }
+
+const NodeRecord& RowView::RowRecord(std::size_t row) const { return RowItem(row).record; }
+
+const std::string& RowView::RowText(std::size_t row, int column) const {
+    const Item& item = RowItem(row);
+    if (column == 0 && item.label) return *item.label;
+    return CellText(*item.record, column);
+}
+
+std::optional<std::size_t> RowView::RowOf(const std::string& mac) const {
+    const auto found = m_items.find(mac);
+    if (found == m_items.end() || !InRows(found->second)) return std::nullopt;
+    const Item& item = found->second;
+    if (IsDefault()) return m_arrival.order_of_key(ArrivalKey(item));
+    const Key key = ShownKey(item);
+    const auto shown = m_shown.find(key);
+    if (shown == m_shown.end()) return std::nullopt;
+    return m_shown.order_of_key(key);
+}
+
+std::size_t RowView::TableRow(std::size_t row) const { return m_arrival.order_of_key(ArrivalKey(RowItem(row))); }
+
+void RowView::SetLabel(std::size_t row, const std::string& text) {
+    Item& item = RowItem(row);
+    if (!item.label) m_labelled.push_back(item.record->mac);
+    item.label = text;
+    if (m_filtering) Refilter(item);
+}
+
+std::vector<NodeRecord> RowView::ShownRecords() const {
+    std::vector<NodeRecord> records;
+    const std::size_t count = RowCount();
+    records.reserve(count);
+    const Tree& rows = IsDefault() ? m_arrival : m_shown;
+    for (auto entry = rows.begin(); records.size() < count; ++entry) records.push_back(entry->second->record);
+    return records;
+}
+
+std::vector<NodeRecord> RowView::AllRecords() const {
+    std::vector<NodeRecord> records;
+    records.reserve(m_items.size());
+    for (const auto& [mac, item] : m_items) records.push_back(item.record);
+    std::sort(records.begin(), records.end(), [](const NodeRecord& a, const NodeRecord& b) { return a->mac < b->mac; });
+    return records;
+}
+
+RowView::Key RowView::ShownKey(const Item& item) const {
+    Key key{{}, item.stamp};
+    if (m_order.IsArrival()) return key;
+    const TelegramBytes& bytes = item.record->telegram;
+    switch (m_order.column) {
+        case 0: std::copy_n(bytes.begin() + MAC_OFFSET, MAC_SIZE, key.order.begin()); break;
+        case 1: std::copy_n(bytes.begin() + IP_OFFSET, IPV4_SIZE, key.order.begin()); break;
+        case 2: std::copy_n(bytes.begin() + MASK_OFFSET, IPV4_SIZE, key.order.begin()); break;
+        case 3: std::copy_n(bytes.begin() + GATE_OFFSET, IPV4_SIZE, key.order.begin()); break;
+        default: {
+            // A host name ends at its first zero byte, so zero padding sorts
+            // a shorter name before any longer one it begins.
+            const std::string& host = item.record->host;
+            for (std::size_t i = 0; i < host.size() && i < HOST_SIZE; ++i) {
+                key.order[i] = FoldCase(static_cast<unsigned char>(host[i]));
+            }
+        }
+    }
+    if (m_order.descending) {
+        for (std::uint8_t& byte : key.order) byte = static_cast<std::uint8_t>(~byte);
+    }
+    return key;
+}
+
+bool RowView::Matches(const Item& item) const {
+    if (!m_filtering) return true;
+    if (m_matches_nothing) return false;
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        const std::string& text = column == 0 && item.label ? *item.label : CellText(*item.record, column);
+        if (ContainsFolded(text, m_needle)) return true;
+    }
+    return false;
+}
+
+void RowView::Refilter(Item& item) {
+    if (IsDefault() || !InRows(item)) return;
+    const Key key = ShownKey(item);
+    const bool shown = m_shown.find(key) != m_shown.end();
+    const bool matches = Matches(item);
+    if (shown && !matches) m_shown.erase(key);
+    if (!shown && matches) m_shown.insert({key, &item});
+}
+
+void RowView::Resort() {
+    m_shown.clear();
+    if (IsDefault()) return;
+    const std::size_t rows = UnfilteredRowCount();
+    auto entry = m_arrival.begin();
+    for (std::size_t row = 0; row < rows; ++row, ++entry) {
+        if (Matches(*entry->second)) m_shown.insert({ShownKey(*entry->second), entry->second});
+    }
+}
+
+RowView::Item& RowView::RowItem(std::size_t row) const {
+    assert(row < RowCount());
+    const Tree& rows = IsDefault() ? m_arrival : m_shown;
+    return *rows.find_by_order(row)->second;
+}
+
+void RowView::DropLabels() {
+    for (const std::string& mac : m_labelled) {
+        Item& item = m_items.at(mac);
+        item.label.reset();
+        if (m_filtering) Refilter(item);
+    }
+    m_labelled.clear();
+}
+
+}  // namespace plim

@@ -1,0 +1,673 @@
+// The main window's work with many rows in a real X server with a window
+// manager, driven with the mouse and keys: heading clicks sort (and replies
+// arriving meanwhile land at their place), the find bar filters, Ctrl+C and
+// the context menu copy (read back with xclip), Open web page starts the
+// browser (a stand-in xdg-open first on PATH), Save list as writes CSV and
+// JSON through the real file dialog, answered with keys; the file type is
+// picked through wxModalDialogHook, the library's hook for every modal
+// dialog, as a person would pick it from the dialog's list.
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/config.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+#include <wx/eventfilter.h>
+#include <wx/filedlg.h>
+#include <wx/fileconf.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include "discovery/pending_replies.h"
+#include "discovery/telegram.h"
+#include "model/node_info.h"
+#include "tests/support/gui_test.h"
+#include "ui/main_frame.h"
+#include "ui/telegram_event.h"
+#include "ui/text_bytes.h"
+
+namespace plim {
+namespace {
+
+using namespace std::chrono_literals;
+using test::WaitFor;
+namespace fs = std::filesystem;
+
+const wxString TITLE = "Plim/OS Discoverer";
+constexpr int WIDTH = 900;
+
+struct Device {
+    unsigned id;
+    std::array<std::uint8_t, 4> ip;
+    std::array<std::uint8_t, 4> mask;
+    std::array<std::uint8_t, 4> gate;
+    std::string host;
+};
+
+TelegramBytes Reply(const Device& device) {
+    TelegramBytes bytes{};
+    bytes[TYPE_OFFSET] = TELE_REPLY;
+    // The first byte makes MAC order differ from arrival and IP order.
+    const std::array<std::uint8_t, MAC_SIZE> mac = {static_cast<std::uint8_t>(0x90 - device.id * 16), 0x00, 0x5E,
+                                                    0x10, 0x00, static_cast<std::uint8_t>(device.id)};
+    std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
+    std::copy(device.ip.begin(), device.ip.end(), bytes.begin() + IP_OFFSET);
+    std::copy(device.mask.begin(), device.mask.end(), bytes.begin() + MASK_OFFSET);
+    std::copy(device.gate.begin(), device.gate.end(), bytes.begin() + GATE_OFFSET);
+    std::copy_n(device.host.begin(), std::min(device.host.size(), HOST_SIZE), bytes.begin() + HOST_OFFSET);
+    return bytes;
+}
+
+// IP 198.18.0.9 sorts before 198.18.0.10 only by number, not as text.
+const Device PUMP{1, {198, 18, 0, 10}, {255, 255, 0, 0}, {198, 18, 0, 1}, "pump"};
+const Device BOILER{2, {198, 18, 0, 9}, {255, 255, 255, 0}, {198, 18, 0, 254}, "Boiler"};
+const Device CHILLER{3, {198, 18, 1, 2}, {255, 0, 0, 0}, {10, 0, 0, 1}, "chiller"};
+const Device AGITATOR{4, {198, 18, 0, 200}, {255, 255, 252, 0}, {198, 18, 0, 2}, "AGITATOR"};
+
+wxString MacOf(const Device& device) { return BytesToText(NodeInfo(Reply(device)).mac); }
+
+struct Window {
+    Window() {
+        DiscoveryThread::Options quiet;
+        quiet.send_startup_query = false;
+        frame = new MainFrame(TITLE, [this](const TelegramBytes* telegram, unsigned) {
+            if (telegram == nullptr) ++queries;
+            return true;
+        }, quiet);
+        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
+        // Wide enough for every heading to be on screen.
+        frame->SetClientSize(WIDTH, 300);
+    }
+    ~Window() {
+        if (frame) frame->Destroy();
+        WaitFor([this] { return !frame; });
+    }
+    // As the receiver hands replies over: into a store, with one notice.
+    void Deliver(const std::vector<Device>& devices) const {
+        const auto pending = std::make_shared<PendingReplies>();
+        std::vector<ReceivedReply> received;
+        for (const Device& device : devices) received.push_back({Reply(device), 2});
+        pending->Add(received);
+        // wxQueueEvent takes the event over, as from the receiver.
+        // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
+        wxQueueEvent(frame, new TelegramEvent(pending));
+    }
+    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
+    std::vector<wxString> Macs() const {
+        std::vector<wxString> macs;
+        for (long row = 0; row < list->GetItemCount(); ++row) macs.push_back(list->GetItemText(row, 0));
+        return macs;
+    }
+    bool WaitForMacs(const std::vector<wxString>& macs) const {
+        return WaitFor([&] { return Macs() == macs; });
+    }
+    long Selected() const { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
+    bool Select(long row) const {
+        test::ClickAt(test::RowCenter(*list, row));
+        return WaitFor([&] { return Selected() == row; });
+    }
+    // A screen point on a column's heading, a little left or right of its
+    // middle each time, so that two clicks in a row are two clicks and not
+    // a double click (which needs the same place).
+    wxPoint HeadingPoint(int column) const {
+        // The generic list's children: the heading window and, below it,
+        // the rows' window; the heading is the shorter one.
+        const wxWindow* heading = nullptr;
+        for (const wxWindow* child : list->GetChildren()) {
+            if (child->IsShown() && (heading == nullptr || child->GetSize().y < heading->GetSize().y)) heading = child;
+        }
+        int x = 0;
+        for (int before = 0; before < column; ++before) x += list->GetColumnWidth(before);
+        const int aside = (++heading_clicks % 2 == 0) ? -8 : 8;
+        return heading->ClientToScreen(
+            wxPoint(x + list->GetColumnWidth(column) / 2 + aside, heading->GetClientSize().y / 2));
+    }
+    void ClickHeading(int column) const { test::ClickAt(HeadingPoint(column)); }
+
+    wxWeakRef<MainFrame> frame;
+    wxListCtrl* list = nullptr;
+    int queries = 0;
+    mutable int heading_clicks = 0;
+};
+
+std::vector<wxString> MacsOf(std::initializer_list<Device> devices) {
+    std::vector<wxString> macs;
+    for (const Device& device : devices) macs.push_back(MacOf(device));
+    return macs;
+}
+
+// What another program reads from the clipboard.
+wxString Clipboard() {
+    wxArrayString output;
+    wxArrayString errors;
+    if (wxExecute("xclip -o -selection clipboard", output, errors, wxEXEC_SYNC | wxEXEC_NODISABLE) != 0) {
+        return "(xclip failed)";
+    }
+    return wxJoin(output, '\n', '\0');
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Chooses in the next popup menu by keys once it is open: the menu runs
+// its own loop, so a timer looks from inside it.
+class PopupAnswer : public wxEventFilter, public wxTimer {
+public:
+    explicit PopupAnswer(std::vector<int> keys) : m_keys(std::move(keys)) {
+        wxEvtHandler::AddFilter(this);
+        Start(20);
+    }
+    ~PopupAnswer() override {
+        Stop();
+        wxEvtHandler::RemoveFilter(this);
+    }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_MENU_OPEN) {
+            if (auto* menu = dynamic_cast<wxMenuEvent&>(event).GetMenu(); menu != nullptr && m_labels.empty()) {
+                for (const wxMenuItem* item : menu->GetMenuItems()) {
+                    if (!item->IsSeparator()) m_labels.push_back(item->GetItemLabelText());
+                }
+            }
+            m_opened = std::chrono::steady_clock::now();
+        }
+        return Event_Skip;
+    }
+    void Notify() override {
+        // A moment after it opens the menu has the keyboard grab.
+        if (m_opened && !m_answered && std::chrono::steady_clock::now() - *m_opened > 300ms) {
+            m_answered = true;
+            wxUIActionSimulator simulator;
+            for (int key : m_keys) simulator.Char(key);
+        }
+    }
+    bool Opened() const { return m_opened.has_value(); }
+    const std::vector<wxString>& Labels() const { return m_labels; }
+
+private:
+    std::vector<int> m_keys;
+    std::optional<std::chrono::steady_clock::time_point> m_opened;
+    bool m_answered = false;
+    std::vector<wxString> m_labels;
+};
+
+// Answers the real file dialog as a person would: the type picked from its
+// list, then, once it has the keyboard, the whole name replaced by the path
+// typed and Enter; closed after a while if it never took them. Message boxes are recorded without being shown.
+class DialogAnswer : public wxModalDialogHook, public wxTimer {
+public:
+    DialogAnswer(const wxString& path, int type) : m_path(path), m_type(type) { Register(); }
+    ~DialogAnswer() override {
+        Stop();
+        Unregister();
+    }
+    int Enter(wxDialog* dialog) override {
+        if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            m_wildcard = files->GetWildcard();
+            if (m_type >= 0) files->SetFilterIndex(m_type);
+            m_files = files;
+            m_typed = false;
+            m_deadline = std::chrono::steady_clock::now() + test::DEFAULT_WAIT;
+            Start(50);
+            return wxID_NONE;
+        }
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
+            m_messages.push_back(box->GetMessage());
+            return wxID_OK;
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        if (dialog == m_files) {
+            Stop();
+            m_files = nullptr;
+        }
+    }
+    void Notify() override {
+        if (m_files == nullptr) return;
+        if (std::chrono::steady_clock::now() > m_deadline) {
+            // Never took the keys or refused the name: closed, so that the
+            // test goes on.
+            m_files->EndModal(wxID_CANCEL);
+            return;
+        }
+        if (m_typed) return;
+        if (!m_files->IsShownOnScreen()) return;
+        if (!m_shown_since) m_shown_since = std::chrono::steady_clock::now();
+        // The window manager gives it the keyboard a moment after it shows
+        // (the native dialog doesn't tell the library).
+        if (std::chrono::steady_clock::now() - *m_shown_since < 500ms) return;
+        m_typed = true;
+        wxUIActionSimulator simulator;
+        simulator.Char('A', wxMOD_CONTROL);
+        simulator.Text(m_path.utf8_str());
+        simulator.Char(WXK_RETURN);
+    }
+
+    wxString m_path;
+    int m_type;
+    wxString m_wildcard;
+    std::vector<wxString> m_messages;
+
+private:
+    wxFileDialog* m_files = nullptr;
+    bool m_typed = false;
+    std::optional<std::chrono::steady_clock::time_point> m_shown_since;
+    std::chrono::steady_clock::time_point m_deadline;
+};
+
+class RowCommandsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        test::ResetSettings();
+        std::string pattern = (fs::temp_directory_path() / "plim-rows.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override {
+        test::ResetSettings();
+        fs::remove_all(m_folder);
+    }
+    fs::path m_folder;
+};
+
+TEST_F(RowCommandsTest, HeadingClicksSortEachColumnAndRepliesLandInPlace) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({PUMP, BOILER, CHILLER});
+    ASSERT_TRUE(window.WaitForMacs(MacsOf({CHILLER, BOILER, PUMP})));
+
+    struct Sorted {
+        int column;
+        std::vector<wxString> ascending;  // with AGITATOR arrived meanwhile
+    };
+    const std::vector<Sorted> columns = {
+        {0, MacsOf({AGITATOR, CHILLER, BOILER, PUMP})},  // first MAC byte 0x50, 0x60, 0x70, 0x80
+        {1, MacsOf({BOILER, PUMP, AGITATOR, CHILLER})},  // .0.9 < .0.10 < .0.200 < .1.2
+        {2, MacsOf({CHILLER, PUMP, AGITATOR, BOILER})},  // 255.0.0.0 < 255.255.0.0 < ...252.0 < ...255.0
+        {3, MacsOf({CHILLER, PUMP, AGITATOR, BOILER})},  // 10.0.0.1 < 198.18.0.1 < .0.2 < .0.254
+        {4, MacsOf({AGITATOR, BOILER, CHILLER, PUMP})},  // case ignored
+    };
+    for (const Sorted& sorted : columns) {
+        SCOPED_TRACE(sorted.column);
+        window.ClickHeading(sorted.column);
+        EXPECT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == sorted.column; }));
+        EXPECT_TRUE(window.list->IsAscendingSortIndicator());
+        // A new device arrives while sorted: at its place, not on top.
+        window.Deliver({AGITATOR});
+        EXPECT_TRUE(window.WaitForMacs(sorted.ascending)) << window.Macs()[0];
+        window.ClickHeading(sorted.column);
+        std::vector<wxString> descending(sorted.ascending.rbegin(), sorted.ascending.rend());
+        EXPECT_TRUE(window.WaitForMacs(descending));
+        EXPECT_FALSE(window.list->IsAscendingSortIndicator());
+        window.ClickHeading(sorted.column);
+        EXPECT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == -1; })) << "arrival order again";
+        // AGITATOR answered last: newest on top, after the rebuild of a
+        // known device's reply as the default view has it.
+        EXPECT_EQ(window.Macs().front(), MacOf(AGITATOR));
+    }
+    EXPECT_TRUE(window.WaitForMacs(MacsOf({AGITATOR, CHILLER, BOILER, PUMP})));
+}
+
+TEST_F(RowCommandsTest, SortedTheSelectionStaysOnItsDeviceAndActivationStillWorks) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({PUMP, BOILER, CHILLER});
+    ASSERT_TRUE(window.WaitForMacs(MacsOf({CHILLER, BOILER, PUMP})));
+    window.ClickHeading(4);  // Host: Boiler, chiller, pump
+    ASSERT_TRUE(window.WaitForMacs(MacsOf({BOILER, CHILLER, PUMP})));
+    ASSERT_TRUE(window.Select(1));  // chiller
+    // A new device and a known one's new name both sort before it.
+    Device pump_renamed = PUMP;
+    pump_renamed.host = "aaa-pump";
+    window.Deliver({AGITATOR, pump_renamed});
+    ASSERT_TRUE(window.WaitForMacs(MacsOf({PUMP, AGITATOR, BOILER, CHILLER})));
+    EXPECT_EQ(window.Selected(), 3) << "still chiller";
+    test::PressKey(WXK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 0; })) << "activation empties the rows";
+    bool opened = false;
+    for (wxWindow* top : wxTopLevelWindows) {
+        if (top->GetParent() == window.frame && top->GetLabel() == "chiller") opened = true;
+        if (top->GetParent() == window.frame) top->Destroy();
+    }
+    EXPECT_TRUE(opened) << "the setup window of the selected device";
+    test::Settle();
+}
+
+TEST_F(RowCommandsTest, ALabelEditedWhileSortedAndFilteredStaysOnItsRowUntilTheNextRebuild) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({PUMP, BOILER, CHILLER});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 3; }));
+    window.ClickHeading(1);  // IP: Boiler .0.9, pump .0.10, chiller .1.2
+    ASSERT_TRUE(window.WaitForMacs(MacsOf({BOILER, PUMP, CHILLER})));
+    test::PressKey('F', wxMOD_CONTROL);
+    test::TypeText("198.18.0.");
+    ASSERT_TRUE(window.WaitForMacs(MacsOf({BOILER, PUMP})));
+
+    // The editor opened as the list's own slow second click does.
+    ASSERT_TRUE(window.Select(1));
+    window.list->EditLabel(1);
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() != nullptr; }));
+    window.list->GetEditControl()->SelectAll();
+    test::TypeText("tank-7");
+    test::PressKey(WXK_RETURN);
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() == nullptr; }));
+    EXPECT_TRUE(window.WaitForMacs({MacOf(BOILER), "tank-7"})) << "sorted by the device's IP, not the label";
+    // A new device keeps the label; a known one's reply rebuilds the rows.
+    window.Deliver({AGITATOR});
+    EXPECT_TRUE(window.WaitForMacs({MacOf(BOILER), "tank-7", MacOf(AGITATOR)}));
+    window.Deliver({CHILLER});
+    EXPECT_TRUE(window.WaitForMacs(MacsOf({BOILER, PUMP, AGITATOR})));
+}
+
+TEST_F(RowCommandsTest, TheSortIsRememberedWithThePlacementAndOnlyThen) {
+    {
+        Window window;
+        ASSERT_TRUE(test::ShowAndWait(*window.frame));
+        window.Deliver({PUMP, BOILER});
+        ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+        window.ClickHeading(1);
+        window.ClickHeading(1);
+        ASSERT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == 1; }));
+    }
+    test::ReloadSettings();
+    {
+        wxFileConfig stored(wxEmptyString, wxEmptyString, test::SettingsFilePath());
+        EXPECT_EQ(stored.Read("/MainFrame/sort", "(none)"), "-ip");
+        EXPECT_EQ(stored.ReadLong("/MainFrame/w", -1), WIDTH) << "the placement as before";
+    }
+    {
+        Window again;
+        ASSERT_TRUE(test::ShowAndWait(*again.frame));
+        EXPECT_EQ(again.list->GetSortIndicator(), 1);
+        EXPECT_FALSE(again.list->IsAscendingSortIndicator());
+        again.Deliver({PUMP, BOILER});
+        EXPECT_TRUE(again.WaitForMacs(MacsOf({PUMP, BOILER}))) << ".0.10 above .0.9, descending";
+        again.ClickHeading(1);  // back to arrival order: nothing stored
+    }
+    test::ReloadSettings();
+    wxFileConfig stored(wxEmptyString, wxEmptyString, test::SettingsFilePath());
+    EXPECT_FALSE(stored.HasEntry("/MainFrame/sort"));
+    EXPECT_TRUE(stored.HasEntry("/MainFrame/x"));
+}
+
+TEST_F(RowCommandsTest, FindShowsMatchingRowsAndEscapeBringsAllBack) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+    EXPECT_EQ(field, nullptr) << "no find field at first";
+    const wxSize client = window.frame->GetClientSize();
+    EXPECT_EQ(window.list->GetSize(), client) << "hidden, the find bar takes no room";
+    window.Deliver({PUMP, BOILER, CHILLER, AGITATOR});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 4; }));
+    ASSERT_TRUE(window.Select(0));
+
+    test::PressKey('F', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }));
+    EXPECT_LT(window.list->GetSize().y, client.y);
+    test::TypeText("IL");  // chILler and boILer, any case
+    EXPECT_TRUE(window.WaitForMacs(MacsOf({CHILLER, BOILER})));
+    // Replies meanwhile show where they match.
+    Device boiler_again = BOILER;
+    boiler_again.ip = {198, 18, 0, 99};
+    window.Deliver({Device{5, {198, 18, 0, 5}, {255, 255, 0, 0}, {198, 18, 0, 1}, "grill"}, boiler_again});
+    EXPECT_TRUE(window.WaitForMacs(MacsOf({BOILER, Device{5, {}, {}, {}, ""}, CHILLER})));
+    test::PressKey(WXK_BACK);
+    test::PressKey(WXK_BACK);
+    test::TypeText("198.18.0.99");  // an address cell
+    EXPECT_TRUE(window.WaitForMacs(MacsOf({BOILER})));
+    test::TypeText("x");
+    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 0; }));
+
+    test::PressKey(WXK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 5; })) << "every row back";
+    EXPECT_TRUE(WaitFor([&] { return window.list->GetSize() == window.frame->GetClientSize(); })) << "bar hidden";
+    const wxWindow* focus = wxWindow::FindFocus();
+    EXPECT_TRUE(focus != nullptr && (focus == window.list || focus->GetParent() == window.list)) << "back in the list";
+    test::PressKey('F', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }));
+    EXPECT_EQ(dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus())->GetValue(), "") << "Escape emptied it";
+}
+
+TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({PUMP, BOILER});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+    ASSERT_TRUE(window.Select(1));
+    test::PressKey('C', wxMOD_CONTROL);
+    EXPECT_EQ(Clipboard(), MacOf(PUMP) + "\t198.18.0.10\t255.255.0.0\t198.18.0.1\tpump");
+
+    // Right-click on the other row: it becomes the menu's row.
+    {
+        PopupAnswer answer({'m'});  // Copy &MAC
+        wxUIActionSimulator simulator;
+        test::MoveMouseTo(test::RowCenter(*window.list, 0));
+        simulator.MouseClick(wxMOUSE_BTN_RIGHT);
+        EXPECT_TRUE(WaitFor([&] { return answer.Opened() && Clipboard() == MacOf(BOILER); })) << Clipboard();
+        EXPECT_EQ(answer.Labels(), (std::vector<wxString>{L"Setup\u2026", "Open web page", "Copy row", "Copy MAC",
+                                                          "Copy IP", "Search again"}));
+    }
+    EXPECT_EQ(window.Selected(), 0);
+    // From the keyboard, on the selected row: the Menu key, then Shift+F10.
+    {
+        PopupAnswer answer({'i'});  // Copy &IP
+        test::PressKey(WXK_MENU);
+        EXPECT_TRUE(WaitFor([&] { return answer.Opened() && Clipboard() == "198.18.0.9"; })) << Clipboard();
+    }
+    {
+        PopupAnswer answer({'c'});  // &Copy row
+        test::PressKey(WXK_F10, wxMOD_SHIFT);
+        EXPECT_TRUE(WaitFor([&] { return answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + "\t"); }));
+    }
+    {
+        PopupAnswer answer({'a'});  // Search &again
+        test::PressKey(WXK_MENU);
+        EXPECT_TRUE(WaitFor([&] { return window.queries == 1; }));
+        EXPECT_EQ(window.list->GetItemCount(), 0) << "emptied, as closing a setup window does";
+    }
+}
+
+TEST_F(RowCommandsTest, OpenWebPageAndTheManualStartTheBrowser) {
+    // A stand-in browser: xdg-open, first on PATH, notes what it was given.
+    const fs::path opened = m_folder / "opened";
+    {
+        std::ofstream script(m_folder / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
+    }
+    fs::permissions(m_folder / "xdg-open", fs::perms::owner_all);
+    const std::string path = m_folder.string() + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({PUMP, BOILER});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+    ASSERT_TRUE(window.Select(0));
+    {
+        PopupAnswer answer({'w'});  // Open &web page
+        test::PressKey(WXK_MENU);
+        EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == "http://198.18.0.9/\n"; })) << ReadFile(opened);
+    }
+    // From the menu bar: Alt+D opens Devices, W its Open web page.
+    ASSERT_TRUE(window.Select(1));
+    test::PressKey('D', wxMOD_ALT);
+    test::PressKey('W');
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == "http://198.18.0.9/\nhttp://198.18.0.10/\n"; }))
+        << ReadFile(opened);
+    // Help, Manual: the README, here the one of the sources.
+    test::PressKey('H', wxMOD_ALT);
+    test::PressKey('M');
+    // The library hands a local file to xdg-open as its path.
+    const std::string readme = (fs::path(PLIM_SOURCE_README)).string();
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find("/\n" + readme + "\n") != std::string::npos; }))
+        << ReadFile(opened);
+}
+
+struct SaveCase {
+    const char* name;
+    const char* file;
+    int type;  // in the dialog's list: CSV all, CSV shown, JSON all, JSON shown; -1 as offered
+    const char* saved_as;
+    bool json;
+    bool only_shown;
+};
+
+class SaveListTest : public RowCommandsTest, public testing::WithParamInterface<SaveCase> {};
+
+TEST_P(SaveListTest, WritesTheChosenFormatAndRows) {
+    const SaveCase save = GetParam();
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({PUMP, BOILER, CHILLER});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 3; }));
+    test::PressKey('F', wxMOD_CONTROL);
+    test::TypeText("ler");  // boiler and chiller
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+
+    DialogAnswer answer(wxString((m_folder / save.file).string()), save.type);
+    test::PressKey('S', wxMOD_CONTROL);
+    const fs::path written = m_folder / save.saved_as;
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(written); }));
+    EXPECT_EQ(answer.m_wildcard,
+              "CSV, every device (*.csv)|*.csv|CSV, only the rows shown (*.csv)|*.csv|"
+              "JSON, every device (*.json)|*.json|JSON, only the rows shown (*.json)|*.json");
+    EXPECT_TRUE(answer.m_messages.empty());
+    const std::string text = ReadFile(written);
+    // Every device by MAC, or the rows shown top to bottom.
+    const std::vector<Device> expected =
+        save.only_shown ? std::vector<Device>{CHILLER, BOILER} : std::vector<Device>{CHILLER, BOILER, PUMP};
+    if (save.json) {
+        std::string json = "[\n";
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const NodeInfo node(Reply(expected[i]));
+            json += "  {\"mac\": \"" + node.mac + "\", \"ip\": \"" + node.ip + "\", \"mask\": \"" + node.mask +
+                    "\", \"gate\": \"" + node.gate + "\", \"config_ip\": \"0.0.0.0\", \"host\": \"" + node.host +
+                    "\"}" + (i + 1 < expected.size() ? ",\n" : "\n");
+        }
+        EXPECT_EQ(text, json + "]\n");
+    } else {
+        std::string csv = "mac,ip,mask,gate,config_ip,host\n";
+        for (const Device& device : expected) {
+            const NodeInfo node(Reply(device));
+            csv += node.mac + "," + node.ip + "," + node.mask + "," + node.gate + ",0.0.0.0," + node.host + "\n";
+        }
+        EXPECT_EQ(text, csv);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, SaveListTest,
+    testing::Values(SaveCase{"CsvEveryDevice", "all.csv", 0, "all.csv", false, false},
+                    SaveCase{"CsvShownRows", "shown.csv", 1, "shown.csv", false, true},
+                    SaveCase{"JsonEveryDevice", "all.json", 2, "all.json", true, false},
+                    SaveCase{"JsonShownRowsWithoutExtension", "shown", 3, "shown.json", true, true},
+                    SaveCase{"ExtensionOverTheChosenType", "all.json", 0, "all.json", true, false},
+                    SaveCase{"FilteredEveryDeviceUnlessChosen", "offered.csv", -1, "offered.csv", false, false}),
+    [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({PUMP});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 1; }));
+    // A folder the dialog shows but where not even root may make a file.
+    const fs::path refused = "/sys/plim-devices.csv";
+    DialogAnswer answer(wxString(refused.string()), 0);
+    test::PressKey('S', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return !answer.m_messages.empty(); }));
+    EXPECT_TRUE(answer.m_messages[0].Contains(wxString(refused.string()))) << answer.m_messages[0];
+    EXPECT_TRUE(answer.m_messages[0].Contains("Permission denied")) << answer.m_messages[0];
+    EXPECT_TRUE(answer.m_messages[0].Contains("Nothing was saved")) << answer.m_messages[0];
+    EXPECT_FALSE(fs::exists(refused));
+}
+
+// A part of the screen into the build folder, for the documentation.
+void SaveScreen(const wxRect& area, const wxString& name) {
+    wxBitmap picture(area.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        ASSERT_TRUE(memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y));
+    }
+    const wxImage image = picture.ConvertToImage();
+    // A window, not an empty screen: text, frame and art in many colours.
+    EXPECT_GT(image.CountColours(1000), 16u);
+    wxString folder;
+    ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &folder));
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(image.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG));
+}
+
+// The window sorted by IP with the find bar open, as the README shows it.
+TEST_F(RowCommandsTest, ScreenshotSortedWithTheFindBar) {
+    Window window;
+    window.frame->SetClientSize(560, 220);
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    ASSERT_TRUE(WaitFor([&] { return window.frame->GetClientSize() == wxSize(560, 220); }));
+    window.Deliver({PUMP, BOILER, CHILLER, AGITATOR, Device{5, {198, 18, 0, 77}, {255, 255, 0, 0}, {198, 18, 0, 1},
+                                                            "press-hall-2"}});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 5; }));
+    window.ClickHeading(1);
+    test::PressKey('F', wxMOD_CONTROL);
+    test::TypeText("198.18.0.");
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 4; }));
+    ASSERT_TRUE(window.Select(1));
+    test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
+    test::Settle(300ms);
+    SaveScreen(window.frame->GetRect(), "main-window-sorted.png");
+}
+
+TEST_F(RowCommandsTest, TheMenuBarListsEveryCommandWithItsShortcut) {
+    Window window;
+    const wxMenuBar* bar = window.frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_EQ(bar->GetMenuLabel(0), "&Devices");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&Help");
+    std::vector<wxString> devices;
+    for (const wxMenuItem* item : bar->GetMenu(0)->GetMenuItems()) {
+        if (!item->IsSeparator()) devices.push_back(item->GetItemLabel());
+    }
+    EXPECT_EQ(devices, (std::vector<wxString>{"Search &again\tF5", L"&Setup\u2026\tEnter", "Open &web page",
+                                              "&Copy\tCtrl+C", L"&Find\u2026\tCtrl+F", L"Save list &as\u2026\tCtrl+S",
+                                              "&Quit\tCtrl+Q"}));
+    for (int id : {int{wxID_REFRESH}, int{wxID_PROPERTIES}, int{wxID_COPY}, int{wxID_FIND}, int{wxID_SAVEAS},
+                   int{wxID_EXIT}, int{wxID_HELP}, int{wxID_ABOUT}}) {
+        EXPECT_NE(bar->FindItem(id), nullptr) << id;
+    }
+}
+
+TEST_F(RowCommandsTest, QuitClosesTheWindowLikeTheCloseBox) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    test::PressKey('Q', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor([&] { return !window.frame; }));
+    test::ReloadSettings();
+    wxFileConfig stored(wxEmptyString, wxEmptyString, test::SettingsFilePath());
+    EXPECT_EQ(stored.ReadLong("/MainFrame/w", -1), WIDTH) << "placement written as on any close";
+}
+
+}  // namespace
+}  // namespace plim

@@ -1,0 +1,49 @@
+#include "ui/find_bar.h"
+
+#include <utility>
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+namespace plim {
+
+FindBar::FindBar(wxWindow* parent, wxWindow* focus_after_close, TextChanged changed)
+    : wxPanel(parent, wxID_ANY), m_changed(std::move(changed)), m_focus_after_close(focus_after_close) {
+    Hide();
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, "&Find:"), wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT, 4));
+    m_field = new wxTextCtrl(this, wxID_ANY);
+    m_field->SetHint("MAC, address or host name");
+    row->Add(m_field, wxSizerFlags(1).Expand().Border(wxALL, 2));
+    SetSizer(row);
+    m_field->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_changed(m_field->GetValue()); });
+    m_field->Bind(wxEVT_KEY_DOWN, &FindBar::OnKeyDown, this);
+}
+
+void FindBar::Open() {
+    if (!IsShown()) {
+        Show();
+        GetParent()->Layout();
+    }
+    m_field->SetFocus();
+    m_field->SelectAll();
+}
+
+void FindBar::Close() {
+    // Emptied first, so that every row is back before the bar goes.
+    m_field->Clear();
+    Hide();
+    GetParent()->Layout();
+    if (m_focus_after_close != nullptr) m_focus_after_close->SetFocus();
+}
+
+void FindBar::OnKeyDown(wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+        Close();
+        return;
+    }
+    event.Skip();
+}
+
+}  // namespace plim

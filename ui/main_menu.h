@@ -1,0 +1,27 @@
+// The main window's menus: the menu bar and the context menu of a row.
+#pragma once
+
+#include <memory>
+
+#include <wx/defs.h>
+
+class wxMenu;
+class wxMenuBar;
+
+namespace plim {
+
+// Commands without a stock id. Search again is wxID_REFRESH, Setup...
+// wxID_PROPERTIES, Copy (the row) wxID_COPY, Find wxID_FIND, Save list as...
+// wxID_SAVEAS, Quit wxID_EXIT, the manual wxID_HELP, About wxID_ABOUT.
+inline constexpr int ID_OPEN_WEB_PAGE = wxID_HIGHEST + 1;
+inline constexpr int ID_COPY_MAC = wxID_HIGHEST + 2;
+inline constexpr int ID_COPY_IP = wxID_HIGHEST + 3;
+
+// "Devices" and "Help". Setup...'s Enter is the list's own activation, shown
+// in the menu and taken only when nothing else does.
+std::unique_ptr<wxMenuBar> MakeMainMenuBar();
+
+// Setup..., Open web page, Copy row, Copy MAC, Copy IP, Search again.
+std::unique_ptr<wxMenu> MakeRowMenu();
+
+}  // namespace plim
