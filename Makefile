@@ -1,5 +1,5 @@
 # Plim/OS Discoverer: the entry points for users, developers and CI.
-#   make run    install what is missing, build, start the program
+#   make run    install what is missing, build, start the program (as you, also under sudo)
 #   make test   install what is missing, build, run every test in the lab
 #   make package  the Debian package;  make demo  the program with simulated devices
 JOBS ?= $(shell nproc)
@@ -17,8 +17,8 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: deps build
-	$(BUILD)/app/plim-discoverer
+run:
+	@CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/run --build-dir $(BUILD) --jobs $(JOBS)
 
 test:
 	@scripts/install-deps test

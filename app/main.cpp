@@ -1,3 +1,13 @@
+#include <iostream>
+
+#include "app/command_line.h"
 #include "app/discoverer_app.h"
 
-wxIMPLEMENT_APP(plim::DiscovererApp);
+wxIMPLEMENT_APP_NO_MAIN(plim::DiscovererApp);
+
+int main(int argc, char** argv) {
+    // Before the library starts GTK (which needs a display) and before
+    // anything opens a socket.
+    if (const auto status = plim::AnswerWithoutWindow(argc, argv, std::cout)) return *status;
+    return wxEntry(argc, argv);
+}
