@@ -140,7 +140,7 @@ void MainFrame::ShowRows(bool rebuilt, std::size_t rows_on_top) {
         m_list->DeleteAllItems();
         m_selected_row = -1;
     }
-    m_list->SetItemCount(static_cast<long>(m_nodes.RowCount()));
+    m_list->ShowRowCount(m_nodes.RowCount());
     if (!rebuilt && m_selected_row >= 0 && rows_on_top > 0) {
         // Rows inserted on top push the selected row down.
         const long moved = m_selected_row + static_cast<long>(rows_on_top);
