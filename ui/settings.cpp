@@ -62,19 +62,25 @@ Placement ReadPlacement(const wxString& group) {
     return placement;
 }
 
-void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement) {
-    window.Move(placement.x, placement.y);
+Positioning DisplayPositioning() {
+    return wxGetDisplayInfo().type == wxDisplayWayland ? Positioning::BY_COMPOSITOR : Positioning::BY_PROGRAM;
+}
+
+void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement, Positioning positioning) {
+    if (positioning == Positioning::BY_PROGRAM) window.Move(placement.x, placement.y);
     window.SetClientSize(placement.w, placement.h);
 }
 
-void WritePlacement(const wxString& group, const wxTopLevelWindow& window) {
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window, Positioning positioning) {
     wxLogNull quiet;
     wxConfigBase* store = wxConfigBase::Get();
     if (store == nullptr) return;
-    const wxPoint position = window.GetPosition();
+    if (positioning == Positioning::BY_PROGRAM) {
+        const wxPoint position = window.GetPosition();
+        store->Write(Key(group, "x"), static_cast<long>(position.x));
+        store->Write(Key(group, "y"), static_cast<long>(position.y));
+    }
     const wxSize client = window.GetClientSize();
-    store->Write(Key(group, "x"), static_cast<long>(position.x));
-    store->Write(Key(group, "y"), static_cast<long>(position.y));
     store->Write(Key(group, "w"), static_cast<long>(client.x));
     store->Write(Key(group, "h"), static_cast<long>(client.y));
 }
