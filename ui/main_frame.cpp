@@ -8,6 +8,7 @@
 #include <wx/wupdlock.h>
 
 #include "discovery/transport.h"
+#include "ui/accessible_name.h"
 #include "ui/settings.h"
 #include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
@@ -46,6 +47,7 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
       m_send(std::move(send)) {
     SetIcon(wxIcon(plimdisc_xpm));
 
+    SetAccessibleListName(*m_list, "Devices", "Column headings");
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         m_list->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, START_WIDTH);
     }

@@ -13,6 +13,7 @@
 #include <wx/toplevel.h>
 #include <wx/translation.h>
 
+#include "ui/accessible_name.h"
 #include "ui/text_bytes.h"
 #include "ui/update_question.h"
 
@@ -59,6 +60,11 @@ void NodeSetupView::ShowView(wxPanel* panel, wxTopLevelWindow* frame) {
     m_list->SetFont(wxFont(wxFontInfo(panel->GetFont().GetPointSize()).Family(wxFONTFAMILY_TELETYPE)));
     auto* ok = new wxButton(panel, wxID_OK, "OK");
     auto* cancel = new wxButton(panel, wxID_CANCEL, "Cancel");
+    // The tick, the cross, the field and the list have no text of their own.
+    SetAccessibleName(*confirm, "Commit the value");
+    SetAccessibleName(*revert, "Drop the typed value");
+    SetAccessibleName(*m_field, "Value of the selected setting");
+    SetAccessibleListName(*m_list, "Settings");
 
     m_list->AppendColumn("Name");
     m_list->AppendColumn("Value");
