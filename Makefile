@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench fuzz soak package demo clean
+.PHONY: all deps build run test bench fuzz soak package demo translations clean
 
 all: build
 
@@ -60,6 +60,11 @@ demo:
 	@scripts/install-deps demo
 	$(MAKE) build
 	scripts/demo --build-dir $(BUILD) $(DEMO_OPTIONS)
+
+# make translations: the message template from the sources (po/POTFILES),
+# merged into each language's po/LANG.po; then translate what is new.
+translations: build
+	cmake --build $(BUILD) --target plim_translations
 
 clean:
 	rm -rf build build-asan build-tsan

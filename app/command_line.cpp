@@ -3,16 +3,19 @@
 #include <cstring>
 
 #include <wx/cmdline.h>
+#include <wx/translation.h>
 
 namespace plim {
 
 void DescribeCommandLine(wxCmdLineParser& parser) {
-    parser.SetLogo("Plim/OS Discoverer finds the Plim/OS devices on the local network and changes their network "
-                   "settings.");
-    // The library's own two switches, in its own words.
-    parser.AddSwitch("h", "help", "show this help message", wxCMD_LINE_OPTION_HELP);
-    parser.AddSwitch("", "verbose", "generate verbose log messages");
-    parser.AddSwitch("", "version", "show the version and the licence");
+    // Translated once the application has loaded the catalogues (its own
+    // parse); --help is answered before that, in English.
+    parser.SetLogo(_("Plim/OS Discoverer finds the Plim/OS devices on the local network and changes their network "
+                     "settings."));
+    // The library's own two switches, in its own words and catalogue.
+    parser.AddSwitch("h", "help", wxGetTranslation("show this help message"), wxCMD_LINE_OPTION_HELP);
+    parser.AddSwitch("", "verbose", wxGetTranslation("generate verbose log messages"));
+    parser.AddSwitch("", "version", _("show the version and the licence"));
 }
 
 const char* VersionText() {

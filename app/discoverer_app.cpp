@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "ui/main_frame.h"
 #include "ui/settings.h"
+#include "ui/translations.h"
 
 namespace plim {
 
@@ -30,6 +31,9 @@ bool DiscovererApp::OnInit() {
     // The store takes its name from these; the main window is its first user.
     SetVendorName("velmor");
     SetAppName("PlimDiscoverer");
+    // Before the command line is read, so that its errors are in the
+    // user's language too.
+    UseUserLanguage();
     // Sockets need no start-up here. Help and version were answered before
     // the library started; anything unknown is refused with the usage text
     // on stderr.

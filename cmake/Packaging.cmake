@@ -55,6 +55,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://velmor.invalid/plim-discoverer")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firewalld | ufw")
+# The library's own texts (Yes, No, Cancel ...) in the user's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wx3.2-i18n")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # The ufw profile lives in /etc: the administrator's edits survive updates.

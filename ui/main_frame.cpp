@@ -4,6 +4,7 @@
 
 #include <wx/accel.h>
 #include <wx/icon.h>
+#include <wx/translation.h>
 #include <wx/weakref.h>
 #include <wx/wupdlock.h>
 
@@ -19,7 +20,8 @@ namespace plim {
 namespace {
 
 constexpr const char* SETTINGS_GROUP = "/MainFrame";
-constexpr const char* HEADINGS[NODE_COLUMNS] = {"MAC", "IP", "Mask", "Gate", "Host"};
+const char* const HEADINGS[NODE_COLUMNS] = {wxTRANSLATE("MAC"), wxTRANSLATE("IP"), wxTRANSLATE("Mask"),
+                                            wxTRANSLATE("Gate"), wxTRANSLATE("Host")};
 constexpr int START_WIDTH = 100;
 
 bool SendToDevices(const TelegramBytes* telegram, unsigned interface_index) {
@@ -47,9 +49,9 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
       m_send(std::move(send)) {
     SetIcon(wxIcon(plimdisc_xpm));
 
-    SetAccessibleListName(*m_list, "Devices", "Column headings");
+    SetAccessibleListName(*m_list, _("Devices"), _("Column headings"));
     for (int column = 0; column < NODE_COLUMNS; ++column) {
-        m_list->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, START_WIDTH);
+        m_list->InsertColumn(column, wxGetTranslation(HEADINGS[column]), wxLIST_FORMAT_LEFT, START_WIDTH);
     }
 
     m_list->ShowRowFlags([this](std::size_t row) { return m_flags.Of(m_nodes.RowRecord(row)->telegram); });

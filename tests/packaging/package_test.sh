@@ -63,6 +63,7 @@ contents)
     check "... and the maintainer as contact" grep -qxF "Upstream-Contact: $maintainer" "$doc/copyright"
     changelog="$out/changelog-contents"
     zcat "$doc/changelog.gz" >"$changelog"
+    check "German catalogue" msgunfmt "$root/usr/share/locale/de/LC_MESSAGES/plim-discoverer.mo" -o /dev/null
     check "changelog entry of this version, signed by the maintainer" \
         [ "$(dpkg-parsechangelog -l "$changelog" -S Version)/$(dpkg-parsechangelog -l "$changelog" -S Maintainer)" = "$(field Version)/$maintainer" ]
     rm -f "$changelog"
@@ -112,7 +113,7 @@ contents)
         "$root/usr/lib/firewalld/services/plim-discoverer.xml"
     check "ufw profile" "$source_dir/tests/packaging/check_metadata.sh" ufw "$root/etc/ufw/applications.d/plim-discoverer"
     # Nothing else: no headers, static libraries or build leftovers.
-    unexpected=$(cd "$root" && find . -type f | grep -Ev '^\./usr/bin/plim-(discoverer|devsim|discover)$|^\./usr/share/(man/man1/[a-z-]+\.1\.gz|applications/plim-discoverer\.desktop|metainfo/com\.velmor\.plimdiscoverer\.metainfo\.xml|icons/hicolor/[0-9a-z]+/apps/plim-discoverer\.(png|svg)|doc/plim-discoverer/(copyright|changelog\.gz))$|^\./usr/lib/firewalld/services/plim-discoverer\.xml$|^\./etc/ufw/applications\.d/plim-discoverer$')
+    unexpected=$(cd "$root" && find . -type f | grep -Ev '^\./usr/bin/plim-(discoverer|devsim|discover)$|^\./usr/share/(man/man1/[a-z-]+\.1\.gz|applications/plim-discoverer\.desktop|metainfo/com\.velmor\.plimdiscoverer\.metainfo\.xml|icons/hicolor/[0-9a-z]+/apps/plim-discoverer\.(png|svg)|doc/plim-discoverer/(copyright|changelog\.gz)|locale/[a-z_]+/LC_MESSAGES/plim-discoverer\.mo)$|^\./usr/lib/firewalld/services/plim-discoverer\.xml$|^\./etc/ufw/applications\.d/plim-discoverer$')
     check "no unexpected files (${unexpected//$'\n'/ })" [ -z "$unexpected" ]
     finish
     ;;
