@@ -6,6 +6,9 @@
 wxIMPLEMENT_APP_NO_MAIN(plim::DiscovererApp);
 
 int main(int argc, char** argv) {
+    // As the library's own main does: a release build (NDEBUG) shows no
+    // assertion boxes of the library, e.g. over a damaged settings file.
+    wxDISABLE_DEBUG_SUPPORT();
     // Before the library starts GTK (which needs a display) and before
     // anything opens a socket.
     if (const auto status = plim::AnswerWithoutWindow(argc, argv, std::cout)) return *status;
