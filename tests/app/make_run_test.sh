@@ -2,7 +2,8 @@
 # make run's first contact (scripts/run), with stand-ins for apt, sudo, cmake
 # and the program, so that nothing is installed, built or started for real:
 #   as root through sudo: builds and starts as the calling user, and hands
-#     back a build folder an earlier root build left behind;
+#     back a build folder an earlier root build left behind (or makes one
+#     for that user in a tree root cloned);
 #   as root without a calling user, in a root-owned tree: refuses before
 #     building, with a message, leaving no build folder;
 #   as an ordinary user: installs what is missing with sudo apt-get, builds
@@ -72,6 +73,14 @@ check "sudo: the window started as $user in that user's home" \
     grep -qx "$user program HOME=$(getent passwd "$user" | cut -d: -f6) " "$log"
 check "sudo: the build folder belongs to $user again" \
     [ -z "$(find "$tree/build" ! -user "$user")" ]
+
+# --- sudo make run in a tree that root cloned
+fresh_tree root
+chmod 755 "$tree"
+run_in_tree SUDO_USER="$user"
+check "sudo, root's tree: built and started as $user (status $status: $err)" \
+    [ "$status" -eq 0 ] && [ "$(grep -c "^$user " "$log")" -eq 3 ]
+check "sudo, root's tree: the build folder is $user's" [ "$(stat -c %U "$tree/build")" = "$user" ]
 
 # --- root without a calling user, in root's own tree
 fresh_tree root
