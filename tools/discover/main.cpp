@@ -13,6 +13,7 @@
 #include "tools/discover/command_line.h"
 #include "tools/discover/node_output.h"
 #include "tools/discover/reply_collector.h"
+#include "tools/discover/translated.h"
 #include "model/node_info.h"
 #include "model/set_telegram.h"
 
@@ -169,6 +170,7 @@ int RunSet(const SetRequest& request) {
 
 int main(int argc, char** argv) {
     using namespace plim::cli;
+    UseUserLanguage();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const Request request = ParseCommandLine(arguments);
     if (const auto* usage = std::get_if<UsageError>(&request)) {
