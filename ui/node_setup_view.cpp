@@ -181,10 +181,11 @@ std::optional<SetupValues> NodeSetupView::CheckedValues() {
 void NodeSetupView::ShowProblem(const SetupProblem& problem, const wxString& text) {
     const auto line = static_cast<long>(problem.line);
     wxMessageDialog box(m_frame,
-                        wxString::Format(_("%s: \"%s\" is not valid."), LineName(problem.line), ShownInCell(text)),
+                        wxString::Format(_("%s: \"%s\" is not valid."), wxGetTranslation(LineName(problem.line)),
+                                         ShownInCell(text)),
                         _("Setup"), wxOK | wxICON_WARNING);
     box.SetExtendedMessage(wxString::Format(_("Expected %s.\n\nNothing has been sent."),
-                                            wxString::FromUTF8(problem.expected)));
+                                            wxGetTranslation(wxString::FromUTF8(problem.expected))));
     box.ShowModal();
     if (m_closed) return;
     m_list->SetItemState(line, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,

@@ -13,6 +13,7 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/toplevel.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 namespace plim {
@@ -92,11 +93,11 @@ bool ReleaseSettingsStore() {
     errno = 0;
     if (store->Flush()) return true;
     const int error = errno;
-    wxString where;
-    if (wxTheApp != nullptr) where = " to " + wxFileConfig::GetLocalFileName(wxTheApp->GetAppName());
-    const wxString reason = error != 0 ? wxString(": ") + std::strerror(error) : wxString();
-    std::fprintf(stderr, "plim-discoverer: could not save the window placement%s%s\n", where.utf8_str().data(),
-                 reason.utf8_str().data());
+    wxString message = wxTheApp != nullptr ? wxString::Format(_("could not save the window placement to %s"),
+                                                              wxFileConfig::GetLocalFileName(wxTheApp->GetAppName()))
+                                           : wxString(_("could not save the window placement"));
+    if (error != 0) message += wxString(": ") + std::strerror(error);
+    std::fprintf(stderr, "plim-discoverer: %s\n", message.utf8_str().data());
     return false;
 }
 

@@ -3,6 +3,7 @@
 // and what is never translated (the product name, the addresses) as it is.
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,15 +76,18 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
 
     DiscoveryThread::Options quiet;
     quiet.send_startup_query = false;
-    wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", [](const TelegramBytes*) { return true; }, quiet));
+    wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", [](const TelegramBytes*, unsigned) { return true; }, quiet));
     auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::ShowAndWait(*frame));
     EXPECT_EQ(frame->GetTitle(), "Plim/OS Discoverer") << "the product name stays";
     EXPECT_EQ(Headings(*list), (std::vector<wxString>{"MAC", "IP", "Maske", "Gateway", "Host"}));
 
+    // As the receiver hands replies over: into a store, with one notice.
+    const auto pending = std::make_shared<PendingReplies>();
+    pending->Add(std::vector<ReceivedReply>{{Reply(), 2}});
     // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the queue takes the event
-    wxQueueEvent(frame.get(), new TelegramEvent({Reply()}));
+    wxQueueEvent(frame.get(), new TelegramEvent(pending));
     ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }));
     EXPECT_EQ(list->GetItemText(0, 2), "255.255.255.0") << "addresses are no words";
     test::DoubleClickAt(test::RowCenter(*list, 0));

@@ -32,4 +32,8 @@ void UseUserLanguage() {
 
 const char* Translated(const char* text) { return dgettext(MESSAGE_CATALOGUE, text); }
 
+const char* TranslatedPlural(const char* one, const char* many, unsigned long count) {
+    return dngettext(MESSAGE_CATALOGUE, one, many, count);
+}
+
 }  // namespace plim::cli
