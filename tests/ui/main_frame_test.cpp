@@ -562,7 +562,7 @@ struct FirstKey {
 // either, depending on where the focus arrived).
 bool ListHasFocus(const NodeListCtrl& list) {
     const wxWindow* focus = wxWindow::FindFocus();
-    return focus != nullptr && (focus == &list || focus == list.RowArea());
+    return focus != nullptr && (focus == &list || focus == list.GetTargetWindow());
 }
 
 class FirstKeyTest : public MainFrameTest, public testing::WithParamInterface<FirstKey> {};
