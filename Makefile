@@ -1,12 +1,12 @@
 # Plim/OS Discoverer: the entry points for users, developers and CI.
-#   make run    install what is missing, build, start the program
+#   make run    install what is missing, build, start the program (as you, also under sudo)
 #   make test   install what is missing, build, run every test in the lab
 #   make package  the Debian package;  make demo  the program with simulated devices
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench fuzz soak package demo clean
+.PHONY: all deps build run test bench fuzz soak package demo translations clean
 
 all: build
 
@@ -17,8 +17,8 @@ build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: deps build
-	$(BUILD)/app/plim-discoverer
+run:
+	@CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/run --build-dir $(BUILD) --jobs $(JOBS)
 
 test:
 	@scripts/install-deps test
@@ -61,6 +61,11 @@ demo:
 	@scripts/install-deps demo
 	$(MAKE) build
 	scripts/demo --build-dir $(BUILD) $(DEMO_OPTIONS)
+
+# make translations: the message template from the sources (po/POTFILES),
+# merged into each language's po/LANG.po; then translate what is new.
+translations: build
+	cmake --build $(BUILD) --target plim_translations
 
 clean:
 	rm -rf build build-asan build-tsan

@@ -1,16 +1,42 @@
 #include "app/discoverer_app.h"
 
+#include <iostream>
+
+#include <wx/cmdline.h>
+#include <wx/log.h>
+
+#include "app/command_line.h"
 #include "ui/main_frame.h"
 #include "ui/settings.h"
+#include "ui/translations.h"
 
 namespace plim {
+
+bool DiscovererApp::Initialize(int& argc, wxChar** argv) {
+    bool started = false;
+    {
+        // The library's own complaint ("Unable to initialize GTK+, is
+        // DISPLAY set properly?") says less than this line does.
+        wxLogNull quiet;
+        started = wxApp::Initialize(argc, argv);
+    }
+    if (!started) {
+        std::cerr << "plim-discoverer: needs a graphical session, but no display could be opened "
+                     "(DISPLAY or WAYLAND_DISPLAY)\n";
+    }
+    return started;
+}
 
 bool DiscovererApp::OnInit() {
     // The store takes its name from these; the main window is its first user.
     SetVendorName("velmor");
     SetAppName("PlimDiscoverer");
-    // Sockets need no start-up here. The library's own switches only: help
-    // and verbose; anything else is refused with its usage text on stderr.
+    // Before the command line is read, so that its errors are in the
+    // user's language too.
+    UseUserLanguage();
+    // Sockets need no start-up here. Help and version were answered before
+    // the library started; anything unknown is refused with the usage text
+    // on stderr.
     if (!wxApp::OnInit()) return false;
     PrepareSettingsStore();
 
@@ -18,6 +44,8 @@ bool DiscovererApp::OnInit() {
     frame->Show();
     return true;
 }
+
+void DiscovererApp::OnInitCmdLine(wxCmdLineParser& parser) { DescribeCommandLine(parser); }
 
 int DiscovererApp::OnExit() {
     ReleaseSettingsStore();

@@ -8,7 +8,9 @@ namespace plim {
 
 class DiscovererApp : public wxApp {
 public:
+    bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
+    void OnInitCmdLine(wxCmdLineParser& parser) override;
     int OnExit() override;
 };
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "model/translatable.h"
+
 namespace plim {
 namespace {
-
-constexpr const char* kAddressForm = "four numbers 0-255 joined by dots, without blanks or leading zeros";
 
 // The next code point of `text` from `at` (advanced past it); nullopt on a
 // byte sequence that is not UTF-8 (overlong forms and surrogates included).
@@ -51,9 +51,9 @@ std::optional<SetupProblem> ReadHost(std::string_view text, SetupValues& values)
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t start = at;
         const auto code = NextCodePoint(text, at);
-        if (!code) return SetupProblem{SetupLine::HOST, "text in UTF-8"};
+        if (!code) return SetupProblem{SetupLine::HOST, TranslatedLater("text in UTF-8")};
         // A zero byte would end the name there on the device.
-        if (*code == 0) return SetupProblem{SetupLine::HOST, "a name without the character U+0000"};
+        if (*code == 0) return SetupProblem{SetupLine::HOST, TranslatedLater("a name without the character U+0000")};
         if (*code > 0xFF) {
             return SetupProblem{SetupLine::HOST, "Latin-1 characters only (up to U+00FF); \"" +
                                                      std::string(text.substr(start, at - start)) + "\" (" +
@@ -73,11 +73,11 @@ std::optional<SetupProblem> ReadHost(std::string_view text, SetupValues& values)
 
 const char* LineName(SetupLine line) {
     switch (line) {
-        case SetupLine::MAC: return "MAC";
-        case SetupLine::IP: return "IP";
-        case SetupLine::MASK: return "Mask";
-        case SetupLine::GATE: return "Gate";
-        case SetupLine::HOST: return "Host";
+        case SetupLine::MAC: return TranslatedLater("MAC");
+        case SetupLine::IP: return TranslatedLater("IP");
+        case SetupLine::MASK: return TranslatedLater("Mask");
+        case SetupLine::GATE: return TranslatedLater("Gate");
+        case SetupLine::HOST: return TranslatedLater("Host");
     }
     return "";
 }
@@ -89,19 +89,24 @@ std::optional<SetupProblem> ReadSetupLine(SetupLine line, std::string_view text,
                 values.mac = *mac;
                 return std::nullopt;
             }
-            return SetupProblem{line, "six pairs of hex digits joined by colons, e.g. 02:00:5E:00:00:01"};
+            return SetupProblem{line,
+                                TranslatedLater("six pairs of hex digits joined by colons, e.g. 02:00:5E:00:00:01")};
         case SetupLine::IP:
             if (const auto ip = ReadStrictIp(text)) {
                 values.config_ip = *ip;
                 return std::nullopt;
             }
-            return SetupProblem{line, std::string(kAddressForm) + ", e.g. 192.168.1.20"};
+            return SetupProblem{line, TranslatedLater("four numbers 0-255 joined by dots, without blanks or leading "
+                                                      "zeros, e.g. 192.168.1.20")};
         case SetupLine::MASK: {
             const auto mask = ReadStrictIp(text);
-            if (!mask) return SetupProblem{line, std::string(kAddressForm) + ", e.g. 255.255.255.0"};
+            if (!mask) {
+                return SetupProblem{line, TranslatedLater("four numbers 0-255 joined by dots, without blanks or "
+                                                          "leading zeros, e.g. 255.255.255.0")};
+            }
             if (!IsContiguousMask(*mask)) {
-                return SetupProblem{line, "a net mask whose one bits all come before its zero bits, e.g. "
-                                          "255.255.255.0 or 255.255.252.0"};
+                return SetupProblem{line, TranslatedLater("a net mask whose one bits all come before its zero bits, "
+                                                          "e.g. 255.255.255.0 or 255.255.252.0")};
             }
             values.mask = *mask;
             return std::nullopt;
@@ -116,7 +121,8 @@ std::optional<SetupProblem> ReadSetupLine(SetupLine line, std::string_view text,
                 values.gate = *gate;
                 return std::nullopt;
             }
-            return SetupProblem{line, std::string(kAddressForm) + ", e.g. 192.168.1.1, or nothing for no gateway"};
+            return SetupProblem{line, TranslatedLater("four numbers 0-255 joined by dots, without blanks or leading "
+                                                      "zeros, e.g. 192.168.1.1, or nothing for no gateway")};
         case SetupLine::HOST:
             return ReadHost(text, values);
     }

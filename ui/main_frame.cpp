@@ -6,10 +6,12 @@
 
 #include <wx/accel.h>
 #include <wx/icon.h>
+#include <wx/translation.h>
 #include <wx/weakref.h>
 #include <wx/wupdlock.h>
 
 #include "discovery/transport.h"
+#include "ui/accessible_name.h"
 #include "ui/settings.h"
 #include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
@@ -20,7 +22,8 @@ namespace plim {
 namespace {
 
 constexpr const char* SETTINGS_GROUP = "/MainFrame";
-constexpr const char* HEADINGS[NODE_COLUMNS] = {"MAC", "IP", "Mask", "Gate", "Host"};
+const char* const HEADINGS[NODE_COLUMNS] = {wxTRANSLATE("MAC"), wxTRANSLATE("IP"), wxTRANSLATE("Mask"),
+                                            wxTRANSLATE("Gate"), wxTRANSLATE("Host")};
 constexpr int START_WIDTH = 100;
 
 bool SendToDevices(const TelegramBytes* telegram, unsigned interface_index) {
@@ -49,8 +52,9 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
       m_send(std::move(send)) {
     SetIcon(wxIcon(plimdisc_xpm));
 
+    SetAccessibleListName(*m_list, _("Devices"), _("Column headings"));
     for (int column = 0; column < NODE_COLUMNS; ++column) {
-        m_list->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, START_WIDTH);
+        m_list->InsertColumn(column, wxGetTranslation(HEADINGS[column]), wxLIST_FORMAT_LEFT, START_WIDTH);
     }
     BuildRowCommands();
 
@@ -142,7 +146,7 @@ void MainFrame::ShowRows(bool rebuilt) {
         m_selected_mac.clear();
         m_highlighted_row = -1;
     }
-    m_list->SetItemCount(static_cast<long>(m_view.RowCount()));
+    m_list->ShowRowCount(m_view.RowCount());
     SelectDevice();
     m_list->FitColumns();
     m_list->Refresh();

@@ -140,7 +140,7 @@ void MainFrame::ShowView() {
     // The same rows in another order or filter: the widths stay.
     {
         wxWindowUpdateLocker frozen(m_list);
-        m_list->SetItemCount(static_cast<long>(m_view.RowCount()));
+        m_list->ShowRowCount(m_view.RowCount());
         SelectDevice();
         m_list->Refresh();
     }

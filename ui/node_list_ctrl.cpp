@@ -103,13 +103,34 @@ int NodeListCtrl::OnGetItemImage(long item) const {
     return IMAGE_NONE;
 }
 
+void NodeListCtrl::ShowRowCount(std::size_t rows) {
+    // An empty list has no current row; the list does not pick one by itself
+    // when rows come, so arrows, Enter and Space would do nothing.
+    const bool had_rows = GetItemCount() > 0;
+    SetItemCount(static_cast<long>(rows));
+    if (!had_rows && rows > 0) SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+}
+
 void NodeListCtrl::OnChar(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     const bool activates = key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE;
-    if (activates && (event.ShiftDown() || event.RawControlDown() || GetSelectedItemCount() == 0)) {
+    if (activates && (event.ShiftDown() || event.RawControlDown())) {
         // Ctrl+Space still toggles the selection, as the list does by itself.
         if (key == WXK_SPACE && event.RawControlDown() && !event.ShiftDown()) event.Skip();
         return;
+    }
+    if (event.GetModifiers() == wxMOD_NONE && GetItemCount() > 0 && GetSelectedItemCount() == 0) {
+        // The list would move past the current row (Up, Down) and activates
+        // only a selected one: the first key picks the current row, and Enter
+        // goes on to open it.
+        if (key == WXK_UP || key == WXK_DOWN || activates) {
+            long current = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+            if (current < 0) current = 0;
+            SetItemState(current, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+            EnsureVisible(current);
+            if (key != WXK_RETURN && key != WXK_NUMPAD_ENTER) return;
+        }
     }
     event.Skip();
 }

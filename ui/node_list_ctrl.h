@@ -24,9 +24,14 @@ inline constexpr int ROW_IMAGE_SIZE = 16;
 // reply costs the same however many rows there are. The control owns the
 // table and the view; the table measures its texts through the control in
 // idle time, a few milliseconds at a time, and the columns widen as texts are
-// measured. Shift or Ctrl with Enter or Space does not activate a row, and
-// neither key does without a selection. The Menu key and Shift+F10 ask for
-// the context menu of the selected row.
+// measured. Shift or Ctrl with Enter or Space does not activate a row. The
+// Menu key and Shift+F10 ask for the context menu of the selected row.
+//
+// Keys work as soon as there are rows: a list that gets rows while it has
+// none (and so no current row) makes the top row the current one, focused
+// but not selected. With nothing selected, the first Up or Down selects the
+// current row instead of moving past it, Space selects it, and Enter
+// activates it.
 class NodeListCtrl : public wxListCtrl {
 public:
     explicit NodeListCtrl(wxWindow* parent);
@@ -40,6 +45,9 @@ public:
     void FitColumns();
 
     bool SetFont(const wxFont& font) override;
+
+    // Sets the number of rows shown (the table's first `rows`).
+    void ShowRowCount(std::size_t rows);
 
     // Gives each row's DeviceFlag bits; the row shows the most serious one's
     // icon. Null shows none.

@@ -13,6 +13,7 @@
 #include <wx/toplevel.h>
 #include <wx/translation.h>
 
+#include "ui/accessible_name.h"
 #include "ui/text_bytes.h"
 #include "ui/update_question.h"
 
@@ -57,14 +58,19 @@ void NodeSetupView::ShowView(wxPanel* panel, wxTopLevelWindow* frame) {
                             wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER | wxBORDER_SUNKEN, wxDefaultValidator,
                             "properties");
     m_list->SetFont(wxFont(wxFontInfo(panel->GetFont().GetPointSize()).Family(wxFONTFAMILY_TELETYPE)));
-    auto* ok = new wxButton(panel, wxID_OK, "OK");
-    auto* cancel = new wxButton(panel, wxID_CANCEL, "Cancel");
+    auto* ok = new wxButton(panel, wxID_OK, _("OK"));
+    auto* cancel = new wxButton(panel, wxID_CANCEL, _("Cancel"));
+    // The tick, the cross, the field and the list have no text of their own.
+    SetAccessibleName(*confirm, _("Commit the value"));
+    SetAccessibleName(*revert, _("Drop the typed value"));
+    SetAccessibleName(*m_field, _("Value of the selected setting"));
+    SetAccessibleListName(*m_list, _("Settings"));
 
-    m_list->AppendColumn("Name");
-    m_list->AppendColumn("Value");
+    m_list->AppendColumn(_("Name"));
+    m_list->AppendColumn(_("Value"));
     int name_width = 0;
     for (long line = 0; line < PROPERTY_COUNT; ++line) {
-        const char* name = LineName(LineOf(line));
+        const wxString name = wxGetTranslation(LineName(LineOf(line)));
         m_list->InsertItem(line, name);
         m_list->SetItem(line, VALUE_COLUMN, ShownInCell(m_values[line]));
         name_width = std::max(name_width, m_list->GetTextExtent(name).GetWidth());
@@ -175,10 +181,11 @@ std::optional<SetupValues> NodeSetupView::CheckedValues() {
 void NodeSetupView::ShowProblem(const SetupProblem& problem, const wxString& text) {
     const auto line = static_cast<long>(problem.line);
     wxMessageDialog box(m_frame,
-                        wxString::Format(_("%s: \"%s\" is not valid."), LineName(problem.line), ShownInCell(text)),
+                        wxString::Format(_("%s: \"%s\" is not valid."), wxGetTranslation(LineName(problem.line)),
+                                         ShownInCell(text)),
                         _("Setup"), wxOK | wxICON_WARNING);
     box.SetExtendedMessage(wxString::Format(_("Expected %s.\n\nNothing has been sent."),
-                                            wxString::FromUTF8(problem.expected)));
+                                            wxGetTranslation(wxString::FromUTF8(problem.expected))));
     box.ShowModal();
     if (m_closed) return;
     m_list->SetItemState(line, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,

@@ -13,6 +13,7 @@
 #include <wx/log.h>
 #include <wx/stdpaths.h>
 #include <wx/toplevel.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 
 namespace plim {
@@ -62,19 +63,25 @@ Placement ReadPlacement(const wxString& group) {
     return placement;
 }
 
-void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement) {
-    window.Move(placement.x, placement.y);
+Positioning DisplayPositioning() {
+    return wxGetDisplayInfo().type == wxDisplayWayland ? Positioning::BY_COMPOSITOR : Positioning::BY_PROGRAM;
+}
+
+void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement, Positioning positioning) {
+    if (positioning == Positioning::BY_PROGRAM) window.Move(placement.x, placement.y);
     window.SetClientSize(placement.w, placement.h);
 }
 
-void WritePlacement(const wxString& group, const wxTopLevelWindow& window) {
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window, Positioning positioning) {
     wxLogNull quiet;
     wxConfigBase* store = wxConfigBase::Get();
     if (store == nullptr) return;
-    const wxPoint position = window.GetPosition();
+    if (positioning == Positioning::BY_PROGRAM) {
+        const wxPoint position = window.GetPosition();
+        store->Write(Key(group, "x"), static_cast<long>(position.x));
+        store->Write(Key(group, "y"), static_cast<long>(position.y));
+    }
     const wxSize client = window.GetClientSize();
-    store->Write(Key(group, "x"), static_cast<long>(position.x));
-    store->Write(Key(group, "y"), static_cast<long>(position.y));
     store->Write(Key(group, "w"), static_cast<long>(client.x));
     store->Write(Key(group, "h"), static_cast<long>(client.y));
 }
@@ -86,11 +93,11 @@ bool ReleaseSettingsStore() {
     errno = 0;
     if (store->Flush()) return true;
     const int error = errno;
-    wxString where;
-    if (wxTheApp != nullptr) where = " to " + wxFileConfig::GetLocalFileName(wxTheApp->GetAppName());
-    const wxString reason = error != 0 ? wxString(": ") + std::strerror(error) : wxString();
-    std::fprintf(stderr, "plim-discoverer: could not save the window placement%s%s\n", where.utf8_str().data(),
-                 reason.utf8_str().data());
+    wxString message = wxTheApp != nullptr ? wxString::Format(_("could not save the window placement to %s"),
+                                                              wxFileConfig::GetLocalFileName(wxTheApp->GetAppName()))
+                                           : wxString(_("could not save the window placement"));
+    if (error != 0) message += wxString(": ") + std::strerror(error);
+    std::fprintf(stderr, "plim-discoverer: %s\n", message.utf8_str().data());
     return false;
 }
 

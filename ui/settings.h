@@ -28,13 +28,25 @@ void PrepareSettingsStore();
 // written back and nothing is reported.
 Placement ReadPlacement(const wxString& group);
 
-// Moves `window` to the placement and sets its client size, without any
-// range test.
-void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement);
+// Who puts windows on the screen. Under Wayland the compositor does: a move
+// is ignored and a window's position is no screen position (it reads as
+// the offset of its decorations), so only the size is the program's.
+enum class Positioning { BY_PROGRAM, BY_COMPOSITOR };
+
+// BY_COMPOSITOR on a Wayland display, otherwise BY_PROGRAM.
+Positioning DisplayPositioning();
+
+// Moves `window` to the placement (unless the compositor places windows)
+// and sets its client size, without any range test.
+void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement,
+                    Positioning positioning = DisplayPositioning());
 
 // Writes the window's position and client size to "x", "y", "w", "h" of
-// `group`, in that order. Does nothing without a store; reports nothing.
-void WritePlacement(const wxString& group, const wxTopLevelWindow& window);
+// `group`, in that order; where the compositor places windows only "w" and
+// "h", so that a position stored in an X11 session stays as it was. Does
+// nothing without a store; reports nothing.
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window,
+                    Positioning positioning = DisplayPositioning());
 
 // Detaches the store from the library, writes it out and deletes it. When
 // it cannot be written, says so on standard error in one line (no dialog:

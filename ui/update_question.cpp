@@ -37,7 +37,7 @@ UpdateQuestion::UpdateQuestion(wxWindow* parent, const std::vector<SetupChange>&
         // name: old → new, aligned in columns.
         auto* table = new wxFlexGridSizer(4, gap / 2, gap);
         for (const SetupChange& change : changes) {
-            const wxString name = wxString(LineName(change.line)) + ":";
+            const wxString name = wxGetTranslation(LineName(change.line)) + ":";
             const wxString before = Shown(change, change.before);
             const wxString after = Shown(change, change.after);
             table->Add(new wxStaticText(this, wxID_ANY, name));

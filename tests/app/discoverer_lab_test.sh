@@ -1,6 +1,6 @@
 #!/bin/bash
 # plim-discoverer end to end, in the lab under Xvfb with openbox:
-#   the library's command line (help, unknown option, stray parameter) ends
+#   the library's command line (unknown option, stray parameter) ends
 #   the program before any window and writes nothing;
 #   a normal run answers the simulator's devices with its start-up query,
 #   writes nothing while it runs and the four placement keys when the window
@@ -46,6 +46,7 @@ has_four_keys() { # settings file
 }
 
 # --- the library's command line: no window, nothing written, non-zero status
+# (--help and --version answer before the library starts: app.command_line_without_display)
 refused() { # name expected-stderr-text args...
     local name=$1 expected=$2 config="$work/$1-config"
     shift 2
@@ -58,8 +59,6 @@ refused() { # name expected-stderr-text args...
     check "$name: ... and the verbose switch" grep -qE -- '--verbose[[:space:]]+generate verbose log messages' "$work/$name.err"
     check "$name: no main window was made (nothing written to the settings)" [ ! -e "$config/PlimDiscoverer.conf" ]
 }
-refused help "Usage:" --help
-refused short_help "Usage:" -h
 refused unknown_option "Unknown long option 'bogus'" --bogus
 refused stray_parameter "Unexpected parameter 'foo'" foo
 

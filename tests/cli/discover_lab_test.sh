@@ -162,6 +162,27 @@ check "refused commands sent nothing (only the probe's query arrived)" \
 run help --help
 check "--help exits 0 and names the port" grep -q 'UDP port 10999' "$work/help.out"
 
+# --- in German: messages and the table's headings; JSON, CSV and what is sent as they are
+run_german() { # name args...
+    local name=$1
+    shift
+    timeout 60 env LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 "$discover" "$@" >"$work/$name.out" 2>"$work/$name.err"
+    echo $? >"$work/$name.status"
+}
+run_german de_table list --timeout 1
+check "German: the table's headings" grep -qE '^MAC +IP +Maske +Gateway +Eingest\. IP +Host$' "$work/de_table.out"
+run list_en list --json
+run_german de_json list --json
+check "German: list --json is the same as in English" \
+    diff -u <(json_devices "$work/list_en.out") <(json_devices "$work/de_json.out")
+run_german de_bad set 02:00:5E:10:02 --ip 198.18.0.52
+check "German: a bad MAC exits 2" [ "$(status_of de_bad)" = 2 ]
+check "German: ... and says so in German" \
+    grep -qxF "plim-discover: '02:00:5E:10:02' ist keine MAC-Adresse (sechs Paare von Hex-Ziffern, durch Doppelpunkte verbunden, z. B. 02:00:5E:00:00:01)" \
+    "$work/de_bad.err"
+run_german de_help --help
+check "German: --help" grep -q '^Aufruf: plim-discover list' "$work/de_help.out"
+
 # --- port 10999 taken by another program
 if hold_discovery_port 30; then
     run port_taken list --timeout 0.5

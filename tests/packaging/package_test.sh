@@ -2,8 +2,10 @@
 # The Debian package, from a built tree to a running program:
 #   package_test.sh build BUILD_DIR OUT_DIR
 #       builds the package with CPack into OUT_DIR (a fixture for the others)
-#   package_test.sh contents OUT_DIR SOURCE_DIR
+#   package_test.sh contents OUT_DIR SOURCE_DIR MAINTAINER
 #       unpacks it into a fresh root and checks its control data and files
+#   package_test.sh lintian OUT_DIR
+#       runs lintian on it: no errors, no warnings
 #   package_test.sh start OUT_DIR
 #       (in the lab, under Xvfb with openbox) starts the installed program
 #       from that root, waits for its window, closes it as a user does and
@@ -44,6 +46,7 @@ build)
 contents)
     out=$2
     source_dir=$3
+    maintainer=$4
     deb=$(the_package "$out") || exit 1
     root="$out/root-contents"
     trap 'rm -rf "$root"' EXIT
@@ -51,6 +54,19 @@ contents)
 
     field() { dpkg-deb -f "$deb" "$1"; }
     check "package name" [ "$(field Package)" = plim-discoverer ]
+    check "maintainer from the build ($(field Maintainer))" [ "$(field Maintainer)" = "$maintainer" ]
+    doc="$root/usr/share/doc/plim-discoverer"
+    check "machine-readable copyright file naming the MIT (Expat) licence" \
+        grep -qx 'License: Expat' "$doc/copyright"
+    check "... with the licence text of LICENSE" \
+        grep -qF ' THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR' "$doc/copyright"
+    check "... and the maintainer as contact" grep -qxF "Upstream-Contact: $maintainer" "$doc/copyright"
+    changelog="$out/changelog-contents"
+    zcat "$doc/changelog.gz" >"$changelog"
+    check "German catalogue" msgunfmt "$root/usr/share/locale/de/LC_MESSAGES/plim-discoverer.mo" -o /dev/null
+    check "changelog entry of this version, signed by the maintainer" \
+        [ "$(dpkg-parsechangelog -l "$changelog" -S Version)/$(dpkg-parsechangelog -l "$changelog" -S Maintainer)" = "$(field Version)/$maintainer" ]
+    rm -f "$changelog"
     check "a one-line summary over a long description" \
         [ "$(field Description | sed -n 2p)" = " Plim/OS Discoverer broadcasts a query on UDP port 10999 and lists every" ]
     check "architecture of this machine" [ "$(field Architecture)" = "$(dpkg --print-architecture)" ]
@@ -97,8 +113,17 @@ contents)
         "$root/usr/lib/firewalld/services/plim-discoverer.xml"
     check "ufw profile" "$source_dir/tests/packaging/check_metadata.sh" ufw "$root/etc/ufw/applications.d/plim-discoverer"
     # Nothing else: no headers, static libraries or build leftovers.
-    unexpected=$(cd "$root" && find . -type f | grep -Ev '^\./usr/bin/plim-(discoverer|devsim|discover)$|^\./usr/share/(man/man1/[a-z-]+\.1\.gz|applications/plim-discoverer\.desktop|metainfo/com\.velmor\.plimdiscoverer\.metainfo\.xml|icons/hicolor/[0-9a-z]+/apps/plim-discoverer\.(png|svg))$|^\./usr/share/doc/plim-discoverer/README\.md$|^\./usr/lib/firewalld/services/plim-discoverer\.xml$|^\./etc/ufw/applications\.d/plim-discoverer$')
+    unexpected=$(cd "$root" && find . -type f | grep -Ev '^\./usr/bin/plim-(discoverer|devsim|discover)$|^\./usr/share/(man/man1/[a-z-]+\.1\.gz|applications/plim-discoverer\.desktop|metainfo/com\.velmor\.plimdiscoverer\.metainfo\.xml|icons/hicolor/[0-9a-z]+/apps/plim-discoverer\.(png|svg)|doc/plim-discoverer/(copyright|changelog\.gz|README\.md)|locale/[a-z_]+/LC_MESSAGES/plim-discoverer\.mo)$|^\./usr/lib/firewalld/services/plim-discoverer\.xml$|^\./etc/ufw/applications\.d/plim-discoverer$')
     check "no unexpected files (${unexpected//$'\n'/ })" [ -z "$unexpected" ]
+    finish
+    ;;
+
+lintian)
+    out=$2
+    deb=$(the_package "$out") || exit 1
+    # Errors and warnings only; lintian as root says so, which is no finding.
+    findings=$(lintian --fail-on none "$deb" 2>&1 | grep -E '^[EW]: ')
+    check "lintian reports no errors or warnings${findings:+: $findings}" [ -z "$findings" ]
     finish
     ;;
 

@@ -554,6 +554,80 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ActivationTest,
                                          Gesture{"ShiftSpace", WXK_SPACE, wxMOD_SHIFT, false}),
                          [](const testing::TestParamInfo<Gesture>& info) { return std::string(info.param.name); });
 
+// The keys a person presses first, with the focus in the list before any
+// reply came: the top row is the current one, so no click or Tab is needed.
+struct FirstKey {
+    const char* name;
+    int key;
+    bool opens_setup;  // otherwise it selects the top row
+};
+
+// The list control or the window its rows are drawn in (the library reports
+// either, depending on where the focus arrived).
+bool ListHasFocus(const NodeListCtrl& list) {
+    const wxWindow* focus = wxWindow::FindFocus();
+    return focus != nullptr && (focus == &list || focus == list.GetTargetWindow());
+}
+
+class FirstKeyTest : public MainFrameTest, public testing::WithParamInterface<FirstKey> {};
+
+TEST_P(FirstKeyTest, RepliesAfterTheFocusMakeTheTopRowCurrentAndTheFirstKeyActsOnIt) {
+    const FirstKey first = GetParam();
+    Window window;
+    auto* list = dynamic_cast<NodeListCtrl*>(window.list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    ASSERT_TRUE(WaitFor([&] { return ListHasFocus(*list); })) << "the list has the focus";
+    window.Deliver({Reply(1, 0, "oldest"), Reply(2, 0, "middle"), Reply(3, 0, "newest")});
+    ASSERT_TRUE(window.WaitForRows(3));
+    EXPECT_NE(list->GetItemState(0, wxLIST_STATE_FOCUSED), 0) << "the top row is current";
+    EXPECT_EQ(list->GetSelectedItemCount(), 0) << "... but not selected";
+
+    test::PressKey(first.key);
+    if (first.opens_setup) {
+        EXPECT_TRUE(WaitFor([&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"newest"}; }));
+        CloseSetupWindows(window.frame);
+        return;
+    }
+    EXPECT_TRUE(WaitFor([&] { return list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }))
+        << "the newest device, not the one below it";
+    test::Settle();
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+    EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
+    // From there the keys go on as usual: the next Down moves one row.
+    test::PressKey(WXK_DOWN);
+    EXPECT_TRUE(WaitFor([&] { return list->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FirstKeyTest,
+                         testing::Values(FirstKey{"Down", WXK_DOWN, false}, FirstKey{"Up", WXK_UP, false},
+                                         FirstKey{"Space", WXK_SPACE, false}, FirstKey{"Enter", WXK_RETURN, true}),
+                         [](const testing::TestParamInfo<FirstKey>& info) { return std::string(info.param.name); });
+
+TEST_F(MainFrameTest, RowsBackAfterEmptyingOrRebuildingHaveTheTopRowCurrentAgain) {
+    Window window;
+    auto* list = dynamic_cast<NodeListCtrl*>(window.list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    ASSERT_TRUE(WaitFor([&] { return ListHasFocus(*list); }));
+    window.Deliver({Reply(1, 0, "first"), Reply(2, 0, "second")});
+    ASSERT_TRUE(window.WaitForRows(2));
+    test::PressKey(WXK_RETURN);  // opens "second" and empties the rows
+    ASSERT_TRUE(window.WaitForRows(0));
+    CloseSetupWindows(window.frame);
+    window.Deliver({Reply(3, 0, "third")});
+    ASSERT_TRUE(window.WaitForRows(1));
+    EXPECT_NE(list->GetItemState(0, wxLIST_STATE_FOCUSED), 0) << "after emptying";
+
+    window.Deliver({Reply(1, 1, "first")});  // known: every row rebuilt
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "first"; }));
+    EXPECT_NE(list->GetItemState(0, wxLIST_STATE_FOCUSED), 0) << "after a rebuild";
+    EXPECT_EQ(list->GetSelectedItemCount(), 0);
+    ASSERT_TRUE(WaitFor([&] { return ListHasFocus(*list); })) << "focus back in the list";
+    test::PressKey(WXK_DOWN);
+    EXPECT_TRUE(WaitFor([&] { return list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }));
+}
+
 TEST_F(MainFrameTest, TheSelectedRowStaysWithItsDeviceWhenNewRowsGoOnTop) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));

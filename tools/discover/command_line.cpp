@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "tools/discover/translated.h"
 
 namespace plim::cli {
 namespace {
@@ -46,7 +47,7 @@ public:
         const std::string prefix = std::string(name) + "=";
         if (option.rfind(prefix, 0) == 0) return option.substr(prefix.size());
         if (AtEnd()) {
-            *error = std::string(name) + " needs a value";
+            *error = Formatted(Translated("%s needs a value"), name);
             return std::nullopt;
         }
         return Take();
@@ -70,14 +71,15 @@ std::optional<std::chrono::milliseconds> TimeoutValue(ArgumentReader& reader, co
     if (!text) return std::nullopt;
     const auto timeout = ParseSeconds(*text);
     if (!timeout || *timeout < MIN_TIMEOUT || *timeout > MAX_TIMEOUT) {
-        *error = "--timeout needs a number of seconds from 0.1 to 600, not " + Quoted(*text);
+        *error = Formatted(Translated("--timeout needs a number of seconds from 0.1 to 600, not %s"), Quoted(*text));
         return std::nullopt;
     }
     return timeout;
 }
 
 std::string ValueError(std::string_view option, const std::string& text, const SetupProblem& problem) {
-    return std::string(option) + ": " + Quoted(text) + " is not valid; expected " + problem.expected;
+    return Formatted(Translated("%s: %s is not valid; expected %s"), option, Quoted(text),
+                     Translated(problem.expected.c_str()));
 }
 
 Request ParseList(ArgumentReader& reader) {
@@ -96,12 +98,12 @@ Request ParseList(ArgumentReader& reader) {
             if (!timeout) return UsageError{error};
             request.timeout = *timeout;
         } else if (!argument.empty() && argument[0] == '-') {
-            return UsageError{"unknown option " + Quoted(argument) + " for list"};
+            return UsageError{Formatted(Translated("unknown option %s for list"), Quoted(argument))};
         } else {
-            return UsageError{"list takes no argument " + Quoted(argument)};
+            return UsageError{Formatted(Translated("list takes no argument %s"), Quoted(argument))};
         }
     }
-    if (json && csv) return UsageError{"--json and --csv exclude each other"};
+    if (json && csv) return UsageError{Translated("--json and --csv exclude each other")};
     if (json) request.format = OutputFormat::Json;
     if (csv) request.format = OutputFormat::Csv;
     return request;
@@ -138,22 +140,22 @@ Request ParseSet(ArgumentReader& reader) {
             if (!timeout) return UsageError{error};
             request.timeout = *timeout;
         } else if (!argument.empty() && argument[0] == '-') {
-            return UsageError{"unknown option " + Quoted(argument) + " for set"};
+            return UsageError{Formatted(Translated("unknown option %s for set"), Quoted(argument))};
         } else if (have_mac) {
-            return UsageError{"set takes one MAC address, not also " + Quoted(argument)};
+            return UsageError{Formatted(Translated("set takes one MAC address, not also %s"), Quoted(argument))};
         } else {
             const auto mac = ReadStrictMac(argument);
             if (!mac) {
-                return UsageError{Quoted(argument) +
-                                  " is not a MAC address (six pairs of hex digits joined by colons, e.g. "
-                                  "02:00:5E:00:00:01)"};
+                return UsageError{Formatted(Translated("%s is not a MAC address (six pairs of hex digits joined by "
+                                                       "colons, e.g. 02:00:5E:00:00:01)"),
+                                            Quoted(argument))};
             }
             request.mac = *mac;
             have_mac = true;
         }
     }
-    if (!have_mac) return UsageError{"set needs the MAC address of the device"};
-    if (!have_value) return UsageError{"nothing to set: give --ip, --mask, --gate or --host"};
+    if (!have_mac) return UsageError{Translated("set needs the MAC address of the device")};
+    if (!have_value) return UsageError{Translated("nothing to set: give --ip, --mask, --gate or --host")};
     return request;
 }
 
@@ -165,20 +167,24 @@ Request ParseCommandLine(const std::vector<std::string>& arguments) {
         return HelpRequest{};
     }
     ArgumentReader reader(arguments);
-    if (reader.AtEnd()) return UsageError{"no command given: use list or set"};
+    if (reader.AtEnd()) return UsageError{Translated("no command given: use list or set")};
     const std::string& command = reader.Take();
     if (command == "--version") {
-        if (!reader.AtEnd()) return UsageError{"--version takes no arguments"};
+        if (!reader.AtEnd()) return UsageError{Translated("--version takes no arguments")};
         return VersionRequest{};
     }
     if (command == "list") return ParseList(reader);
     if (command == "set") return ParseSet(reader);
-    if (!command.empty() && command[0] == '-') return UsageError{"unknown option " + Quoted(command)};
-    return UsageError{"unknown command " + Quoted(command) + ": use list or set"};
+    if (!command.empty() && command[0] == '-') {
+        return UsageError{Formatted(Translated("unknown option %s"), Quoted(command))};
+    }
+    return UsageError{Formatted(Translated("unknown command %s: use list or set"), Quoted(command))};
 }
 
 std::string HelpText() {
-    return R"(Usage: plim-discover list [--timeout S] [--json | --csv]
+    // TRANSLATORS: keep the commands, options and values (list, set, --json,
+    // MAC, 198.18.0.20 ...) as they are; they are typed as shown.
+    return Translated(R"(Usage: plim-discover list [--timeout S] [--json | --csv]
        plim-discover set MAC [--ip A] [--mask A] [--gate A] [--host NAME] [--timeout S]
        plim-discover --help | --version
 
@@ -223,7 +229,7 @@ the device does not show the new values; 2 bad arguments, nothing sent;
 3 port 10999 in use or nothing could be sent; 4 set: no device with that
 MAC answered; 5 replies were dropped (list: devices may be missing; set:
 the device's reply or answer may be among them), how many on stderr.
-)";
+)");
 }
 
 }  // namespace plim::cli

@@ -13,6 +13,7 @@
 #include "tools/discover/command_line.h"
 #include "tools/discover/node_output.h"
 #include "tools/discover/reply_collector.h"
+#include "tools/discover/translated.h"
 #include "model/node_info.h"
 #include "model/set_telegram.h"
 
@@ -27,15 +28,17 @@ int Fail(int status, const std::string& message) {
 }
 
 std::string Seconds(std::chrono::milliseconds duration) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g s", static_cast<double>(duration.count()) / 1000.0);
-    return text;
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", static_cast<double>(duration.count()) / 1000.0);
+    // TRANSLATORS: a number of seconds, e.g. "2 s"
+    return Formatted(Translated("%s s"), number);
 }
 
 void WarnWithoutInterfaces() {
     if (ListBroadcastInterfaces().empty()) {
-        std::cerr << kProgram << ": warning: no network interface that can broadcast is up; "
-                  << "the query may reach no device\n";
+        std::cerr << kProgram << ": "
+                  << Translated("warning: no network interface that can broadcast is up; the query may reach no device")
+                  << "\n";
     }
 }
 
@@ -58,8 +61,8 @@ std::vector<TelegramBytes> Telegrams(const std::vector<ReceivedReply>& replies) 
 }
 
 std::string Describe(const NodeInfo& node) {
-    return "host " + QuotedHost(node.host) + ", configured IP " + node.config_ip + ", mask " + node.mask +
-           ", gate " + node.gate;
+    return Formatted(Translated("host %s, configured IP %s, mask %s, gate %s"), QuotedHost(node.host), node.config_ip,
+                     node.mask, node.gate);
 }
 
 int RunList(const ListRequest& request) {
@@ -69,11 +72,12 @@ int RunList(const ListRequest& request) {
     if (!collector.Start(&error)) return Fail(EXIT_NETWORK, error);
     const auto replies = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout,
                                              [](const std::vector<ReceivedReply>&) { return false; });
-    if (collector.ReceiverFailed()) return Fail(EXIT_NETWORK, "lost UDP port 10999 to another program");
+    if (collector.ReceiverFailed()) return Fail(EXIT_NETWORK, Translated("lost UDP port 10999 to another program"));
     const auto nodes = LatestByMac(Telegrams(replies));
     std::cout << FormatNodes(nodes, request.format) << std::flush;
     if (nodes.empty() && request.format == OutputFormat::Table) {
-        std::cerr << kProgram << ": no device answered within " << Seconds(request.timeout) << "\n";
+        std::cerr << kProgram << ": " << Formatted(Translated("no device answered within %s"), Seconds(request.timeout))
+                  << "\n";
     }
     return ReportDrops(collector) ? EXIT_DROPPED : EXIT_OK;
 }
@@ -83,12 +87,12 @@ std::string Differences(const NodeInfo& now, const NodeInfo& sent) {
     const auto add = [&](const char* what, const std::string& shown, const std::string& wanted) {
         if (shown == wanted) return;
         if (!text.empty()) text += ", ";
-        text += std::string(what) + " " + shown + " (sent " + wanted + ")";
+        text += Formatted(Translated("%s %s (sent %s)"), Translated(what), shown, wanted);
     };
-    add("host", QuotedHost(now.host), QuotedHost(sent.host));
-    add("configured IP", now.config_ip, sent.config_ip);
-    add("mask", now.mask, sent.mask);
-    add("gate", now.gate, sent.gate);
+    add(TranslatedLater("host"), QuotedHost(now.host), QuotedHost(sent.host));
+    add(TranslatedLater("configured IP"), now.config_ip, sent.config_ip);
+    add(TranslatedLater("mask"), now.mask, sent.mask);
+    add(TranslatedLater("gate"), now.gate, sent.gate);
     return text;
 }
 
@@ -108,18 +112,25 @@ int RunSet(const SetRequest& request) {
     });
     const auto found = std::find_if(before.rbegin(), before.rend(), from_device);
     if (found == before.rend()) {
-        if (collector.ReceiverFailed()) return Fail(EXIT_NETWORK, "lost UDP port 10999 to another program");
+        if (collector.ReceiverFailed()) {
+            return Fail(EXIT_NETWORK, Translated("lost UDP port 10999 to another program"));
+        }
         // Its reply may be among those lost.
         if (ReportDrops(collector)) {
-            return Fail(EXIT_DROPPED, "no reply of " + mac_text + " arrived within " + Seconds(request.timeout));
+            return Fail(EXIT_DROPPED,
+                        Formatted(Translated("no reply of %s arrived within %s"), mac_text, Seconds(request.timeout)));
         }
-        return Fail(EXIT_NOT_FOUND, "no device with MAC " + mac_text + " answered within " + Seconds(request.timeout));
+        return Fail(EXIT_NOT_FOUND, Formatted(Translated("no device with MAC %s answered within %s"), mac_text,
+                                              Seconds(request.timeout)));
     }
     const NodeInfo device(found->telegram, found->interface_index);
-    std::cout << "Found " << device.mac << ": " << Describe(device) << "\n";
+    std::cout << Formatted(Translated("Found %s: %s"), device.mac, Describe(device)) << "\n";
     if (!request.values.host && device.host.size() > HOST_SIZE - 1) {
-        std::cerr << kProgram << ": note: the host name " << QuotedHost(device.host)
-                  << " fills all 16 bytes; a set telegram carries at most 15, so it is cut\n";
+        std::cerr << kProgram << ": "
+                  << Formatted(Translated("note: the host name %s fills all 16 bytes; a set telegram carries at most "
+                                          "15, so it is cut"),
+                               QuotedHost(device.host))
+                  << "\n";
     }
 
     // Exactly as the setup window builds it: the values not given go back as
@@ -129,10 +140,12 @@ int RunSet(const SetRequest& request) {
     const std::size_t replies_before_set = before.size();
     // Through the card the device answered on only: no other segment hears it.
     if (!SendTelegramThrough(set_telegram, device.interface_index)) {
-        return Fail(EXIT_NETWORK, "could not send the set telegram");
+        return Fail(EXIT_NETWORK, Translated("could not send the set telegram"));
     }
-    std::cout << "Sent: " << Describe(sent) << std::endl;
-    if (!SendTelegram(nullptr)) return Fail(EXIT_NETWORK, "could not send the query after the set telegram");
+    std::cout << Formatted(Translated("Sent: %s"), Describe(sent)) << std::endl;
+    if (!SendTelegram(nullptr)) {
+        return Fail(EXIT_NETWORK, Translated("could not send the query after the set telegram"));
+    }
 
     // Only replies that arrive after the set telegram count.
     const auto since_set = [&](const std::vector<ReceivedReply>& replies) {
@@ -148,7 +161,7 @@ int RunSet(const SetRequest& request) {
                                            });
     const auto answers = since_set(after);
     if (std::any_of(answers.begin(), answers.end(), confirms)) {
-        std::cout << "Confirmed: " << device.mac << " now shows the new values.\n";
+        std::cout << Formatted(Translated("Confirmed: %s now shows the new values."), device.mac) << "\n";
         // Confirmed is confirmed: lost replies of other devices change nothing.
         ReportDrops(collector);
         return EXIT_OK;
@@ -157,11 +170,13 @@ int RunSet(const SetRequest& request) {
     const auto last_answer = std::find_if(answers.rbegin(), answers.rend(), from_device);
     if (last_answer == answers.rend()) {
         // Its answer may be among those lost.
-        return Fail(dropped ? EXIT_DROPPED : EXIT_NOT_CONFIRMED, "not confirmed: " + device.mac + " did not answer again within " +
-                                            Seconds(request.timeout) + " after the set telegram");
+        return Fail(dropped ? EXIT_DROPPED : EXIT_NOT_CONFIRMED,
+                    Formatted(Translated("not confirmed: %s did not answer again within %s after the set telegram"),
+                              device.mac, Seconds(request.timeout)));
     }
     return Fail(EXIT_NOT_CONFIRMED,
-                "not confirmed: " + device.mac + " still shows " + Differences(NodeInfo(last_answer->telegram), sent));
+                Formatted(Translated("not confirmed: %s still shows %s"), device.mac,
+                          Differences(NodeInfo(last_answer->telegram), sent)));
 }
 
 }  // namespace
@@ -169,10 +184,11 @@ int RunSet(const SetRequest& request) {
 
 int main(int argc, char** argv) {
     using namespace plim::cli;
+    UseUserLanguage();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const Request request = ParseCommandLine(arguments);
     if (const auto* usage = std::get_if<UsageError>(&request)) {
-        std::cerr << "plim-discover: " << usage->message << "\nTry 'plim-discover --help'.\n";
+        std::cerr << "plim-discover: " << usage->message << "\n" << Translated("Try 'plim-discover --help'.") << "\n";
         return EXIT_USAGE;
     }
     if (std::holds_alternative<HelpRequest>(request)) {

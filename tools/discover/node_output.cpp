@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <map>
 
+#include "tools/discover/translated.h"
+
 namespace plim::cli {
 namespace {
 
@@ -36,12 +38,12 @@ std::size_t DisplayWidth(const std::string& utf8) {
 }
 
 const std::array<Column, 6> kColumns = {{
-    {"MAC", [](const NodeInfo& node) { return node.mac; }},
-    {"IP", [](const NodeInfo& node) { return node.ip; }},
-    {"Mask", [](const NodeInfo& node) { return node.mask; }},
-    {"Gate", [](const NodeInfo& node) { return node.gate; }},
-    {"Config IP", [](const NodeInfo& node) { return node.config_ip; }},
-    {"Host", [](const NodeInfo& node) { return Printable(HostAsUtf8(node.host)); }},
+    {TranslatedLater("MAC"), [](const NodeInfo& node) { return node.mac; }},
+    {TranslatedLater("IP"), [](const NodeInfo& node) { return node.ip; }},
+    {TranslatedLater("Mask"), [](const NodeInfo& node) { return node.mask; }},
+    {TranslatedLater("Gate"), [](const NodeInfo& node) { return node.gate; }},
+    {TranslatedLater("Config IP"), [](const NodeInfo& node) { return node.config_ip; }},
+    {TranslatedLater("Host"), [](const NodeInfo& node) { return Printable(HostAsUtf8(node.host)); }},
 }};
 
 }  // namespace
@@ -58,7 +60,7 @@ std::vector<NodeInfo> LatestByMac(const std::vector<TelegramBytes>& replies) {
 std::string FormatTable(const std::vector<NodeInfo>& nodes) {
     std::array<std::size_t, kColumns.size()> widths{};
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
-        widths[c] = DisplayWidth(kColumns[c].title);
+        widths[c] = DisplayWidth(Translated(kColumns[c].title));
         for (const auto& node : nodes) widths[c] = std::max(widths[c], DisplayWidth(kColumns[c].text(node)));
     }
     const auto line = [&](auto&& cell) {
@@ -72,7 +74,7 @@ std::string FormatTable(const std::vector<NodeInfo>& nodes) {
         text.erase(text.find_last_not_of(' ') + 1);
         return text + "\n";
     };
-    std::string table = line([](std::size_t c) { return std::string(kColumns[c].title); });
+    std::string table = line([](std::size_t c) { return std::string(Translated(kColumns[c].title)); });
     for (const auto& node : nodes) table += line([&](std::size_t c) { return kColumns[c].text(node); });
     return table;
 }
@@ -88,17 +90,24 @@ std::string FormatNodes(const std::vector<NodeInfo>& nodes, OutputFormat format)
 
 std::string DropsMessage(const DropCounts& dropped) {
     if (dropped.Total() == 0) return {};
-    const auto count = [](std::uint64_t number, const char* one, const char* many) {
-        return std::to_string(number) + " " + (number == 1 ? one : many);
+    const auto count = [](std::uint64_t number, const char* translated) {
+        return Formatted(translated, std::to_string(number));
     };
-    std::string text = count(dropped.Total(), "reply was", "replies were") + " dropped (";
+    std::string text = count(dropped.Total(), TranslatedPlural("%s reply was dropped", "%s replies were dropped",
+                                                               dropped.Total())) +
+                       " (";
     if (dropped.by_system != 0) {
-        text += count(dropped.by_system, "datagram", "datagrams") +
-                " by the system, its receive buffer full; net.core.rmem_max allows a larger one";
+        text += count(dropped.by_system,
+                      TranslatedPlural(
+                          "%s datagram by the system, its receive buffer full; net.core.rmem_max allows a larger one",
+                          "%s datagrams by the system, its receive buffer full; net.core.rmem_max allows a larger one",
+                          dropped.by_system));
     }
     if (dropped.by_system != 0 && dropped.by_store != 0) text += "; ";
-    if (dropped.by_store != 0) text += std::to_string(dropped.by_store) + " by the receiver, its store full";
-    return text + "): devices may be missing";
+    if (dropped.by_store != 0) {
+        text += Formatted(Translated("%s by the receiver, its store full"), std::to_string(dropped.by_store));
+    }
+    return text + "): " + Translated("devices may be missing");
 }
 
 }  // namespace plim::cli

@@ -9,6 +9,7 @@
 
 #include "discovery/transport.h"
 #include "discovery/unique_fd.h"
+#include "tools/discover/translated.h"
 
 namespace plim::cli {
 namespace {
@@ -18,9 +19,10 @@ namespace {
 bool PortIsFree(std::string* error) {
     if (BindUdpPort(DISCOVERY_PORT).Valid()) return true;
     if (errno == EADDRINUSE) {
-        *error = "UDP port 10999 is in use by another program (a running Plim/OS Discoverer?); close it and try again";
+        *error = Translated(
+            "UDP port 10999 is in use by another program (a running Plim/OS Discoverer?); close it and try again");
     } else {
-        *error = std::string("cannot listen on UDP port 10999: ") + std::strerror(errno);
+        *error = Formatted(Translated("cannot listen on UDP port 10999: %s"), std::strerror(errno));
     }
     return false;
 }
@@ -52,7 +54,7 @@ ReplyCollector::ReplyCollector()
 bool ReplyCollector::Start(std::string* error) {
     if (!PortIsFree(error)) return false;
     if (!m_receiver.Run()) {
-        *error = "cannot start the receiver thread";
+        *error = Translated("cannot start the receiver thread");
         return false;
     }
     // The receiver either sends the query or ends (it lost the port), and

@@ -1,0 +1,62 @@
+#!/bin/bash
+# plim-discoverer's answers without a display: --help and --version on
+# standard output with status 0, and a start without a display ends at once
+# with one line on stderr and a non-zero status, writing no settings.
+# Usage (through plim_lab_test, no display): command_line_lab_test.sh PLIM_DISCOVERER VERSION
+set -u
+# shellcheck source=SCRIPTDIR/../support/lab-test.sh
+. "$(dirname "$0")/../support/lab-test.sh"
+
+program=$1
+version=$2
+
+require_lab
+make_work_dir
+
+# Runs the program without any display; sets $status, $out and $err.
+run_without_display() { # name args...
+    local name=$1
+    shift
+    timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY XDG_CONFIG_HOME="$work/$name-config" HOME="$work/$name-home" \
+        "$program" "$@" >"$work/$name.out" 2>"$work/$name.err"
+    status=$?
+    out=$(cat "$work/$name.out")
+    err=$(cat "$work/$name.err")
+}
+
+for help in --help -h; do
+    run_without_display help "$help"
+    check "$help: status 0 (was $status)" [ "$status" -eq 0 ]
+    check "$help: says in its first line what the program does" \
+        [ "$(head -n 1 <<<"$out")" = "Plim/OS Discoverer finds the Plim/OS devices on the local network and changes their network settings." ]
+    check "$help: lists every switch" grep -qE -- '--version[[:space:]]+show the version' <<<"$out"
+    check "$help: ... with the library's help and verbose texts" \
+        grep -qE -- '-h, --help[[:space:]]+show this help message' <<<"$out"
+    check "$help: nothing on stderr ($err)" [ -z "$err" ]
+done
+
+run_without_display version --verbose --version
+check "--version: status 0 (was $status)" [ "$status" -eq 0 ]
+check "--version: GNU first line with the version ($out)" \
+    [ "$(head -n 1 <<<"$out")" = "plim-discoverer (Plim/OS Discoverer) $version" ]
+check "--version: copyright and licence" grep -q '^License MIT' <<<"$out"
+
+# Without a display: after "--" a help switch is an argument like any other.
+for case in "plain:" "after_double_dash:-- --help" "bogus_display:"; do
+    name=${case%%:*}
+    read -r -a arguments <<<"${case#*:}"
+    if [ "$name" = bogus_display ]; then
+        # A display named but not there is no graphical session either.
+        timeout 20 env -u WAYLAND_DISPLAY DISPLAY=:77 XDG_CONFIG_HOME="$work/$name-config" \
+            "$program" >"$work/$name.out" 2>"$work/$name.err"
+        status=$?
+        err=$(cat "$work/$name.err")
+    else
+        run_without_display "$name" "${arguments[@]}"
+    fi
+    check "$name: ends by itself with a non-zero status (was $status)" [ "$status" -ne 0 ] && [ "$status" -ne 124 ]
+    check "$name: one line on stderr ($err)" [ "$(grep -c . <<<"$err")" -eq 1 ]
+    check "$name: ... that says a graphical session is needed" grep -q 'needs a graphical session' <<<"$err"
+    check "$name: no settings written" [ ! -e "$work/$name-config/PlimDiscoverer.conf" ]
+done
+finish

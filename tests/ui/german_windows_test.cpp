@@ -1,0 +1,118 @@
+// The windows under LANG=de_DE.UTF-8 (run so by ctest): the program's own
+// texts from its German catalogue, the library's from its own ("wxstd"),
+// and what is never translated (the product name, the addresses) as it is.
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/stockitem.h>
+#include <wx/toplevel.h>
+#include <wx/translation.h>
+#include <wx/uilocale.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include "discovery/telegram.h"
+#include "tests/support/gui_test.h"
+#include "ui/main_frame.h"
+#include "ui/telegram_event.h"
+#include "ui/translations.h"
+
+namespace plim {
+namespace {
+
+using test::WaitFor;
+
+TelegramBytes Reply() {
+    TelegramBytes bytes{};
+    bytes[TYPE_OFFSET] = TELE_REPLY;
+    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, 0x00, 0x01};
+    std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
+    const std::array<std::uint8_t, 16> addresses = {198, 18, 0, 1, 255, 255, 255, 0, 198, 18, 0, 254, 198, 18, 0, 1};
+    std::copy(addresses.begin(), addresses.end(), bytes.begin() + IP_OFFSET);
+    const std::string host = "presse";
+    std::copy(host.begin(), host.end(), bytes.begin() + HOST_OFFSET);
+    return bytes;
+}
+
+std::vector<wxString> Headings(const wxListCtrl& list) {
+    std::vector<wxString> headings;
+    for (int column = 0; column < list.GetColumnCount(); ++column) {
+        wxListItem heading;
+        heading.SetMask(wxLIST_MASK_TEXT);
+        list.GetColumn(column, heading);
+        headings.push_back(heading.GetText());
+    }
+    return headings;
+}
+
+class GermanWindowsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // The test program sits in tests/ui; the catalogues were built into
+        // the build tree's locale/, where the program itself looks for them.
+        wxString build_dir;
+        ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &build_dir));
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(build_dir + "/locale");
+        UseUserLanguage();
+    }
+    void SetUp() override { test::ResetSettings(); }
+    void TearDown() override { test::ResetSettings(); }
+};
+
+TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
+    ASSERT_TRUE(wxUILocale::GetCurrent().GetName().StartsWith("de")) << wxUILocale::GetCurrent().GetName();
+    ASSERT_TRUE(wxTranslations::Get()->IsLoaded(MESSAGE_CATALOGUE)) << "the program's catalogue";
+
+    // The library's own buttons, from its catalogue.
+    EXPECT_EQ(wxGetStockLabel(wxID_YES, wxSTOCK_NOFLAGS), "Ja");
+    EXPECT_EQ(wxGetStockLabel(wxID_NO, wxSTOCK_NOFLAGS), "Nein");
+
+    DiscoveryThread::Options quiet;
+    quiet.send_startup_query = false;
+    wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", [](const TelegramBytes*, unsigned) { return true; }, quiet));
+    auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::ShowAndWait(*frame));
+    EXPECT_EQ(frame->GetTitle(), "Plim/OS Discoverer") << "the product name stays";
+    EXPECT_EQ(Headings(*list), (std::vector<wxString>{"MAC", "IP", "Maske", "Gateway", "Host"}));
+
+    // As the receiver hands replies over: into a store, with one notice.
+    const auto pending = std::make_shared<PendingReplies>();
+    pending->Add(std::vector<ReceivedReply>{{Reply(), 2}});
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the queue takes the event
+    wxQueueEvent(frame.get(), new TelegramEvent(pending));
+    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }));
+    EXPECT_EQ(list->GetItemText(0, 2), "255.255.255.0") << "addresses are no words";
+    test::DoubleClickAt(test::RowCenter(*list, 0));
+
+    wxTopLevelWindow* setup = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (window->GetParent() == frame.get()) setup = dynamic_cast<wxTopLevelWindow*>(window);
+        }
+        return setup != nullptr;
+    }));
+    EXPECT_EQ(setup->GetTitle(), "presse");
+    auto* lines = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("properties", setup));
+    ASSERT_NE(lines, nullptr);
+    std::vector<wxString> names;
+    for (long line = 0; line < lines->GetItemCount(); ++line) names.push_back(lines->GetItemText(line, 0));
+    EXPECT_EQ(names, (std::vector<wxString>{"MAC", "IP", "Maske", "Gateway", "Host"}));
+    ASSERT_NE(setup->FindWindow(wxID_CANCEL), nullptr);
+    EXPECT_EQ(setup->FindWindow(wxID_CANCEL)->GetLabel(), "Abbrechen");
+    EXPECT_EQ(setup->FindWindow(wxID_OK)->GetLabel(), "OK");
+
+    setup->Destroy();
+    frame->Destroy();
+    WaitFor([&] { return !frame; });
+}
+
+}  // namespace
+}  // namespace plim

@@ -1,0 +1,24 @@
+// Names for assistive technology (screen readers, through AT-SPI). The
+// library gives GTK's accessible objects no names for its own generic
+// controls (the lists, bitmap buttons, fields without a label), so a screen
+// reader finds nameless panels; this names them on the GTK side (ATK).
+#pragma once
+
+#include <wx/string.h>
+
+class wxListCtrl;
+class wxWindow;
+
+namespace plim {
+
+// Gives `window` the accessible name `name`: its GTK widget and, where the
+// library draws into a widget of its own inside it, that one too (that is
+// the one that takes the focus, so the one a screen reader announces).
+void SetAccessibleName(const wxWindow& window, const wxString& name);
+
+// The same for a (generic) list control and the window its rows are drawn
+// in, which has the focus while the list has it; `headings` names the row
+// of column headings where there is one.
+void SetAccessibleListName(const wxListCtrl& list, const wxString& name, const wxString& headings = wxString());
+
+}  // namespace plim
