@@ -1,11 +1,12 @@
-// plim-bench-bare: the least a receiver can do. Opens its socket as the
-// program's receiver does (same port, same buffer request), sends one query
-// and only counts the replies that come back: the limit of this machine's
-// network stack against which the program is measured.
+// plim-bench-bare: the least a receiver can do. Opens its socket with the
+// program's own helper (same port, same buffer request unless told another),
+// sends one query and only counts the replies that come back: the limit of
+// this machine's network stack against which the program is measured.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -25,15 +26,15 @@ constexpr unsigned kReceiveBatch = 64;
 
 struct Options {
     std::size_t count = 1000;
+    int receive_buffer = plim::DiscoveryThread::Options{}.receive_buffer_bytes;  // bytes asked for
     int idle_ms = 500;   // no reply for this long after the last one: done
     int seconds = 30;    // bound on the whole run
 };
 
 // The program's receiver socket itself, so both get the same buffer; the
 // size granted is reported beside the figures.
-plim::UniqueFd OpenSocket(int* granted) {
-    plim::UniqueFd fd =
-        plim::OpenReceiveSocket(plim::DISCOVERY_PORT, plim::DiscoveryThread::Options{}.receive_buffer_bytes);
+plim::UniqueFd OpenSocket(int request, int* granted) {
+    plim::UniqueFd fd = plim::OpenReceiveSocket(plim::DISCOVERY_PORT, request);
     socklen_t length = sizeof *granted;
     if (fd.Valid()) getsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, granted, &length);
     return fd;
@@ -50,18 +51,20 @@ int main(int argc, char** argv) {
         bool good = false;
         if (const char* v = OptionValue(argc, argv, &i, "--count")) {
             good = ParseNumber(v, 1, 1e7, &options.count);
+        } else if (const char* v = OptionValue(argc, argv, &i, "--receive-buffer")) {
+            good = ParseNumber(v, 1024, 1 << 30, &options.receive_buffer);
         } else if (const char* v = OptionValue(argc, argv, &i, "--idle-ms")) {
             good = ParseNumber(v, 1, 60000, &options.idle_ms);
         } else if (const char* v = OptionValue(argc, argv, &i, "--seconds")) {
             good = ParseNumber(v, 1, 3600, &options.seconds);
         }
         if (!good) {
-            std::fprintf(stderr, "Usage: plim-bench-bare --count N [--idle-ms MS] [--seconds S]\n");
+            std::fprintf(stderr, "Usage: plim-bench-bare --count N [--receive-buffer BYTES] [--idle-ms MS] [--seconds S]\n");
             return 2;
         }
     }
     int granted = 0;
-    const plim::UniqueFd fd = OpenSocket(&granted);
+    const plim::UniqueFd fd = OpenSocket(options.receive_buffer, &granted);
     if (!fd.Valid()) {
         std::perror("plim-bench-bare: socket");
         return 1;
@@ -109,7 +112,10 @@ int main(int argc, char** argv) {
         .Add("received", static_cast<std::int64_t>(received))
         .Add("lost", static_cast<std::int64_t>(options.count - received))
         .Add("rcvbuf_drops", drops)
+        .Add("rcvbuf_request", static_cast<std::int64_t>(options.receive_buffer))
         .Add("rcvbuf", static_cast<std::int64_t>(granted))
+        .Add("uid", static_cast<std::int64_t>(getuid()))
+        .Add("may_force", std::int64_t{plim::bench::MayForceReceiveBuffer() ? 1 : 0})
         .Add("query_ns", query_ns)
         .Add("first_ns", first_ns)
         .Add("last_ns", last_ns)

@@ -1,6 +1,11 @@
 #include "bench/measure.h"
 
+#include <arpa/inet.h>
+#include <dirent.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -8,6 +13,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "discovery/unique_fd.h"
 
 namespace plim::bench {
 namespace {
@@ -54,6 +61,42 @@ std::int64_t UdpReceiveBufferErrors() {
         return -1;
     }
     return -1;
+}
+
+std::int64_t ReceiveBufferOfUdpPort(std::uint16_t port) {
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) return -1;
+    std::int64_t found = -1;
+    const int own = dirfd(folder);
+    while (const dirent* entry = readdir(folder)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || end == entry->d_name || fd == own) continue;
+        const int descriptor = static_cast<int>(fd);
+        struct stat status{};
+        if (fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) continue;
+        int type = 0;
+        socklen_t length = sizeof type;
+        if (getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_DGRAM) continue;
+        sockaddr_in address{};
+        length = sizeof address;
+        if (getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+            address.sin_family != AF_INET || ntohs(address.sin_port) != port) {
+            continue;
+        }
+        int bytes = 0;
+        length = sizeof bytes;
+        if (getsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &bytes, &length) == 0) found = bytes;
+        break;
+    }
+    closedir(folder);
+    return found;
+}
+
+bool MayForceReceiveBuffer() {
+    const UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const int bytes = 1024 * 1024;
+    return probe.Valid() && setsockopt(probe.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) == 0;
 }
 
 double Milliseconds(std::int64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; }

@@ -5,6 +5,8 @@
 // a third query and waits each time for the table to show every device's
 // newest reply. It reads only
 // the window's public face: the list control's rows, texts and widths.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -37,6 +39,8 @@ using Widths = std::array<int, kColumns>;
 struct Options {
     std::size_t count = 1000;
     std::string pace = "unpaced";
+    // The receiver's buffer request; the window's own when not given.
+    int receive_buffer = plim::DiscoveryThread::Options{}.receive_buffer_bytes;
     int timeout_s = 30;   // per wave
     int settle_ms = 1000; // an incomplete table that stays unchanged this long is final
 };
@@ -268,6 +272,8 @@ bool BenchApp::OnInit() {
         } else if (const char* v = OptionValue(argc, argv, &i, "--pace")) {
             m_options.pace = v;
             good = true;
+        } else if (const char* v = OptionValue(argc, argv, &i, "--receive-buffer")) {
+            good = ParseNumber(v, 1024, 1 << 30, &m_options.receive_buffer);
         } else if (const char* v = OptionValue(argc, argv, &i, "--timeout-s")) {
             good = ParseNumber(v, 1, 600, &m_options.timeout_s);
         } else if (const char* v = OptionValue(argc, argv, &i, "--settle-ms")) {
@@ -275,7 +281,8 @@ bool BenchApp::OnInit() {
         }
         if (!good) {
             std::fprintf(stderr,
-                         "Usage: plim-bench-program --count N [--pace LABEL] [--timeout-s S] [--settle-ms MS]\n");
+                         "Usage: plim-bench-program --count N [--pace LABEL] [--receive-buffer BYTES] [--timeout-s S] "
+                         "[--settle-ms MS]\n");
             return false;
         }
     }
@@ -370,6 +377,11 @@ void BenchApp::Print(int wave, const WaveResult& result, const TableAnalysis& an
         .Add("bytes_per_device", static_cast<double>(result.done.resident - resident_before) / static_cast<double>(n))
         .Add("heap_per_device", static_cast<double>(result.heap - heap_before) / static_cast<double>(n))
         .Add("rcvbuf_drops", drops)
+        .Add("uid", static_cast<std::int64_t>(getuid()))
+        .Add("may_force", std::int64_t{plim::bench::MayForceReceiveBuffer() ? 1 : 0})
+        .Add("rcvbuf_request", static_cast<std::int64_t>(m_options.receive_buffer))
+        // The receiver's own socket, as the kernel sized it.
+        .Add("rcvbuf", plim::bench::ReceiveBufferOfUdpPort(plim::DISCOVERY_PORT))
         .Print();
 }
 
@@ -405,7 +417,11 @@ void BenchApp::Measure() {
 
     // First wave: the window's receiver sends the query while it is built.
     const Moment built_from = Moment::Now();
-    auto* frame = new plim::MainFrame("Plim/OS Discoverer");
+    plim::DiscoveryThread::Options receiver;
+    receiver.receive_buffer_bytes = m_options.receive_buffer;
+    auto* frame = new plim::MainFrame(
+        "Plim/OS Discoverer", [](const plim::TelegramBytes* telegram) { return plim::SendTelegram(telegram); },
+        receiver);
     frame->Show();
     const Moment built = Moment::Now();
     auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
