@@ -24,6 +24,30 @@ namespace {
 
 constexpr unsigned kReceiveBatch = 64;
 
+// Room for what the program's socket set-up may attach to a datagram: its
+// arrival interface and the socket's drop counter.
+struct Control {
+    alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(std::uint32_t))];
+};
+
+// The socket's cumulative drop counter (SO_RXQ_OVFL) if the message carries it.
+bool DropCounter(msghdr& message, std::uint32_t* counter) {
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL) {
+            std::memcpy(counter, CMSG_DATA(header), sizeof *counter);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the socket reports its drops: the program's set-up may ask for it.
+bool ReportsDrops(int fd) {
+    int on = 0;
+    socklen_t length = sizeof on;
+    return getsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, &length) == 0 && on != 0;
+}
+
 struct Options {
     std::size_t count = 1000;
     int receive_buffer = plim::DiscoveryThread::Options{}.receive_buffer_bytes;  // bytes asked for
@@ -74,6 +98,8 @@ int main(int argc, char** argv) {
     const auto buffers = std::make_unique<Buffer[]>(kReceiveBatch);
     iovec vectors[kReceiveBatch];
     mmsghdr messages[kReceiveBatch];
+    Control controls[kReceiveBatch];
+    std::uint32_t socket_drops = 0;  // the kernel counts from 0 for a fresh socket
 
     const std::int64_t drops_before = plim::bench::UdpReceiveBufferErrors();
     const std::int64_t query_ns = plim::bench::MonotonicNs();
@@ -95,11 +121,14 @@ int main(int argc, char** argv) {
             messages[i] = {};
             messages[i].msg_hdr.msg_iov = &vectors[i];
             messages[i].msg_hdr.msg_iovlen = 1;
+            messages[i].msg_hdr.msg_control = controls[i].bytes;
+            messages[i].msg_hdr.msg_controllen = sizeof controls[i].bytes;
         }
         const int count = recvmmsg(fd.Get(), messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
         if (count <= 0) continue;
         const std::int64_t at = plim::bench::MonotonicNs();
         for (int i = 0; i < count; ++i) {
+            DropCounter(messages[i].msg_hdr, &socket_drops);
             if (messages[i].msg_len < plim::TELEGRAM_SIZE || buffers[i][0] != plim::TELE_REPLY) continue;
             if (received == 0) first_ns = at;
             ++received;
@@ -112,6 +141,8 @@ int main(int argc, char** argv) {
         .Add("received", static_cast<std::int64_t>(received))
         .Add("lost", static_cast<std::int64_t>(options.count - received))
         .Add("rcvbuf_drops", drops)
+        // As the socket itself counted them; -1 when its set-up does not ask.
+        .Add("socket_drops", ReportsDrops(fd.Get()) ? std::int64_t{socket_drops} : std::int64_t{-1})
         .Add("rcvbuf_request", static_cast<std::int64_t>(options.receive_buffer))
         .Add("rcvbuf", static_cast<std::int64_t>(granted))
         .Add("uid", static_cast<std::int64_t>(getuid()))

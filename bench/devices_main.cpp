@@ -1,7 +1,7 @@
 // plim-bench-devices: answers queries as N devices in one burst, either as
 // fast as the stack takes them (sendmmsg) or paced exactly at a line rate.
 // The k-th query heard is answered with the content of the k-th letter of
-// --waves (A: first wave, B: second wave); after the last letter it exits.
+// --waves (A: first wave, B: second, C: third); after the last letter it exits.
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -64,7 +64,7 @@ bool Parse(int argc, char** argv, Options& options) {
         }
         if (!good) return false;
     }
-    return options.waves.find_first_not_of("AB") == std::string::npos && !options.waves.empty();
+    return options.waves.find_first_not_of("ABC") == std::string::npos && !options.waves.empty();
 }
 
 plim::UniqueFd OpenQuerySocket() { return plim::BindUdpPort(plim::DISCOVERY_PORT); }
@@ -191,6 +191,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<plim::TelegramBytes> first = MakeReplies(options.count, Wave::First);
     const std::vector<plim::TelegramBytes> second = MakeReplies(options.count, Wave::Second);
+    const std::vector<plim::TelegramBytes> third = MakeReplies(options.count, Wave::Third);
     if (!options.ready_file.empty()) std::ofstream(options.ready_file) << "ready\n";
 
     const std::int64_t deadline = plim::bench::MonotonicNs() + std::int64_t{options.seconds} * plim::bench::NS_PER_S;
@@ -209,7 +210,7 @@ int main(int argc, char** argv) {
         if (!IsQuery(buffer, length)) continue;
         const std::int64_t query_ns = plim::bench::MonotonicNs();
         const char letter = options.waves[answered];
-        ReplySender sender(reply_socket.Get(), letter == 'A' ? first : second);
+        ReplySender sender(reply_socket.Get(), letter == 'A' ? first : letter == 'B' ? second : third);
         const WaveResult result =
             options.rate_mbit > 0 ? sender.Paced(options.rate_mbit, deadline) : sender.Burst(deadline);
         ++answered;

@@ -73,7 +73,7 @@ public:
         std::array<int, kColumns> widest_extent{-1, -1, -1, -1, -1};
         for (std::size_t r = 0; r < devices.size(); ++r) {
             const auto& e = m_extents[devices[r]];
-            const int extents[kColumns] = {e[0], waves[r] == Wave::First ? e[1] : e[2], 0, 0, e[3]};
+            const int extents[kColumns] = {e[0], waves[r] == Wave::Second ? e[2] : e[1], 0, 0, e[3]};
             for (int c : {0, 1, 4}) {
                 if (extents[c] > widest_extent[c]) {
                     widest_extent[c] = extents[c];
@@ -104,7 +104,7 @@ public:
 private:
     wxListCtrl* m_plain;
     std::size_t m_count;
-    std::vector<std::array<int, 4>> m_extents;  // mac, ip (first), ip (second), host
+    std::vector<std::array<int, 4>> m_extents;  // mac, ip (first and third), ip (second), host
 };
 
 // What the table must show when every reply of the wave arrived: device
@@ -124,7 +124,11 @@ bool RowMatches(wxListCtrl* list, long row, std::size_t device, Wave wave) {
     return true;
 }
 
-bool IsSecondWaveIp(const wxString& ip) { return ip.StartsWith("198.19."); }
+// Which wave's reply a row shows (see Wave).
+Wave WaveShown(wxListCtrl* list, long row) {
+    if (list->GetItemText(row, 1).StartsWith("198.19.")) return Wave::Second;
+    return list->GetItemText(row, 3).EndsWith(".2") ? Wave::Third : Wave::First;
+}
 
 // A finished wave's table, read row by row and checked against what the
 // node table must show for the replies that actually arrived.
@@ -155,9 +159,12 @@ TableAnalysis Analyse(wxListCtrl* list, Wave wave, const WidthReference& referen
     devices.clear();
     waves.clear();
     scratch.seen.assign(reference.Count(), 0);
-    // Rows from the top: this wave's replies, newest first, then the devices
-    // that did not answer this wave, newest first.
-    bool in_older = false;
+    // Rows from the top, newest reply first: this wave's replies, then those
+    // of devices whose last reply came in an earlier wave, wave by wave. The
+    // waves are answered in order First, Second, Third, and within a wave in
+    // device order, so rows go down by wave and, within a wave, by device.
+    const auto age = [](Wave shown) { return static_cast<int>(shown); };
+    int previous_wave = age(wave);
     long previous = -1;
     for (std::size_t r = 0; r < analysis.rows && analysis.problem.empty(); ++r) {
         const long row = static_cast<long>(r);
@@ -167,13 +174,13 @@ TableAnalysis Analyse(wxListCtrl* list, Wave wave, const WidthReference& referen
             analysis.problem = "row " + std::to_string(r) + " holds an unknown MAC";
             break;
         }
-        const Wave shown = IsSecondWaveIp(list->GetItemText(row, 1)) ? Wave::Second : Wave::First;
+        const Wave shown = WaveShown(list, row);
         const bool current = shown == wave;
-        if (current && in_older) {
-            analysis.problem = "row " + std::to_string(r) + ": a reply of this wave below older ones";
+        if (age(shown) > previous_wave) {
+            analysis.problem = "row " + std::to_string(r) + ": a reply of a later wave below an earlier one's";
         }
-        if (!current && !in_older) {
-            in_older = true;
+        if (age(shown) < previous_wave) {
+            previous_wave = age(shown);
             previous = -1;
         }
         if (previous >= 0 && device >= previous) analysis.problem = "row " + std::to_string(r) + " out of order";
@@ -407,6 +414,7 @@ void BenchApp::Measure() {
     for (std::size_t r = 0; r < n; ++r) all[r] = n - 1 - r;
     const ExpectedTable first{n, Wave::First, reference.For(all, std::vector<Wave>(n, Wave::First))};
     const ExpectedTable second{n, Wave::Second, reference.For(all, std::vector<Wave>(n, Wave::Second))};
+    const ExpectedTable third{n, Wave::Third, reference.For(all, std::vector<Wave>(n, Wave::Third))};
     AnalysisScratch analysis_scratch(n);
     scratch->Hide();
     RunUntil([] { return false; }, MonotonicNs() + 100 * plim::bench::NS_PER_MS);
@@ -452,10 +460,11 @@ void BenchApp::Measure() {
     drops = now_drops;
 
     // Second wave: every device answers again and is known, with another IP;
-    // third wave: known again, with its first IP, to show memory has settled.
+    // third wave: known again, with its first IP (another gateway tells the
+    // rows apart), to show memory has settled.
     bool all_ok = result.complete;
     int wave_number = 1;
-    for (const ExpectedTable* expected : {&second, &first}) {
+    for (const ExpectedTable* expected : {&second, &third}) {
         ++wave_number;
         start = Moment::Now();
         plim::SendTelegram(nullptr);
