@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
 
     const std::int64_t drops_before = plim::bench::UdpReceiveBufferErrors();
     const std::int64_t query_ns = plim::bench::MonotonicNs();
+    const std::int64_t cpu_before_ns = plim::bench::ProcessCpuNs();
     plim::SendTelegram(nullptr);
     const std::int64_t deadline = query_ns + std::int64_t{options.seconds} * plim::bench::NS_PER_S;
     std::size_t received = 0;
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
         }
     }
     const std::int64_t drops = plim::bench::UdpReceiveBufferErrors() - drops_before;
+    // Includes the idle wait after the last reply: poll sleeps, it costs next to nothing.
+    const std::int64_t cpu_ns = plim::bench::ProcessCpuNs() - cpu_before_ns;
     plim::bench::Report()
         .Add("count", static_cast<std::int64_t>(options.count))
         .Add("received", static_cast<std::int64_t>(received))
@@ -151,6 +154,7 @@ int main(int argc, char** argv) {
         .Add("first_ns", first_ns)
         .Add("last_ns", last_ns)
         .Add("ms", plim::bench::Milliseconds(received > 0 ? last_ns - first_ns : 0))
+        .Add("cpu_ms", plim::bench::Milliseconds(cpu_ns))
         .Add("query_to_last_ms", plim::bench::Milliseconds(received > 0 ? last_ns - query_ns : 0))
         .Print();
     return 0;
