@@ -83,13 +83,14 @@ public:
     Collected Collect(const Options& options) {
         Collected result;
         const std::int64_t drops_before = plim::bench::UdpReceiveBufferErrors();
-        result.query_ns = plim::bench::MonotonicNs();
+        const std::int64_t query_ns = plim::bench::MonotonicNs();
+        result.query_ns = query_ns;
         const std::int64_t cpu_before_ns = plim::bench::ProcessCpuNs();
         plim::SendTelegram(nullptr);
-        const std::int64_t deadline = result.query_ns + std::int64_t{options.seconds} * plim::bench::NS_PER_S;
+        const std::int64_t deadline = query_ns + static_cast<std::int64_t>(options.seconds) * plim::bench::NS_PER_S;
         while (result.received < options.count) {
             const std::int64_t now = plim::bench::MonotonicNs();
-            const std::int64_t quiet_since = result.received > 0 ? result.last_ns : result.query_ns;
+            const std::int64_t quiet_since = result.received > 0 ? result.last_ns : query_ns;
             // Before the first reply the wait is longer: a sender may still be starting.
             const std::int64_t idle_limit =
                 std::int64_t{options.idle_ms} * (result.received > 0 ? 1 : 4) * plim::bench::NS_PER_MS;

@@ -1,7 +1,6 @@
 #include "bench/measure.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -11,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -64,14 +64,12 @@ std::int64_t UdpReceiveBufferErrors() {
 }
 
 std::int64_t ReceiveBufferOfUdpPort(std::uint16_t port) {
-    DIR* folder = opendir("/proc/self/fd");
-    if (folder == nullptr) return -1;
-    std::int64_t found = -1;
-    const int own = dirfd(folder);
-    while (const dirent* entry = readdir(folder)) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        const std::string name = entry.path().filename().string();
         char* end = nullptr;
-        const long fd = std::strtol(entry->d_name, &end, 10);
-        if (*end != '\0' || end == entry->d_name || fd == own) continue;
+        const long fd = std::strtol(name.c_str(), &end, 10);
+        if (name.empty() || *end != '\0') continue;
         const int descriptor = static_cast<int>(fd);
         struct stat status{};
         if (fstat(descriptor, &status) != 0 || !S_ISSOCK(status.st_mode)) continue;
@@ -86,11 +84,9 @@ std::int64_t ReceiveBufferOfUdpPort(std::uint16_t port) {
         }
         int bytes = 0;
         length = sizeof bytes;
-        if (getsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &bytes, &length) == 0) found = bytes;
-        break;
+        return getsockopt(descriptor, SOL_SOCKET, SO_RCVBUF, &bytes, &length) == 0 ? bytes : -1;
     }
-    closedir(folder);
-    return found;
+    return -1;
 }
 
 bool MayForceReceiveBuffer() {
