@@ -237,6 +237,24 @@ struct Moment {
     }
 };
 
+// Replies lost so far, as the namespace's kernel counted them and as the
+// window's receiver counted them.
+struct Losses {
+    std::int64_t kernel = 0;
+    plim::DropCounts counted{};
+
+    static Losses Now(const plim::MainFrame& frame) {
+        return {plim::bench::UdpReceiveBufferErrors(), frame.ReceiveDrops()};
+    }
+    // What was lost between `before` and this; the window's counts start
+    // again at its own queries, the kernel's never do.
+    Losses Since(const Losses& before) const {
+        const auto since = [](std::uint64_t now, std::uint64_t then) { return now >= then ? now - then : now; };
+        return {kernel - before.kernel,
+                {since(counted.by_system, before.counted.by_system), since(counted.by_store, before.counted.by_store)}};
+    }
+};
+
 struct WaveResult {
     bool complete = false;
     Moment done;  // when the table became complete, or last changed; memory right after the wait
@@ -262,7 +280,7 @@ private:
     bool RunUntil(const std::function<bool()>& done, std::int64_t deadline_ns);
     WaveResult WaitForTable(wxListCtrl* list, const ExpectedTable& expected, std::int64_t start_ns);
     void Print(int wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
-               std::int64_t resident_before, std::int64_t heap_before, std::int64_t drops);
+               std::int64_t resident_before, std::int64_t heap_before, const Losses& losses);
 
     Options m_options;
     int m_status = 1;
@@ -363,7 +381,7 @@ WaveResult BenchApp::WaitForTable(wxListCtrl* list, const ExpectedTable& expecte
 }
 
 void BenchApp::Print(int wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
-                     std::int64_t resident_before, std::int64_t heap_before, std::int64_t drops) {
+                     std::int64_t resident_before, std::int64_t heap_before, const Losses& losses) {
     const auto n = static_cast<std::int64_t>(m_options.count);
     std::string problem = result.problem.empty() ? analysis.problem : result.problem;
     std::replace(problem.begin(), problem.end(), ' ', '_');
@@ -383,7 +401,9 @@ void BenchApp::Print(int wave, const WaveResult& result, const TableAnalysis& an
         .Add("rss_after", result.done.resident)
         .Add("bytes_per_device", static_cast<double>(result.done.resident - resident_before) / static_cast<double>(n))
         .Add("heap_per_device", static_cast<double>(result.heap - heap_before) / static_cast<double>(n))
-        .Add("rcvbuf_drops", drops)
+        .Add("rcvbuf_drops", losses.kernel)
+        .Add("system_dropped", static_cast<std::int64_t>(losses.counted.by_system))
+        .Add("store_refused", static_cast<std::int64_t>(losses.counted.by_store))
         .Add("uid", static_cast<std::int64_t>(getuid()))
         .Add("may_force", std::int64_t{plim::bench::MayForceReceiveBuffer() ? 1 : 0})
         .Add("rcvbuf_request", static_cast<std::int64_t>(m_options.receive_buffer))
@@ -421,15 +441,20 @@ void BenchApp::Measure() {
 
     const std::int64_t resident_before = plim::bench::ResidentBytes();
     const std::int64_t heap_before = plim::bench::HeapInUseBytes();
-    std::int64_t drops = plim::bench::UdpReceiveBufferErrors();
+    const std::int64_t kernel_drops_before = plim::bench::UdpReceiveBufferErrors();
 
     // First wave: the window's receiver sends the query while it is built.
     const Moment built_from = Moment::Now();
     plim::DiscoveryThread::Options receiver;
     receiver.receive_buffer_bytes = m_options.receive_buffer;
     auto* frame = new plim::MainFrame(
-        "Plim/OS Discoverer", [](const plim::TelegramBytes* telegram) { return plim::SendTelegram(telegram); },
+        "Plim/OS Discoverer",
+        [](const plim::TelegramBytes* telegram, unsigned interface_index) {
+            return telegram == nullptr ? plim::SendTelegram(nullptr)
+                                       : plim::SendTelegramThrough(*telegram, interface_index);
+        },
         receiver);
+    Losses lost{kernel_drops_before, {}};  // a new receiver counts from zero
     frame->Show();
     const Moment built = Moment::Now();
     auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
@@ -454,10 +479,10 @@ void BenchApp::Measure() {
     // end of construction (what follows is the replies' work).
     Moment start = built;
     start.at_ns = built_from.at_ns;
-    std::int64_t now_drops = plim::bench::UdpReceiveBufferErrors();
+    Losses lost_now = Losses::Now(*frame);
     Print(1, result, Analyse(list, Wave::First, reference, analysis_scratch), start, resident_before, heap_before,
-          now_drops - drops);
-    drops = now_drops;
+          lost_now.Since(lost));
+    lost = lost_now;
 
     // Second wave: every device answers again and is known, with another IP;
     // third wave: known again, with its first IP (another gateway tells the
@@ -469,10 +494,10 @@ void BenchApp::Measure() {
         start = Moment::Now();
         plim::SendTelegram(nullptr);
         result = WaitForTable(list, *expected, start.at_ns);
-        now_drops = plim::bench::UdpReceiveBufferErrors();
+        lost_now = Losses::Now(*frame);
         Print(wave_number, result, Analyse(list, expected->wave, reference, analysis_scratch), start, resident_before,
-              heap_before, now_drops - drops);
-        drops = now_drops;
+              heap_before, lost_now.Since(lost));
+        lost = lost_now;
         all_ok = all_ok && result.complete;
     }
     m_status = all_ok ? 0 : 1;
