@@ -3,8 +3,10 @@
 // waits until the table shows every device of the fleet in the order the
 // node table defines with every column width final, then sends a second and
 // a third query and waits each time for the table to show every device's
-// newest reply. It reads only
-// the window's public face: the list control's rows, texts and widths.
+// newest reply, or until it stays unchanged when replies were lost. It reads
+// only the window's public face: the list control's rows, texts and widths,
+// and the receiver's drop counts. Exits 1 when a table is wrong or a wait
+// never settles; lost replies are figures, not failures.
 #include <unistd.h>
 
 #include <algorithm>
@@ -480,14 +482,16 @@ void BenchApp::Measure() {
     Moment start = built;
     start.at_ns = built_from.at_ns;
     Losses lost_now = Losses::Now(*frame);
-    Print(1, result, Analyse(list, Wave::First, reference, analysis_scratch), start, resident_before, heap_before,
-          lost_now.Since(lost));
+    TableAnalysis analysis = Analyse(list, Wave::First, reference, analysis_scratch);
+    Print(1, result, analysis, start, resident_before, heap_before, lost_now.Since(lost));
     lost = lost_now;
 
     // Second wave: every device answers again and is known, with another IP;
     // third wave: known again, with its first IP (another gateway tells the
     // rows apart), to show memory has settled.
-    bool all_ok = result.complete;
+    // Lost replies leave a table incomplete: a figure, not a failure. A wrong
+    // table or a wait that never settled is one.
+    bool all_ok = result.problem.empty() && analysis.problem.empty();
     int wave_number = 1;
     for (const ExpectedTable* expected : {&second, &third}) {
         ++wave_number;
@@ -495,10 +499,10 @@ void BenchApp::Measure() {
         plim::SendTelegram(nullptr);
         result = WaitForTable(list, *expected, start.at_ns);
         lost_now = Losses::Now(*frame);
-        Print(wave_number, result, Analyse(list, expected->wave, reference, analysis_scratch), start, resident_before,
-              heap_before, lost_now.Since(lost));
+        analysis = Analyse(list, expected->wave, reference, analysis_scratch);
+        Print(wave_number, result, analysis, start, resident_before, heap_before, lost_now.Since(lost));
         lost = lost_now;
-        all_ok = all_ok && result.complete;
+        all_ok = all_ok && result.problem.empty() && analysis.problem.empty();
     }
     m_status = all_ok ? 0 : 1;
     frame->Destroy();
