@@ -1,9 +1,7 @@
 #include "ui/main_frame.h"
 
-#include <algorithm>
 #include <utility>
 
-#include <wx/dcclient.h>
 #include <wx/accel.h>
 #include <wx/icon.h>
 #include <wx/weakref.h>
@@ -42,12 +40,12 @@ MainFrame::MainFrame(const wxString& title) : MainFrame(title, SendToDevices, Di
 MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::Options receiver)
     // A top-level window starts hidden: the application shows it.
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
-      m_nodes([this](const std::string& text) { return MeasureText(text); }),
+      m_list(new NodeListCtrl(this)),
+      m_nodes(m_list->Nodes()),
       m_receiver_options(receiver),
       m_send(std::move(send)) {
     SetIcon(wxIcon(plimdisc_xpm));
 
-    m_list = new NodeListCtrl(this, m_nodes);
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         m_list->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, START_WIDTH);
     }
@@ -111,19 +109,6 @@ void MainFrame::ShowStatus() {
                              selected ? m_nodes.RowRecord(static_cast<std::size_t>(m_selected_row)) : nullptr);
 }
 
-int MainFrame::MeasureText(const std::string& text) const {
-    if (text.empty()) return 0;
-    // Measured with the font and context of the rows, as the list's own
-    // column sizing does. The node table asks only for the few texts it
-    // cannot estimate, so a context of its own for each is cheap enough.
-    wxClientDC dc(m_list->RowArea());
-    dc.SetFont(m_list->RowArea()->GetFont());
-    wxCoord width = 0;
-    wxCoord height = 0;
-    dc.GetTextExtent(ShownInCell(BytesToText(text)), &width, &height);
-    return width;
-}
-
 void MainFrame::OnTelegram(TelegramEvent& event) {
     // The previous batch goes back as the store's room for the next one.
     m_replies = event.Take(std::move(m_replies));
@@ -163,10 +148,7 @@ void MainFrame::ShowRows(bool rebuilt, std::size_t rows_on_top) {
                              wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
         m_selected_row = moved;
     }
-    for (int column = 0; column < NODE_COLUMNS; ++column) {
-        const int gap = column == 0 ? ROW_IMAGE_MARGIN : 0;
-        m_list->SetColumnWidth(column, std::max(m_nodes.WidestText(column) + gap + AUTOSIZE_MARGIN, AUTOSIZE_MINIMUM));
-    }
+    m_list->FitColumns();
     m_list->Refresh();
 }
 

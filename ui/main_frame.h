@@ -60,11 +60,12 @@ private:
     void ReportSent(const TelegramBytes* telegram, bool sent);
     void ShowStatus();
 
-    int MeasureText(const std::string& text) const;
     void ShowRows(bool rebuilt, std::size_t rows_on_top);
 
     NodeListCtrl* m_list = nullptr;
-    NodeTable m_nodes;
+    // Owned by the list, which the library destroys only after the frame's
+    // own members, so it outlives every use here.
+    NodeTable& m_nodes;
     std::unique_ptr<DiscoveryThread> m_receiver;
     std::vector<ReceivedReply> m_replies;  // the last batch taken, handed back at the next
     DiscoveryThread::Options m_receiver_options;

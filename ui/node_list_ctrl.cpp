@@ -1,12 +1,14 @@
 #include "ui/node_list_ctrl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include <wx/artprov.h>
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
+#include <wx/toplevel.h>
 
 #include "model/device_flags.h"
 #include "ui/text_bytes.h"
@@ -37,12 +39,23 @@ wxBitmap ArtImage(const wxArtID& id) {
     return bitmap;
 }
 
+// When the generic list control sizes a column to its contents it adds this
+// much to the widest text, and never goes below the minimum.
+constexpr int AUTOSIZE_MARGIN = 10;
+constexpr int AUTOSIZE_MINIMUM = 20;
+// The first column keeps the row's image and a 5-pixel gap before its text,
+// and its automatic width includes them.
+constexpr int ROW_IMAGE_MARGIN = ROW_IMAGE_SIZE + 5;
+// Measuring in idle time stops after this long, so that input and replies
+// waiting behind it are handled without a noticeable delay.
+constexpr auto MEASURING_SLICE = std::chrono::milliseconds(4);
+
 }  // namespace
 
-NodeListCtrl::NodeListCtrl(wxWindow* parent, const NodeTable& table)
+NodeListCtrl::NodeListCtrl(wxWindow* parent)
     : wxListCtrl(parent, ID_NODE_LIST, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER | wxLC_VIRTUAL),
-      m_table(table) {
+      m_nodes([this](const std::string& text) { return MeasureText(text); }) {
     // In the order of FlagImage; the list owns them.
     auto images = std::make_unique<wxImageList>(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE, true, 4);
     images->Add(BlankImage());
@@ -52,17 +65,36 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent, const NodeTable& table)
     AssignImageList(images.release(), wxIMAGE_LIST_SMALL);
     // The generic list hands its key presses to this control first.
     Bind(wxEVT_CHAR, &NodeListCtrl::OnChar, this);
+    // A new theme or screen resolution may change the font and how it measures.
+    Bind(wxEVT_SYS_COLOUR_CHANGED, &NodeListCtrl::OnLookChanged, this);
+    Bind(wxEVT_DPI_CHANGED, &NodeListCtrl::OnLookChanged, this);
+    Bind(wxEVT_IDLE, &NodeListCtrl::OnIdle, this);
+}
+
+void NodeListCtrl::FitColumns() {
+    if (MeasuringIsStale()) RemeasureAll();
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        const int gap = column == 0 ? ROW_IMAGE_MARGIN : 0;
+        const int width = std::max(m_nodes.WidestText(column) + gap + AUTOSIZE_MARGIN, AUTOSIZE_MINIMUM);
+        if (GetColumnWidth(column) != width) SetColumnWidth(column, width);
+    }
+}
+
+bool NodeListCtrl::SetFont(const wxFont& font) {
+    const bool changed = wxListCtrl::SetFont(font);
+    if (changed && m_nodes.RowCount() > 0) FitColumns();
+    return changed;
 }
 
 wxString NodeListCtrl::OnGetItemText(long item, long column) const {
-    if (item < 0 || static_cast<std::size_t>(item) >= m_table.RowCount() || column < 0 || column >= NODE_COLUMNS) {
+    if (item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount() || column < 0 || column >= NODE_COLUMNS) {
         return wxString();
     }
-    return ShownInCell(BytesToText(m_table.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
+    return ShownInCell(BytesToText(m_nodes.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
 }
 
 int NodeListCtrl::OnGetItemImage(long item) const {
-    if (!m_flags_of_row || item < 0 || static_cast<std::size_t>(item) >= m_table.RowCount()) return IMAGE_NONE;
+    if (!m_flags_of_row || item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount()) return IMAGE_NONE;
     const unsigned flags = m_flags_of_row(static_cast<std::size_t>(item));
     if (flags & FLAG_DUPLICATE_IP) return IMAGE_DUPLICATE_IP;
     if (flags & FLAG_OUTSIDE_SUBNETS) return IMAGE_OUTSIDE_SUBNETS;
@@ -79,6 +111,56 @@ void NodeListCtrl::OnChar(wxKeyEvent& event) {
         return;
     }
     event.Skip();
+}
+
+void NodeListCtrl::OnLookChanged(wxEvent& event) {
+    // Even with the same font, the new look may draw it otherwise.
+    RemeasureAll();
+    FitColumns();
+    event.Skip();
+}
+
+void NodeListCtrl::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    // Also without replies: the window shown for the first time measures
+    // otherwise than before.
+    if (MeasuringIsStale()) RemeasureAll();
+    if (m_nodes.WidthsSettled()) return;
+    if (!m_nodes.MeasureQueued(NodeTable::Clock::now() + MEASURING_SLICE)) event.RequestMore();
+    // Emptied rows keep their columns, as after activation.
+    if (m_nodes.RowCount() > 0) FitColumns();
+}
+
+int NodeListCtrl::MeasureText(const std::string& text) {
+    if (!m_measuring) {
+        // Measured with the font and context of the rows, as the list's own
+        // column sizing does.
+        m_measuring = std::make_unique<wxClientDC>(RowArea());
+        m_measuring_font = RowArea()->GetFont();
+        m_measuring_shown = WindowShown();
+        m_measuring->SetFont(m_measuring_font);
+    }
+    wxCoord width = 0;
+    wxCoord height = 0;
+    m_measuring->GetTextExtent(ShownInCell(BytesToText(text)), &width, &height);
+    return width;
+}
+
+bool NodeListCtrl::MeasuringIsStale() {
+    return m_measuring &&
+           (m_measuring_font != RowArea()->GetFont() || m_measuring_shown != WindowShown());
+}
+
+bool NodeListCtrl::WindowShown() {
+    // The window's own flag: it stays set while the window is minimised, so
+    // restoring it measures nothing again.
+    const wxWindow* top = wxGetTopLevelParent(this);
+    return top != nullptr && top->IsShown();
+}
+
+void NodeListCtrl::RemeasureAll() {
+    m_measuring.reset();
+    m_nodes.Remeasure();
 }
 
 }  // namespace plim

@@ -1,10 +1,13 @@
 // The main window's list of answering devices: a virtual report list whose
-// rows are those of a NodeTable.
+// rows are those of the node table it owns.
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <string>
 
+#include <wx/dcclient.h>
+#include <wx/font.h>
 #include <wx/listctrl.h>
 
 #include "model/node_table.h"
@@ -13,26 +16,27 @@ namespace plim {
 
 inline constexpr int ID_NODE_LIST = 1000;
 
-// When the generic list control sizes a column to its contents it adds this
-// much to the widest text, and never goes below the minimum.
-inline constexpr int AUTOSIZE_MARGIN = 10;
-inline constexpr int AUTOSIZE_MINIMUM = 20;
-// Every row shows a flag image (a blank one for a device without flags): the
-// first column keeps the image and a 5-pixel gap before its text, and its
-// automatic width includes them.
+// Every row shows a flag image (a blank one for a device without flags).
 inline constexpr int ROW_IMAGE_SIZE = 16;
-inline constexpr int ROW_IMAGE_MARGIN = ROW_IMAGE_SIZE + 5;
 
-// A virtual report list whose cells are the rows of a NodeTable, so that a
-// reply costs the same however many rows there are. Shift or Ctrl with Enter
-// or Space does not activate a row, and neither key does without a selection.
+// A virtual report list whose cells are the rows of its NodeTable, so that a
+// reply costs the same however many rows there are. The control owns the
+// table, which measures its texts through the control in idle time, a few
+// milliseconds at a time, and the columns widen as texts are measured. Shift
+// or Ctrl with Enter or Space does not activate a row, and neither key does
+// without a selection.
 class NodeListCtrl : public wxListCtrl {
 public:
-    NodeListCtrl(wxWindow* parent, const NodeTable& table);
+    explicit NodeListCtrl(wxWindow* parent);
 
-    // The window the rows are drawn in, whose font and context the list's
-    // own column sizing measures with.
-    wxWindow* RowArea() const { return GetTargetWindow(); }
+    NodeTable& Nodes() { return m_nodes; }
+
+    // Sizes every column exactly as the plain list's automatic sizing would
+    // for the measured texts shown; texts still queued are measured in idle
+    // time, after which the columns follow.
+    void FitColumns();
+
+    bool SetFont(const wxFont& font) override;
 
     // Gives each row's DeviceFlag bits; the row shows the most serious one's
     // icon. Null shows none.
@@ -43,8 +47,26 @@ private:
     wxString OnGetItemText(long item, long column) const override;
     int OnGetItemImage(long item) const override;
     void OnChar(wxKeyEvent& event);
+    void OnLookChanged(wxEvent& event);
+    void OnIdle(wxIdleEvent& event);
 
-    const NodeTable& m_table;
+    // The window the rows are drawn in, whose font and context the list's
+    // own column sizing measures with.
+    wxWindow* RowArea() const { return GetTargetWindow(); }
+    int MeasureText(const std::string& text);
+    // True when texts measure differently now: another font, or the window
+    // was shown or hidden (before it is first shown, its rows measure off
+    // screen).
+    bool MeasuringIsStale();
+    bool WindowShown();
+    void RemeasureAll();
+
+    NodeTable m_nodes;
+    // One context for every measurement: making one costs more than a
+    // measurement. Made again whenever it goes stale.
+    std::unique_ptr<wxClientDC> m_measuring;
+    wxFont m_measuring_font;
+    bool m_measuring_shown = false;
     RowFlags m_flags_of_row;
 };
 

@@ -67,17 +67,16 @@ void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement) {
     window.SetClientSize(placement.w, placement.h);
 }
 
-bool WritePlacement(const wxString& group, const wxTopLevelWindow& window) {
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window) {
     wxLogNull quiet;
     wxConfigBase* store = wxConfigBase::Get();
-    if (store == nullptr) return false;
+    if (store == nullptr) return;
     const wxPoint position = window.GetPosition();
     const wxSize client = window.GetClientSize();
-    bool written = store->Write(Key(group, "x"), static_cast<long>(position.x));
-    written = store->Write(Key(group, "y"), static_cast<long>(position.y)) && written;
-    written = store->Write(Key(group, "w"), static_cast<long>(client.x)) && written;
-    written = store->Write(Key(group, "h"), static_cast<long>(client.y)) && written;
-    return written;
+    store->Write(Key(group, "x"), static_cast<long>(position.x));
+    store->Write(Key(group, "y"), static_cast<long>(position.y));
+    store->Write(Key(group, "w"), static_cast<long>(client.x));
+    store->Write(Key(group, "h"), static_cast<long>(client.y));
 }
 
 bool ReleaseSettingsStore() {

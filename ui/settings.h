@@ -34,8 +34,7 @@ void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement);
 
 // Writes the window's position and client size to "x", "y", "w", "h" of
 // `group`, in that order. Does nothing without a store; reports nothing.
-// True when the store took all four (the windows don't look).
-bool WritePlacement(const wxString& group, const wxTopLevelWindow& window);
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window);
 
 // Detaches the store from the library, writes it out and deletes it. When
 // it cannot be written, says so on standard error in one line (no dialog:

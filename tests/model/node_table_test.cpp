@@ -1,11 +1,13 @@
 // The node table and its rows without a display: the row order of new and
 // known devices, emptied rows, edited labels, shared records and the widest
-// text of each column, also checked against a literal re-enactment of the
-// window's row handling over long random runs.
+// text of each column with its queue of texts to measure, also checked
+// against a literal re-enactment of the window's row handling over long
+// random runs.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,11 +50,13 @@ std::vector<std::string> RowMacs(const NodeTable& table) {
     return macs;
 }
 
-std::vector<std::string> NodeMacs(const NodeTable& table) {
-    const std::vector<NodeRecord> records = table.Nodes().Records();
-    std::vector<std::string> macs(records.size());
-    std::transform(records.begin(), records.end(), macs.begin(), [](const NodeRecord& record) { return record->mac; });
-    return macs;
+// The entries in the table, which the rows needn't show all of.
+std::vector<std::string> KnownMacs(const NodeTable& table, std::initializer_list<unsigned> ids) {
+    std::vector<std::string> known;
+    for (const unsigned id : ids) {
+        if (table.Find(MacOf(id)) != nullptr) known.push_back(MacOf(id));
+    }
+    return known;
 }
 
 std::vector<std::string> Macs(std::initializer_list<unsigned> ids) {
@@ -69,25 +73,23 @@ TEST(NodeTable, NewDevicesGoOnTopAndAKnownOneRebuildsNewestFirst) {
     EXPECT_EQ(table.Apply(Reply(Q)), NodeTable::Change::ROW_ON_TOP);
     EXPECT_EQ(table.Apply(Reply(R)), NodeTable::Change::ROW_ON_TOP);
     EXPECT_EQ(RowMacs(table), Macs({R, Q, P}));
-    EXPECT_EQ(NodeMacs(table), Macs({P, Q, R}));
 
     std::weak_ptr<const NodeInfo> first_p = table.Find(MacOf(P));
     const NodeRecord held_by_editor = first_p.lock();
     EXPECT_EQ(table.Apply(Reply(P, 1)), NodeTable::Change::REBUILT);
-    EXPECT_EQ(NodeMacs(table), Macs({Q, R, P}));
-    EXPECT_EQ(RowMacs(table), Macs({P, R, Q}));
+    EXPECT_EQ(RowMacs(table), Macs({P, R, Q})) << "the table's order is Q, R, P";
     EXPECT_EQ(table.RowText(0, 1), "198.18.1.1") << "P's row shows its newer reply";
     EXPECT_NE(table.Find(MacOf(P)), held_by_editor);
     EXPECT_EQ(held_by_editor->ip, "198.18.0.1") << "the replaced record stays valid for its holder";
 
     table.ClearRows();
     EXPECT_EQ(table.RowCount(), 0u);
-    EXPECT_EQ(NodeMacs(table), Macs({Q, R, P})) << "emptying the rows keeps the records";
+    EXPECT_EQ(table.Size(), 3u);
+    EXPECT_EQ(KnownMacs(table, {P, Q, R}), Macs({P, Q, R})) << "emptying the rows keeps the records";
     EXPECT_EQ(table.Apply(Reply(S)), NodeTable::Change::ROW_ON_TOP);
     EXPECT_EQ(RowMacs(table), Macs({S}));
     EXPECT_EQ(table.Apply(Reply(R, 1)), NodeTable::Change::REBUILT);
-    EXPECT_EQ(RowMacs(table), Macs({R, S, P, Q}));
-    EXPECT_EQ(NodeMacs(table), Macs({Q, P, S, R}));
+    EXPECT_EQ(RowMacs(table), Macs({R, S, P, Q})) << "the table's order is Q, P, S, R";
 }
 
 TEST(NodeTable, ReplacedRecordIsFreedOnceNobodyHoldsIt) {
@@ -111,7 +113,7 @@ TEST(NodeTable, TheSameReplyTwiceLeavesOneRow) {
     table.Apply(Reply(P));
     table.Apply(Reply(P));
     EXPECT_EQ(RowMacs(table), Macs({P}));
-    EXPECT_EQ(table.Nodes().Size(), 1u);
+    EXPECT_EQ(table.Size(), 1u);
 }
 
 TEST(NodeTable, TwoDevicesWithOneMacShareAnEntryAndARow) {
@@ -124,7 +126,7 @@ TEST(NodeTable, TwoDevicesWithOneMacShareAnEntryAndARow) {
     table.Apply(Reply(P, 0, "first"));
     EXPECT_EQ(RowMacs(table), Macs({P, Q}));
     EXPECT_EQ(table.RowText(0, 4), "first");
-    EXPECT_EQ(table.Nodes().Size(), 2u);
+    EXPECT_EQ(table.Size(), 2u);
 }
 
 TEST(NodeTable, CellsShowIpNotConfigIpAndTheHostBytes) {
@@ -132,7 +134,7 @@ TEST(NodeTable, CellsShowIpNotConfigIpAndTheHostBytes) {
     table.Apply(Reply(7, 3, "pump\xE9-7"));
     const std::vector<std::string> expected = {MacOf(7), "198.18.3.7", "255.254.0.0", "198.18.0.1", "pump\xE9-7"};
     for (int column = 0; column < NODE_COLUMNS; ++column) EXPECT_EQ(table.RowText(0, column), expected[column]);
-    EXPECT_EQ(table.RowRecord(0)->config_ip, "10.0.0.7");
+    EXPECT_EQ(table.Find(MacOf(7))->config_ip, "10.0.0.7");
 }
 
 TEST(NodeTable, EditedLabelStaysOnItsRowUntilTheNextRebuild) {
@@ -157,21 +159,72 @@ TEST(NodeTable, WidestTextFollowsTheShownCells) {
     for (int column = 0; column < NODE_COLUMNS; ++column) EXPECT_EQ(table.WidestText(column), 0);
     table.Apply(Reply(P, 0, ""));
     table.Apply(Reply(Q, 0, "boiler"));
+    EXPECT_TRUE(table.MeasureQueued());
     EXPECT_EQ(table.WidestText(0), 17 * 7);
     EXPECT_EQ(table.WidestText(4), 6 * 7);
 
     table.SetLabel(0, "a much longer label than any MAC");
-    EXPECT_EQ(table.WidestText(0), 32 * 7);
+    EXPECT_EQ(table.WidestText(0), 32 * 7) << "a label is measured at once";
     table.SetLabel(0, "x");
     EXPECT_EQ(table.WidestText(0), 17 * 7) << "a second edit replaces the first";
 
     table.ClearRows();
     table.Apply(Reply(R, 0, ""));
+    table.MeasureQueued();
     EXPECT_EQ(table.WidestText(4), 0) << "only the rows shown count; empty host names measure nothing";
     table.Apply(Reply(P, 0, "a-long-host-nam"));
+    table.MeasureQueued();
     EXPECT_EQ(table.WidestText(4), 15 * 7);
     table.Apply(Reply(P, 0, ""));
-    EXPECT_EQ(table.WidestText(4), 6 * 7) << "the rebuild shows Q's host again";
+    EXPECT_EQ(table.WidestText(4), 6 * 7) << "the rebuild shows Q's host again, whose width is known";
+}
+
+// A reply measures nothing; its new texts wait until the window has time.
+// Until then they widen nothing, and a text replaced while it waits is never
+// measured at all.
+TEST(NodeTable, RepliesQueueTheirNewTextsAndATextThatLeavesFirstIsNeverMeasured) {
+    std::vector<std::string> measured;
+    NodeTable table([&](const std::string& text) {
+        measured.push_back(text);
+        return static_cast<int>(text.size());
+    });
+    table.Apply(Reply(P, 0, "tank"));
+    table.Apply(Reply(Q, 0, "compressor"));
+    EXPECT_TRUE(measured.empty());
+    EXPECT_FALSE(table.WidthsSettled());
+    for (int column = 0; column < NODE_COLUMNS; ++column) EXPECT_EQ(table.WidestText(column), 0) << column;
+
+    // Q answers again with another host name before anything was measured.
+    table.Apply(Reply(Q, 0, "pump"));
+    // A deadline already passed: one text a call.
+    EXPECT_FALSE(table.MeasureQueued(NodeTable::Clock::time_point::min()));
+    EXPECT_EQ(measured, std::vector<std::string>{MacOf(P)});
+    EXPECT_EQ(table.WidestText(0), 17);
+    EXPECT_EQ(table.WidestText(4), 0);
+    EXPECT_TRUE(table.MeasureQueued());
+    EXPECT_TRUE(table.WidthsSettled());
+    EXPECT_EQ(std::count(measured.begin(), measured.end(), "compressor"), 0);
+    EXPECT_EQ(std::count(measured.begin(), measured.end(), "pump"), 1);
+    EXPECT_EQ(table.WidestText(4), 4);
+
+    // Known texts need no queue: the first IP again, and a host P had.
+    table.Apply(Reply(Q, 0, "tank"));
+    EXPECT_TRUE(table.WidthsSettled());
+    EXPECT_EQ(table.WidestText(4), 4);
+
+    // An edited label over a MAC still queued: the label's width counts,
+    // the MAC's is counted for its entry, not for the row.
+    table.Apply(Reply(R));
+    table.SetLabel(0, "L");
+    EXPECT_TRUE(table.MeasureQueued());
+    EXPECT_EQ(table.WidestText(0), 17) << "P's and Q's MACs";
+    table.ClearRows();
+    table.Apply(Reply(S, 0, ""));
+    table.SetLabel(0, "L");
+    EXPECT_TRUE(table.MeasureQueued());
+    EXPECT_EQ(table.WidestText(0), 1) << "S's MAC, measured after the edit, is not shown";
+    table.Apply(Reply(P));
+    EXPECT_EQ(table.WidestText(0), 17) << "the rebuild shows every MAC again";
 }
 
 // The window's row handling done literally: a vector of rows, a new row
@@ -195,14 +248,13 @@ public:
     void Clear() { m_rows.clear(); }
     void SetLabel(std::size_t row, const std::string& text) { m_rows[row][0] = text; }
     const std::vector<std::vector<std::string>>& Rows() const { return m_rows; }
-    std::vector<std::string> NodeMacs() const {
-        std::vector<std::string> macs(m_nodes.size());
-        std::transform(m_nodes.begin(), m_nodes.end(), macs.begin(), [](const NodeRecord& entry) { return entry->mac; });
-        return macs;
-    }
-    int Widest(int column) const {
+    const std::vector<NodeRecord>& Nodes() const { return m_nodes; }
+    // The widest of the shown texts that `measured` holds.
+    int Widest(int column, const std::set<std::string>& measured) const {
         int widest = 0;
-        for (const auto& row : m_rows) widest = std::max(widest, FakeWidth(row[column]));
+        for (const auto& row : m_rows) {
+            if (measured.count(row[column]) != 0) widest = std::max(widest, FakeWidth(row[column]));
+        }
         return widest;
     }
 
@@ -216,7 +268,7 @@ private:
     std::vector<std::vector<std::string>> m_rows;
 };
 
-void ExpectSame(const NodeTable& table, const LiteralRows& literal, int step) {
+void ExpectSame(const NodeTable& table, const LiteralRows& literal, const std::set<std::string>& measured, int step) {
     ASSERT_EQ(table.RowCount(), literal.Rows().size()) << "step " << step;
     for (std::size_t row = 0; row < table.RowCount(); ++row) {
         for (int column = 0; column < NODE_COLUMNS; ++column) {
@@ -225,9 +277,13 @@ void ExpectSame(const NodeTable& table, const LiteralRows& literal, int step) {
         }
     }
     for (int column = 0; column < NODE_COLUMNS; ++column) {
-        ASSERT_EQ(table.WidestText(column), literal.Widest(column)) << "step " << step << " column " << column;
+        ASSERT_EQ(table.WidestText(column), literal.Widest(column, measured)) << "step " << step << " column " << column;
     }
-    ASSERT_EQ(NodeMacs(table), literal.NodeMacs()) << "step " << step;
+    ASSERT_EQ(table.Size(), literal.Nodes().size()) << "step " << step;
+    for (const NodeRecord& node : literal.Nodes()) {
+        const NodeRecord found = table.Find(node->mac);
+        ASSERT_TRUE(found != nullptr && found->telegram == node->telegram) << "step " << step << " " << node->mac;
+    }
 }
 
 struct RandomRun {
@@ -238,10 +294,25 @@ struct RandomRun {
 
 class NodeTableAgainstLiteralRows : public testing::TestWithParam<RandomRun> {};
 
+// Replies arrive with nothing, one text or every text measured between
+// them, as the window's idle time allows: `pick` 0 one text, 1 every text.
+void MeasureSome(NodeTable& table, unsigned pick) {
+    if (pick == 0) {
+        table.MeasureQueued(NodeTable::Clock::time_point::min());
+    } else if (pick == 1) {
+        ASSERT_TRUE(table.MeasureQueued());
+        ASSERT_TRUE(table.WidthsSettled());
+    }
+}
+
 TEST_P(NodeTableAgainstLiteralRows, AgreeAfterEveryStep) {
     const RandomRun run = GetParam();
     std::mt19937 random(run.seed);
-    NodeTable table(FakeWidth);
+    std::set<std::string> measured = {""};  // an empty text is 0 wide without measuring
+    NodeTable table([&measured](const std::string& text) {
+        measured.insert(text);
+        return FakeWidth(text);
+    });
     LiteralRows literal;
     const std::vector<std::string> hosts = {"", "a", "tank-12", "compressor-hall"};
     for (int step = 0; step < run.steps; ++step) {
@@ -259,8 +330,13 @@ TEST_P(NodeTableAgainstLiteralRows, AgreeAfterEveryStep) {
             table.Apply(reply);
             literal.Apply(reply);
         }
-        ExpectSame(table, literal, step);
+        MeasureSome(table, random() % 4);
+        ExpectSame(table, literal, measured, step);
         if (HasFatalFailure()) return;
+    }
+    ASSERT_TRUE(table.MeasureQueued());
+    for (int column = 0; column < NODE_COLUMNS; ++column) {
+        EXPECT_EQ(table.WidestText(column), literal.Widest(column, measured)) << column;
     }
 }
 
@@ -271,8 +347,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, NodeTableAgainstLiteralRows,
                              return std::to_string(info.param.devices) + "Devices";
                          });
 
-// Font-like measures. The first has what the table's estimates follow:
-// byte widths, pair kerning ("Ta") and a three-byte ligature ("ffi").
+// Font-like measures whose widths no sum over characters, pairs or runs of
+// three gives: pair kerning ("Ta"), a ligature ("ffi"), an effect over four
+// characters that widens ("wwww", as a shaping rule can), and one that depends
+// on the whole text (as a fallback font for one character can).
 int KernedWidth(const std::string& text) {
     int width = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -283,9 +361,12 @@ int KernedWidth(const std::string& text) {
     return width;
 }
 
-// One that defeats them: four 'w' in a row are drawn narrower.
-int ContextualWidth(const std::string& text) {
-    return KernedWidth(text) - (text.find("wwww") != std::string::npos ? 6 : 0);
+int FourCharacterWidth(const std::string& text) {
+    return KernedWidth(text) + (text.find("wwww") != std::string::npos ? 5 : 0);
+}
+
+int WholeTextWidth(const std::string& text) {
+    return KernedWidth(text) + static_cast<int>(std::hash<std::string>{}(text) % 9);
 }
 
 using Measure = int (*)(const std::string&);
@@ -298,76 +379,149 @@ int WidestShown(const NodeTable& table, int column, Measure measure) {
     return widest;
 }
 
-// Random replies, emptied rows and edited labels; after every step each
+// The table's widths once every queued text is measured.
+int SettledWidth(NodeTable& table, int column) {
+    table.MeasureQueued();
+    return table.WidestText(column);
+}
+
+struct MeasureCase {
+    const char* name;
+    Measure measure;
+    std::vector<std::string> hosts;  // also the edited labels
+};
+
+class NodeTableWidths : public testing::TestWithParam<MeasureCase> {};
+
+// Random replies, emptied rows and edited labels, with nothing, one text or
+// all queued texts measured in between; whenever the queue is empty, each
 // column's widest text is that of the cells shown, measured for real.
-void ExpectExactWidthsAtEveryStep(NodeTable& table, Measure measure, const std::vector<std::string>& texts,
-                                  unsigned seed, int steps) {
-    std::mt19937 random(seed);
-    for (int step = 0; step < steps; ++step) {
+TEST_P(NodeTableWidths, AreThoseOfTheShownTextsWheneverTheQueueIsEmpty) {
+    const MeasureCase& run = GetParam();
+    NodeTable table(run.measure);
+    std::mt19937 random(7);
+    for (int step = 0; step < 3000; ++step) {
         const unsigned pick = random() % 100;
         if (pick < 3) {
             table.ClearRows();
         } else if (pick < 8 && table.RowCount() > 0) {
-            table.SetLabel(random() % table.RowCount(), texts[random() % texts.size()]);
+            table.SetLabel(random() % table.RowCount(), run.hosts[random() % run.hosts.size()]);
         } else {
-            table.Apply(Reply(random() % 200, random() % 3, texts[random() % texts.size()]));
+            table.Apply(Reply(random() % 200, random() % 3, run.hosts[random() % run.hosts.size()]));
         }
+        MeasureSome(table, random() % 4);
+        if (!table.WidthsSettled()) continue;
         for (int column = 0; column < NODE_COLUMNS; ++column) {
-            ASSERT_EQ(table.WidestText(column), WidestShown(table, column, measure))
+            ASSERT_EQ(table.WidestText(column), WidestShown(table, column, run.measure))
                 << "step " << step << " column " << column;
         }
     }
 }
 
-TEST(NodeTable, WidthsFollowKerningAndLigaturesAtEveryStep) {
-    NodeTable table(KernedWidth);
-    ExpectExactWidthsAtEveryStep(table, KernedWidth, {"", "Ta", "office-ffi", "Tank-7", "affix", "compressor-hall"},
-                                 5, 3000);
+// The fault of width estimates: a text whose real width is more than any
+// estimate gives widens nothing while a wider one is shown, and must still
+// be the column's width once that one leaves.
+TEST_P(NodeTableWidths, FollowTheNextWidestWhenTheWidestLeaves) {
+    const MeasureCase& run = GetParam();
+    NodeTable table(run.measure);
+    const std::string wide = "compressor-hall-2";
+    for (unsigned id = 0; id < 80; ++id) table.Apply(Reply(id, 0, run.hosts[id % run.hosts.size()]));
+    table.Apply(Reply(80, 0, wide));
+    EXPECT_EQ(SettledWidth(table, 4), WidestShown(table, 4, run.measure));
+
+    table.Apply(Reply(80, 0, "x"));  // the widest answers again with a short name
+    EXPECT_EQ(SettledWidth(table, 4), WidestShown(table, 4, run.measure));
+    table.ClearRows();
+    EXPECT_EQ(table.WidestText(4), 0);
+    table.Apply(Reply(81, 0, run.hosts.back()));
+    EXPECT_EQ(SettledWidth(table, 4), run.measure(run.hosts.back()));
+    table.SetLabel(0, run.hosts.back());
+    EXPECT_EQ(table.WidestText(0), run.measure(run.hosts.back())) << "the label is the only text of its column";
 }
 
-TEST(NodeTable, AMeasuredMismatchEndsTheEstimatesAndWidthsStayExact) {
-    NodeTable table(ContextualWidth);
-    for (unsigned id = 0; id < 100; ++id) table.Apply(Reply(id, 0, "pump"));
-    // Wider than every host name so far, so measured for real.
-    table.Apply(Reply(100, 0, "awwwwwwwwwwwwb"));
-    EXPECT_EQ(table.WidestText(4), ContextualWidth("awwwwwwwwwwwwb"));
-    ExpectExactWidthsAtEveryStep(table, ContextualWidth, {"", "xwwwwx", "pump", "awwwwwwwwwwwwb"}, 6, 2000);
+INSTANTIATE_TEST_SUITE_P(Fonts, NodeTableWidths,
+                         testing::Values(MeasureCase{"Kerning", KernedWidth, {"", "Ta", "office-ffi", "Tank-7", "affix"}},
+                                         MeasureCase{"FourCharacters", FourCharacterWidth,
+                                                     {"", "pump", "xwwwwx", "wwwwwwwwwwwwwwww", "abcdefghijklmno"}},
+                                         MeasureCase{"WholeText", WholeTextWidth,
+                                                     {"", "a", "ab", "tank-12", "tank-13", "TankTank"}}),
+                         [](const testing::TestParamInfo<MeasureCase>& info) { return info.param.name; });
+
+TEST(NodeTable, MeasuresEachTextOnceAndEveryTextAgainOnRequest) {
+    int scale = 1;
+    std::vector<std::string> measured;
+    NodeTable table([&](const std::string& text) {
+        measured.push_back(text);
+        return static_cast<int>(text.size()) * scale;
+    });
+    const auto apply = [&table](const TelegramBytes& reply) {
+        table.Apply(reply);
+        table.MeasureQueued();
+    };
+    apply(Reply(P, 0, "boiler"));
+    apply(Reply(Q, 0, "boiler"));  // mask, gate and host as P's
+    apply(Reply(P, 0, "boiler"));  // all as before
+    apply(Reply(P, 1, "boiler"));  // a new IP
+    apply(Reply(P, 0, "boiler"));  // the first IP again
+    EXPECT_EQ(measured, (std::vector<std::string>{MacOf(P), "198.18.0.1", "255.254.0.0", "boiler", MacOf(Q),
+                                                   "198.18.0.2", "198.18.1.1"}))
+        << "the gate of every device is P's IP text";
+    table.SetLabel(1, "the pump room boiler");
+    EXPECT_EQ(table.WidestText(0), 20);
+
+    // Another font: every width changes. The labels are measured at once,
+    // the rest in the queue, newest row first.
+    scale = 3;
+    const auto first_pass = static_cast<std::ptrdiff_t>(measured.size());
+    table.Remeasure();
+    EXPECT_EQ(measured.back(), "the pump room boiler");
+    EXPECT_EQ(table.WidestText(0), 20 * 3) << "the edited label is remeasured too";
+    EXPECT_EQ(table.WidestText(4), 0) << "no width of the old font is kept";
+    EXPECT_TRUE(table.MeasureQueued());
+    EXPECT_EQ(measured[static_cast<std::size_t>(first_pass) + 1], MacOf(P)) << "P's row is on top";
+    EXPECT_EQ(table.WidestText(0), 20 * 3);
+    EXPECT_EQ(table.WidestText(4), 6 * 3);
+    EXPECT_EQ(std::count(measured.begin() + first_pass, measured.end(), "boiler"), 1) << "once for both rows";
+    table.ClearRows();
+    table.Apply(Reply(R, 0, "tank"));
+    table.MeasureQueued();
+    table.SetLabel(0, "a much longer label");
+    scale = 2;
+    table.Remeasure();
+    EXPECT_TRUE(table.MeasureQueued());
+    EXPECT_EQ(table.WidestText(0), 19 * 2) << "only the shown rows count";
+    EXPECT_EQ(table.WidestText(4), 4 * 2);
 }
 
-TEST(NodeList, LooksUpByExactTextAndKeepsTheOrderOfAdding) {
-    NodeList list;
-    const CellWidths none{};
-    list.Append(std::make_shared<const NodeInfo>(Reply(0xAB)), none);
-    list.Append(std::make_shared<const NodeInfo>(Reply(P)), none);
-    EXPECT_NE(list.Find("00:50:C2:12:00:AB"), nullptr);
-    EXPECT_EQ(list.Find("00:50:c2:12:00:ab"), nullptr) << "case-sensitive";
-    EXPECT_EQ(list.Find("00:50:C2:12:00:A"), nullptr);
-    EXPECT_TRUE(list.Remove(MacOf(0xAB)));
-    EXPECT_FALSE(list.Remove(MacOf(0xAB)));
-    EXPECT_EQ(list.Size(), 1u);
-    EXPECT_EQ(list.At(0).record->mac, MacOf(P));
+TEST(NodeTable, LooksUpByTheExactMacText) {
+    NodeTable table(FakeWidth);
+    table.Apply(Reply(0xAB));
+    EXPECT_NE(table.Find("00:50:C2:12:00:AB"), nullptr);
+    EXPECT_EQ(table.Find("00:50:c2:12:00:ab"), nullptr) << "case-sensitive";
+    EXPECT_EQ(table.Find("00:50:C2:12:00:A"), nullptr);
 }
 
-TEST(NodeList, PositionsSurviveManyRemovalsAndCompaction) {
-    NodeList list;
-    const CellWidths none{};
-    std::vector<unsigned> expected;
+TEST(NodeTable, RowsReadInAnyOrderAfterManyMoves) {
+    NodeTable table(FakeWidth);
+    std::vector<unsigned> order;  // first added first
     for (unsigned id = 0; id < 500; ++id) {
-        list.Append(std::make_shared<const NodeInfo>(Reply(id)), none);
-        expected.push_back(id);
+        table.Apply(Reply(id));
+        order.push_back(id);
     }
-    // Move every device to the end twice, as a second and third wave would.
+    // Move devices to the end, as a second and third wave would.
     for (int wave = 0; wave < 2; ++wave) {
         for (unsigned id = 0; id < 500; id += (wave == 0 ? 1 : 3)) {
-            list.Remove(MacOf(id));
-            list.Append(std::make_shared<const NodeInfo>(Reply(id)), none);
-            expected.erase(std::find(expected.begin(), expected.end(), id));
-            expected.push_back(id);
+            table.Apply(Reply(id, wave + 1));
+            order.erase(std::find(order.begin(), order.end(), id));
+            order.push_back(id);
         }
     }
-    ASSERT_EQ(list.Size(), expected.size());
-    for (std::size_t index = 0; index < expected.size(); ++index) {
-        ASSERT_EQ(list.At(index).record->mac, MacOf(expected[index])) << index;
+    ASSERT_EQ(table.RowCount(), order.size());
+    // Jumps in both directions, from the top, the bottom and between.
+    std::mt19937 random(11);
+    for (int read = 0; read < 2000; ++read) {
+        const std::size_t row = read % 7 == 0 ? order.size() - 1 - read % 5 : random() % order.size();
+        ASSERT_EQ(table.RowText(row, 0), MacOf(order[order.size() - 1 - row])) << "row " << row;
     }
 }
 

@@ -1,12 +1,11 @@
 #include "tests/support/lab_guard.h"
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+
+#include "tools/common/lab_network.h"
 
 namespace plim::test {
 
@@ -26,25 +25,11 @@ bool InsideLab(std::string* why) {
         *why = "still in the network namespace that the lab was started from";
         return false;
     }
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) {
-        *why = "cannot list the network interfaces";
+    if (const auto foreign = tools::ForeignInterface()) {
+        *why = "interface " + *foreign + " has an address outside 198.18.0.0/15";
         return false;
     }
-    bool clean = true;
-    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
-        const auto address = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
-        const bool loopback = (address >> 24) == 127;
-        const bool lab_range = (address & 0xFFFE0000u) == 0xC6120000u;  // 198.18.0.0/15
-        if (!loopback && !lab_range) {
-            *why = std::string("interface ") + entry->ifa_name + " has an address outside 198.18.0.0/15";
-            clean = false;
-            break;
-        }
-    }
-    freeifaddrs(list);
-    return clean;
+    return true;
 }
 
 void RequireLab() {

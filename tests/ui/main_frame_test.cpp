@@ -12,8 +12,10 @@
 
 #include <wx/fileconf.h>
 #include <wx/frame.h>
+#include <wx/evtloop.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -24,6 +26,7 @@
 #include "tests/setup/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
+#include "ui/node_list_ctrl.h"
 #include "model/node_info.h"
 #include "ui/text_bytes.h"
 
@@ -39,7 +42,8 @@ const std::array<wxString, NODE_COLUMNS> HEADINGS = {"MAC", "IP", "Mask", "Gate"
 TelegramBytes Reply(unsigned id, unsigned variant = 0, const std::string& host = "") {
     TelegramBytes bytes{};
     bytes[TYPE_OFFSET] = TELE_REPLY;
-    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, 0x00, static_cast<std::uint8_t>(id)};
+    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, static_cast<std::uint8_t>(id >> 8),
+                                                    static_cast<std::uint8_t>(id)};
     std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
     const std::array<std::uint8_t, 16> addresses = {198, 18, static_cast<std::uint8_t>(variant), static_cast<std::uint8_t>(id),
                                                    255, 255, 255, 0, 198, 18, 0, 1,
@@ -62,7 +66,8 @@ struct Window {
                                     (telegram != nullptr ? set_through : query_through).push_back(interface_index);
                                     return ++sent, true;
                                 }, quiet);
-        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
+        nodes = dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST));
+        list = nodes;
     }
     ~Window() {
         if (frame) frame->Destroy();
@@ -80,6 +85,12 @@ struct Window {
     }
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
     bool WaitForRows(int rows) const { return WaitFor([&] { return list->GetItemCount() == rows; }); }
+    // Texts are measured in idle time: the widths are final once none waits.
+    bool WaitForWidths() const {
+        const bool settled = WaitFor([&] { return nodes->Nodes().WidthsSettled(); });
+        test::Settle();
+        return settled;
+    }
     std::vector<wxString> Column(int column) const {
         std::vector<wxString> texts;
         for (long row = 0; row < list->GetItemCount(); ++row) texts.push_back(list->GetItemText(row, column));
@@ -92,6 +103,7 @@ struct Window {
     }
 
     wxWeakRef<MainFrame> frame;
+    NodeListCtrl* nodes = nullptr;
     wxListCtrl* list = nullptr;
     int sent = 0;
     // The card each set telegram and each query was sent through (0: every card).
@@ -115,12 +127,15 @@ void CloseSetupWindows(const wxWindow* frame) {
     WaitFor([frame] { return SetupWindowTitles(frame).empty(); });
 }
 
+using Rows = std::vector<std::array<wxString, NODE_COLUMNS>>;
+
 // What the plain (non-virtual) list control of the same style shows for the
-// same rows after sizing every column to its contents.
-std::array<int, NODE_COLUMNS> PlainListWidths(const std::vector<std::array<wxString, NODE_COLUMNS>>& rows) {
+// same rows after sizing every column to its contents, in `font` if given.
+std::array<int, NODE_COLUMNS> PlainListWidths(const Rows& rows, const wxFont& font = wxNullFont) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "reference");
     auto* plain = new wxListCtrl(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                  wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER);
+    if (font.IsOk()) plain->SetFont(font);
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         plain->InsertColumn(column, HEADINGS[column], wxLIST_FORMAT_LEFT, 100);
     }
@@ -145,6 +160,8 @@ std::array<int, NODE_COLUMNS> PlainListWidths(const std::vector<std::array<wxStr
     WaitFor([&] { return !gone; });
     return widths;
 }
+
+Rows ShownRows(const Window& window);
 
 class MainFrameTest : public testing::Test {
 protected:
@@ -180,7 +197,8 @@ TEST_F(MainFrameTest, WidthsFitTheCellTextsAsThePlainListWouldSizeThem) {
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({Reply(1), Reply(2), Reply(0x3C, 7)});
     ASSERT_TRUE(window.WaitForRows(3));
-    std::vector<std::array<wxString, NODE_COLUMNS>> rows;
+    ASSERT_TRUE(window.WaitForWidths());
+    Rows rows;
     for (long row = 0; row < 3; ++row) {
         std::array<wxString, NODE_COLUMNS> cells;
         for (int column = 0; column < NODE_COLUMNS; ++column) cells[column] = window.list->GetItemText(row, column);
@@ -194,10 +212,42 @@ TEST_F(MainFrameTest, WidthsFitTheCellTextsAsThePlainListWouldSizeThem) {
     // A longer host name widens its column; the rebuild keeps widths exact.
     window.Deliver({Reply(2, 0, "compressor-hall")});
     ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "compressor-hall"; }));
+    ASSERT_TRUE(window.WaitForWidths());
     rows.insert(rows.begin(), rows[1]);
     rows.erase(rows.begin() + 2);
     rows[0][4] = "compressor-hall";
     EXPECT_EQ(window.Widths(), PlainListWidths(rows));
+}
+
+// More texts than one idle slice measures: the rows are up at once, the
+// widths follow slice by slice until they are the plain list's.
+TEST_F(MainFrameTest, ManyNewTextsAtOnceEndAtThePlainListsWidths) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    std::vector<TelegramBytes> replies;
+    for (unsigned id = 0; id < 3000; ++id) {
+        replies.push_back(Reply(id, id % 7, std::string(1 + id % 23, 'w') + std::to_string(id)));
+    }
+    replies.push_back(Reply(4000, 0, "AVAWAV To Ty Wa ffi"));
+    window.Deliver(replies);
+    ASSERT_TRUE(window.WaitForRows(3001));
+    // Idle time alone drives the measuring: a loop with no input and no
+    // timer but the hang bound still ends with every text measured. The
+    // look-out is a window made after the main one, so it has its idle time
+    // after the list in each round, and asks for none more itself.
+    wxGUIEventLoop loop;
+    wxTimer hang_bound;
+    hang_bound.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    hang_bound.StartOnce(static_cast<int>(test::DEFAULT_WAIT.count()));
+    auto* lookout = new wxFrame(nullptr, wxID_ANY, "look-out");
+    lookout->Bind(wxEVT_IDLE, [&](wxIdleEvent&) {
+        if (window.nodes->Nodes().WidthsSettled() && loop.IsRunning()) loop.Exit();
+    });
+    loop.Run();
+    lookout->Destroy();
+    ASSERT_TRUE(window.nodes->Nodes().WidthsSettled());
+    test::Settle();
+    EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window)));
 }
 
 TEST_F(MainFrameTest, IpColumnShowsTheUsedAddressNotTheConfiguredOne) {
@@ -223,7 +273,8 @@ TEST_F(MainFrameTest, OneBatchShowsWhatTheSameRepliesOneByOneShow) {
     for (const TelegramBytes& reply : replies) single.Deliver({reply});
     ASSERT_TRUE(batch.WaitForRows(4));
     ASSERT_TRUE(single.WaitForRows(4));
-    test::Settle();
+    ASSERT_TRUE(batch.WaitForWidths());
+    ASSERT_TRUE(single.WaitForWidths());
     for (int column = 0; column < NODE_COLUMNS; ++column) EXPECT_EQ(batch.Column(column), single.Column(column));
     EXPECT_EQ(batch.Widths(), single.Widths());
     EXPECT_EQ(batch.Column(0), (std::vector<wxString>{MacText(4), MacText(1), MacText(3), MacText(2)}));
@@ -327,6 +378,110 @@ TEST_F(MainFrameTest, ActivatingAnEditedRowFindsNoDeviceButEmptiesTheRows) {
     EXPECT_TRUE(window.WaitForRows(0));
     test::Settle();
     EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
+}
+
+// The rows as the window shows them.
+Rows ShownRows(const Window& window) {
+    Rows rows(static_cast<std::size_t>(window.list->GetItemCount()));
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        for (int column = 0; column < NODE_COLUMNS; ++column) {
+            rows[row][column] = window.list->GetItemText(static_cast<long>(row), column);
+        }
+    }
+    return rows;
+}
+
+struct FontCase {
+    const char* name;
+    const char* face;  // nullptr: the list's own font
+    wxFontWeight weight;
+};
+
+class ColumnWidthTest : public MainFrameTest, public testing::WithParamInterface<FontCase> {};
+
+// Texts whose widths are no sum of their characters' widths (kerning, the
+// ligatures of a serif font, accented Latin-1 letters, the symbols shown for
+// control characters), in fonts that shape them differently; checked against
+// the plain list after every kind of change: the font, the widest text
+// leaving, an edited label, emptied rows, a rebuild.
+TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
+    const FontCase& font_case = GetParam();
+    const wxFont font = font_case.face != nullptr
+                            ? wxFont(wxFontInfo(11).FaceName(font_case.face).Weight(font_case.weight))
+                            : wxFont();
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    wxFont shown_font;  // the list's own until changed
+    const auto expect_as_plain = [&](const char* step) {
+        ASSERT_TRUE(window.WaitForWidths()) << step;
+        EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window), shown_font)) << step;
+    };
+    // Enough devices before the telling texts that none of these is among
+    // the first few measured.
+    std::vector<TelegramBytes> replies;
+    for (unsigned id = 10; id < 80; ++id) replies.push_back(Reply(id, 0, "tank-" + std::to_string(id)));
+    // Control characters show as symbols, which may come from another font.
+    const std::array<const char*, 5> telling = {"AVAWAV To Ty Wa", "office ffi ffl", "T\xE9l\xE9-\xFF\xC6\xE6\xDF",
+                                                "tab\tbell\x07" "del\x7F", "compressor-hall"};
+    for (unsigned id = 1; id <= telling.size(); ++id) replies.push_back(Reply(id, 0, telling[id - 1]));
+    window.Deliver(replies);
+    ASSERT_TRUE(window.WaitForRows(75));
+    expect_as_plain("first replies");
+    if (font.IsOk()) {
+        window.list->SetFont(font);
+        EXPECT_FALSE(window.nodes->Nodes().WidthsSettled()) << "a new font queues every text, measuring none at once";
+        shown_font = font;
+        expect_as_plain("font changed");
+    }
+
+    window.Deliver({Reply(5, 0, "x")});
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "x"; }));
+    expect_as_plain("the widest host name left");
+
+    ASSERT_TRUE(EditTopLabel(window, "ffi AVAV To Wa ffl"));
+    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "ffi AVAV To Wa ffl"; }));
+    // Columns are sized after replies: a new device's row on top, the label stays.
+    window.Deliver({Reply(6, 0, "Ta")});
+    ASSERT_TRUE(window.WaitForRows(76));
+    ASSERT_EQ(window.list->GetItemText(1, 0), "ffi AVAV To Wa ffl");
+    expect_as_plain("label edited");
+
+    // The edited label names no device: activating it only empties the rows.
+    test::DoubleClickAt(test::RowCenter(*window.list, 1));
+    ASSERT_TRUE(window.WaitForRows(0));
+    window.Deliver({Reply(7, 0, "ffi")});
+    ASSERT_TRUE(window.WaitForRows(1));
+    expect_as_plain("rows emptied, one new row");
+
+    window.Deliver({Reply(2, 1, "office ffi ffl")});
+    ASSERT_TRUE(window.WaitForRows(77));
+    expect_as_plain("every row rebuilt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, ColumnWidthTest,
+                         testing::Values(FontCase{"ListFont", nullptr, wxFONTWEIGHT_NORMAL},
+                                         FontCase{"Bold", "DejaVu Sans", wxFONTWEIGHT_BOLD},
+                                         FontCase{"Condensed", "DejaVu Sans Condensed", wxFONTWEIGHT_NORMAL},
+                                         FontCase{"SerifLigatures", "Nimbus Roman", wxFONTWEIGHT_NORMAL}),
+                         [](const testing::TestParamInfo<FontCase>& info) { return info.param.name; });
+
+// A new theme may change the rows' font without the list being told: the
+// columns follow when the system's change of look arrives, with no reply.
+TEST_F(MainFrameTest, ColumnsFollowTheRowFontWhenTheLookChanges) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({Reply(1, 0, "office ffi ffl"), Reply(2, 0, "AVAWAV To Ty Wa")});
+    ASSERT_TRUE(window.WaitForRows(2));
+    ASSERT_TRUE(window.WaitForWidths());
+    const auto before = window.Widths();
+
+    const wxFont bigger(wxFontInfo(16).FaceName("DejaVu Sans").Bold());
+    window.list->GetTargetWindow()->SetFont(bigger);
+    wxSysColourChangedEvent look_changed;
+    window.frame->GetEventHandler()->ProcessEvent(look_changed);
+    ASSERT_TRUE(window.WaitForWidths());
+    EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window), bigger));
+    EXPECT_GT(window.list->GetColumnWidth(4), before[4]);
 }
 
 // A set telegram stays on its device's segment: the setup window of a device

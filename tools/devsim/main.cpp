@@ -158,19 +158,14 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
     return options;
 }
 
-// The IPv4 addresses of this host (wire order); sets `foreign` when one lies
-// outside loopback and the lab range.
-std::vector<std::uint32_t> OwnAddresses(std::string& foreign) {
+// The IPv4 addresses of this host (wire order).
+std::vector<std::uint32_t> OwnAddresses() {
     std::vector<std::uint32_t> addresses;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return addresses;
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
         if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
-        const auto wire = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
-        addresses.push_back(wire);
-        if (!IsLoopback(ntohl(wire)) && !InLabRange(ntohl(wire)) && foreign.empty()) {
-            foreign = std::string(entry->ifa_name) + " " + plim::FormatIp(wire);
-        }
+        addresses.push_back(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
     }
     freeifaddrs(list);
     return addresses;
@@ -475,15 +470,14 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::string foreign;
-    auto own = OwnAddresses(foreign);
-    if (!foreign.empty() && !options->allow_any_network) {
+    const auto foreign = plim::tools::ForeignInterface();
+    if (foreign && !options->allow_any_network) {
         std::fprintf(stderr,
                      "plim-devsim: refusing to run: interface %s lies outside the lab range 198.18.0.0/15 "
                      "(run it inside scripts/lab, or pass --allow-any-network on a network of your own)\n",
-                     foreign.c_str());
+                     foreign->c_str());
         return 2;
     }
-    Simulator simulator(*options, devices, std::move(own));
+    Simulator simulator(*options, devices, OwnAddresses());
     return simulator.Run();
 }

@@ -1,6 +1,5 @@
 // plim-flood: throws hostile traffic at the discovery port, inside the lab.
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -25,6 +24,7 @@
 
 namespace {
 
+using plim::tools::ForeignInterface;
 using plim::tools::InLabRange;
 using plim::tools::IsLoopback;
 using plim::tools::ReadNumber;
@@ -138,20 +138,6 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         }
     }
     return options;
-}
-
-// Names the first interface with an address outside the lab and loopback.
-std::optional<std::string> ForeignInterface() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return std::string("(the interfaces can't be listed)");
-    std::optional<std::string> foreign;
-    for (const ifaddrs* entry = list; entry != nullptr && !foreign; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
-        const auto address = ntohl(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
-        if (!InLabRange(address) && !IsLoopback(address)) foreign = entry->ifa_name;
-    }
-    freeifaddrs(list);
-    return foreign;
 }
 
 class Sender {
