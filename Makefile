@@ -29,8 +29,10 @@ fuzz:
 	scripts/fuzz
 
 # make bench: build without sanitizers in $(BENCH_BUILD), measure in the lab under
-# Xvfb, write the table, CSV and plot to $(BENCH_OUT) (BENCH_OUT=docs/bench
-# refreshes the published figures). About a minute.
+# Xvfb with the receivers run as an ordinary user, first with a stock kernel's
+# buffer, then with the large one; write the table, CSV and plots to
+# $(BENCH_OUT) (BENCH_OUT=docs/bench refreshes the published figures). Needs
+# root (the lab, and setpriv to the ordinary user). About ten minutes.
 BENCH_BUILD ?= build-bench
 BENCH_OUT ?= $(BENCH_BUILD)/results
 BENCH_ARGS ?=

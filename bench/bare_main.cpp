@@ -1,11 +1,13 @@
-// plim-bench-bare: the least a receiver can do. Opens its socket as the
-// program's receiver does (same port, same buffer request), sends one query
-// and only counts the replies that come back: the limit of this machine's
-// network stack against which the program is measured.
+// plim-bench-bare: the least a receiver can do. Opens its socket with the
+// program's own helper (same port, same buffer request unless told another),
+// sends a query and only counts the replies that come back (once or several
+// times, one line each): the limit of this machine's network stack against
+// which the program is measured.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -23,21 +25,120 @@ namespace {
 
 constexpr unsigned kReceiveBatch = 64;
 
+// Room for what the program's socket set-up may attach to a datagram: its
+// arrival interface and the socket's drop counter.
+struct Control {
+    alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(std::uint32_t))];
+};
+
+// The socket's cumulative drop counter (SO_RXQ_OVFL) if the message carries it.
+bool DropCounter(msghdr& message, std::uint32_t* counter) {
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL) {
+            std::memcpy(counter, CMSG_DATA(header), sizeof *counter);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the socket reports its drops: the program's set-up may ask for it.
+bool ReportsDrops(int fd) {
+    int on = 0;
+    socklen_t length = sizeof on;
+    return getsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, &length) == 0 && on != 0;
+}
+
 struct Options {
     std::size_t count = 1000;
+    int receive_buffer = plim::DiscoveryThread::Options{}.receive_buffer_bytes;  // bytes asked for
     int idle_ms = 500;   // no reply for this long after the last one: done
-    int seconds = 30;    // bound on the whole run
+    int seconds = 30;    // bound on each query
+    int queries = 1;     // one after another, each answered by the whole fleet
 };
 
 // The program's receiver socket itself, so both get the same buffer; the
 // size granted is reported beside the figures.
-plim::UniqueFd OpenSocket(int* granted) {
-    plim::UniqueFd fd =
-        plim::OpenReceiveSocket(plim::DISCOVERY_PORT, plim::DiscoveryThread::Options{}.receive_buffer_bytes);
+plim::UniqueFd OpenSocket(int request, int* granted) {
+    plim::UniqueFd fd = plim::OpenReceiveSocket(plim::DISCOVERY_PORT, request);
     socklen_t length = sizeof *granted;
     if (fd.Valid()) getsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, granted, &length);
     return fd;
 }
+
+// What one query brought back.
+struct Collected {
+    std::size_t received = 0;
+    std::int64_t kernel_drops = 0;
+    std::int64_t query_ns = 0, first_ns = 0, last_ns = 0;
+    std::int64_t cpu_ns = 0;  // includes the idle wait after the last reply: poll sleeps, it costs next to nothing
+};
+
+class Receiver {
+public:
+    explicit Receiver(int fd) : m_fd(fd), m_buffers(std::make_unique<Buffer[]>(kReceiveBatch)) {}
+
+    // Sends one query and counts its replies until all came or none came for
+    // a while.
+    Collected Collect(const Options& options) {
+        Collected result;
+        const std::int64_t drops_before = plim::bench::UdpReceiveBufferErrors();
+        const std::int64_t query_ns = plim::bench::MonotonicNs();
+        result.query_ns = query_ns;
+        const std::int64_t cpu_before_ns = plim::bench::ProcessCpuNs();
+        plim::SendTelegram(nullptr);
+        const std::int64_t deadline = query_ns + static_cast<std::int64_t>(options.seconds) * plim::bench::NS_PER_S;
+        while (result.received < options.count) {
+            const std::int64_t now = plim::bench::MonotonicNs();
+            const std::int64_t quiet_since = result.received > 0 ? result.last_ns : query_ns;
+            // Before the first reply the wait is longer: a sender may still be starting.
+            const std::int64_t idle_limit =
+                std::int64_t{options.idle_ms} * (result.received > 0 ? 1 : 4) * plim::bench::NS_PER_MS;
+            const std::int64_t wait_ns = std::min(quiet_since + idle_limit, deadline) - now;
+            if (wait_ns <= 0) break;
+            pollfd watched{m_fd, POLLIN, 0};
+            if (poll(&watched, 1, static_cast<int>(wait_ns / plim::bench::NS_PER_MS) + 1) <= 0) continue;
+            Prepare();
+            const int count = recvmmsg(m_fd, m_messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
+            if (count <= 0) continue;
+            const std::int64_t at = plim::bench::MonotonicNs();
+            for (int i = 0; i < count; ++i) {
+                DropCounter(m_messages[i].msg_hdr, &m_socket_drops);
+                if (m_messages[i].msg_len < plim::TELEGRAM_SIZE || m_buffers[i][0] != plim::TELE_REPLY) continue;
+                if (result.received == 0) result.first_ns = at;
+                ++result.received;
+                result.last_ns = at;
+            }
+        }
+        result.kernel_drops = plim::bench::UdpReceiveBufferErrors() - drops_before;
+        result.cpu_ns = plim::bench::ProcessCpuNs() - cpu_before_ns;
+        return result;
+    }
+
+    // The socket's drop counter as last seen with a datagram (from 0 for a fresh socket).
+    std::uint32_t SocketDrops() const { return m_socket_drops; }
+
+private:
+    using Buffer = std::array<std::uint8_t, plim::RECV_BUFFER_SIZE>;
+
+    void Prepare() {
+        for (unsigned i = 0; i < kReceiveBatch; ++i) {
+            m_vectors[i] = {m_buffers[i].data(), m_buffers[i].size()};
+            m_messages[i] = {};
+            m_messages[i].msg_hdr.msg_iov = &m_vectors[i];
+            m_messages[i].msg_hdr.msg_iovlen = 1;
+            m_messages[i].msg_hdr.msg_control = m_controls[i].bytes;
+            m_messages[i].msg_hdr.msg_controllen = sizeof m_controls[i].bytes;
+        }
+    }
+
+    int m_fd;
+    std::unique_ptr<Buffer[]> m_buffers;
+    iovec m_vectors[kReceiveBatch]{};
+    mmsghdr m_messages[kReceiveBatch]{};
+    Control m_controls[kReceiveBatch]{};
+    std::uint32_t m_socket_drops = 0;
+};
 
 }  // namespace
 
@@ -50,71 +151,55 @@ int main(int argc, char** argv) {
         bool good = false;
         if (const char* v = OptionValue(argc, argv, &i, "--count")) {
             good = ParseNumber(v, 1, 1e7, &options.count);
+        } else if (const char* v = OptionValue(argc, argv, &i, "--receive-buffer")) {
+            good = ParseNumber(v, 1024, 1 << 30, &options.receive_buffer);
         } else if (const char* v = OptionValue(argc, argv, &i, "--idle-ms")) {
             good = ParseNumber(v, 1, 60000, &options.idle_ms);
         } else if (const char* v = OptionValue(argc, argv, &i, "--seconds")) {
             good = ParseNumber(v, 1, 3600, &options.seconds);
+        } else if (const char* v = OptionValue(argc, argv, &i, "--queries")) {
+            good = ParseNumber(v, 1, 100, &options.queries);
         }
         if (!good) {
-            std::fprintf(stderr, "Usage: plim-bench-bare --count N [--idle-ms MS] [--seconds S]\n");
+            std::fprintf(stderr, "Usage: plim-bench-bare --count N [--queries K] [--receive-buffer BYTES] [--idle-ms MS] "
+                         "[--seconds S]\n");
             return 2;
         }
     }
     int granted = 0;
-    const plim::UniqueFd fd = OpenSocket(&granted);
+    const plim::UniqueFd fd = OpenSocket(options.receive_buffer, &granted);
     if (!fd.Valid()) {
         std::perror("plim-bench-bare: socket");
         return 1;
     }
 
-    using Buffer = std::array<std::uint8_t, plim::RECV_BUFFER_SIZE>;
-    const auto buffers = std::make_unique<Buffer[]>(kReceiveBatch);
-    iovec vectors[kReceiveBatch];
-    mmsghdr messages[kReceiveBatch];
-
-    const std::int64_t drops_before = plim::bench::UdpReceiveBufferErrors();
-    const std::int64_t query_ns = plim::bench::MonotonicNs();
-    plim::SendTelegram(nullptr);
-    const std::int64_t deadline = query_ns + std::int64_t{options.seconds} * plim::bench::NS_PER_S;
-    std::size_t received = 0;
-    std::int64_t first_ns = 0, last_ns = 0;
-    while (received < options.count) {
-        const std::int64_t now = plim::bench::MonotonicNs();
-        const std::int64_t quiet_since = received > 0 ? last_ns : query_ns;
-        // Before the first reply the wait is longer: a sender may still be starting.
-        const std::int64_t idle_limit = std::int64_t{options.idle_ms} * (received > 0 ? 1 : 4) * plim::bench::NS_PER_MS;
-        const std::int64_t wait_ns = std::min(quiet_since + idle_limit, deadline) - now;
-        if (wait_ns <= 0) break;
-        pollfd watched{fd.Get(), POLLIN, 0};
-        if (poll(&watched, 1, static_cast<int>(wait_ns / plim::bench::NS_PER_MS) + 1) <= 0) continue;
-        for (unsigned i = 0; i < kReceiveBatch; ++i) {
-            vectors[i] = {buffers[i].data(), buffers[i].size()};
-            messages[i] = {};
-            messages[i].msg_hdr.msg_iov = &vectors[i];
-            messages[i].msg_hdr.msg_iovlen = 1;
-        }
-        const int count = recvmmsg(fd.Get(), messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
-        if (count <= 0) continue;
-        const std::int64_t at = plim::bench::MonotonicNs();
-        for (int i = 0; i < count; ++i) {
-            if (messages[i].msg_len < plim::TELEGRAM_SIZE || buffers[i][0] != plim::TELE_REPLY) continue;
-            if (received == 0) first_ns = at;
-            ++received;
-            last_ns = at;
-        }
+    Receiver receiver(fd.Get());
+    std::uint32_t socket_drops_before = 0;
+    for (int query = 1; query <= options.queries; ++query) {
+        const Collected collected = receiver.Collect(options);
+        plim::bench::Report()
+            .Add("query", std::int64_t{query})
+            .Add("count", static_cast<std::int64_t>(options.count))
+            .Add("received", static_cast<std::int64_t>(collected.received))
+            .Add("lost", static_cast<std::int64_t>(options.count - collected.received))
+            .Add("rcvbuf_drops", collected.kernel_drops)
+            // As the socket itself counted them; -1 when its set-up does not ask.
+            .Add("socket_drops", ReportsDrops(fd.Get())
+                                     ? std::int64_t{receiver.SocketDrops() - socket_drops_before}
+                                     : std::int64_t{-1})
+            .Add("rcvbuf_request", static_cast<std::int64_t>(options.receive_buffer))
+            .Add("rcvbuf", static_cast<std::int64_t>(granted))
+            .Add("uid", static_cast<std::int64_t>(getuid()))
+            .Add("may_force", std::int64_t{plim::bench::MayForceReceiveBuffer() ? 1 : 0})
+            .Add("query_ns", collected.query_ns)
+            .Add("first_ns", collected.first_ns)
+            .Add("last_ns", collected.last_ns)
+            .Add("ms", plim::bench::Milliseconds(collected.received > 0 ? collected.last_ns - collected.first_ns : 0))
+            .Add("cpu_ms", plim::bench::Milliseconds(collected.cpu_ns))
+            .Add("query_to_last_ms",
+                 plim::bench::Milliseconds(collected.received > 0 ? collected.last_ns - collected.query_ns : 0))
+            .Print();
+        socket_drops_before = receiver.SocketDrops();
     }
-    const std::int64_t drops = plim::bench::UdpReceiveBufferErrors() - drops_before;
-    plim::bench::Report()
-        .Add("count", static_cast<std::int64_t>(options.count))
-        .Add("received", static_cast<std::int64_t>(received))
-        .Add("lost", static_cast<std::int64_t>(options.count - received))
-        .Add("rcvbuf_drops", drops)
-        .Add("rcvbuf", static_cast<std::int64_t>(granted))
-        .Add("query_ns", query_ns)
-        .Add("first_ns", first_ns)
-        .Add("last_ns", last_ns)
-        .Add("ms", plim::bench::Milliseconds(received > 0 ? last_ns - first_ns : 0))
-        .Add("query_to_last_ms", plim::bench::Milliseconds(received > 0 ? last_ns - query_ns : 0))
-        .Print();
     return 0;
 }

@@ -1,8 +1,9 @@
 // plim-bench-devices: answers queries as N devices in one burst, either as
 // fast as the stack takes them (sendmmsg) or paced exactly at a line rate.
 // The k-th query heard is answered with the content of the k-th letter of
-// --waves (A: first wave, B: second wave); after the last letter it exits.
+// --waves (A: first wave, B: second, C: third); after the last letter it exits.
 #include <arpa/inet.h>
+#include <linux/filter.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,13 +66,30 @@ bool Parse(int argc, char** argv, Options& options) {
         }
         if (!good) return false;
     }
-    return options.waves.find_first_not_of("AB") == std::string::npos && !options.waves.empty();
+    return options.waves.find_first_not_of("ABC") == std::string::npos && !options.waves.empty();
 }
 
-plim::UniqueFd OpenQuerySocket() { return plim::BindUdpPort(plim::DISCOVERY_PORT); }
+// The host hears its own broadcasts: every reply sent comes back to the
+// query socket. A burst of them would fill its buffer and crowd out the next
+// query, so a socket filter lets only queries in (the filter sees the UDP
+// header, 8 bytes, before the telegram).
+plim::UniqueFd OpenQuerySocket() {
+    plim::UniqueFd fd = plim::BindUdpPort(plim::DISCOVERY_PORT);
+    if (!fd.Valid()) return fd;
+    constexpr std::uint32_t kTypeAt = 8 + plim::TYPE_OFFSET;
+    sock_filter code[] = {
+        BPF_STMT(BPF_LD | BPF_B | BPF_ABS, kTypeAt),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, plim::TELE_QUERY, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),
+        BPF_STMT(BPF_RET | BPF_K, 0),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(code)), code};
+    if (setsockopt(fd.Get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0) return {};
+    return fd;
+}
 
-// Broadcasts leave through the lab interface; with multicast loop off the
-// host does not hear its own replies, so the sender spends nothing on them.
+// Broadcasts leave through the lab interface. Multicast loop off spares the
+// host a copy of multicasts; its own broadcasts it hears all the same.
 plim::UniqueFd OpenReplySocket() {
     plim::UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!fd.Valid()) return {};
@@ -191,10 +210,12 @@ int main(int argc, char** argv) {
     }
     const std::vector<plim::TelegramBytes> first = MakeReplies(options.count, Wave::First);
     const std::vector<plim::TelegramBytes> second = MakeReplies(options.count, Wave::Second);
+    const std::vector<plim::TelegramBytes> third = MakeReplies(options.count, Wave::Third);
     if (!options.ready_file.empty()) std::ofstream(options.ready_file) << "ready\n";
 
     const std::int64_t deadline = plim::bench::MonotonicNs() + std::int64_t{options.seconds} * plim::bench::NS_PER_S;
     std::size_t answered = 0;
+    std::size_t ignored = 0;  // datagrams heard that were no query
     std::uint8_t buffer[plim::RECV_BUFFER_SIZE];
     while (answered < options.waves.size()) {
         const std::int64_t left_ms = (deadline - plim::bench::MonotonicNs()) / plim::bench::NS_PER_MS;
@@ -206,10 +227,13 @@ int main(int argc, char** argv) {
         pollfd watched{query_socket.Get(), POLLIN, 0};
         if (poll(&watched, 1, static_cast<int>(std::min<std::int64_t>(left_ms, 200))) <= 0) continue;
         const ssize_t length = recv(query_socket.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
-        if (!IsQuery(buffer, length)) continue;
+        if (!IsQuery(buffer, length)) {
+            ++ignored;
+            continue;
+        }
         const std::int64_t query_ns = plim::bench::MonotonicNs();
         const char letter = options.waves[answered];
-        ReplySender sender(reply_socket.Get(), letter == 'A' ? first : second);
+        ReplySender sender(reply_socket.Get(), letter == 'A' ? first : letter == 'B' ? second : third);
         const WaveResult result =
             options.rate_mbit > 0 ? sender.Paced(options.rate_mbit, deadline) : sender.Burst(deadline);
         ++answered;
@@ -224,6 +248,8 @@ int main(int argc, char** argv) {
             .Add("first_ns", result.first_ns)
             .Add("last_ns", result.last_ns)
             .Add("send_ms", plim::bench::Milliseconds(result.last_ns - result.first_ns))
+            .Add("ignored", static_cast<std::int64_t>(ignored))
+            .Add("lan_rcvbuf_drops", plim::bench::UdpReceiveBufferErrors())
             .Print();
     }
     return 0;

@@ -8,7 +8,8 @@ namespace {
 
 constexpr unsigned char kMacPrefix[3] = {0x02, 0x50, 0x4C};  // locally administered
 
-unsigned char IpSecondByte(Wave wave) { return wave == Wave::First ? 18 : 19; }
+unsigned char IpSecondByte(Wave wave) { return wave == Wave::Second ? 19 : 18; }
+unsigned char GateLastByte(Wave wave) { return wave == Wave::Third ? 2 : 1; }
 
 void PutIp(TelegramBytes& bytes, std::size_t offset, unsigned char a, unsigned char b, unsigned char c,
            unsigned char d) {
@@ -48,7 +49,7 @@ TelegramBytes DeviceReply(std::size_t index, Wave wave) {
     bytes[MAC_OFFSET + 5] = low;
     PutIp(bytes, IP_OFFSET, 198, IpSecondByte(wave), high, low);
     PutIp(bytes, MASK_OFFSET, 255, 254, 0, 0);
-    PutIp(bytes, GATE_OFFSET, 198, 18, 0, 1);
+    PutIp(bytes, GATE_OFFSET, 198, 18, 0, GateLastByte(wave));
     PutIp(bytes, CONFIG_IP_OFFSET, 198, 18, high, low);
     return bytes;
 }
@@ -70,7 +71,7 @@ RowTexts DeviceTexts(std::size_t index, Wave wave) {
     texts.mac = "02:50:4C:" + Hex2(static_cast<unsigned>(index >> 16)) + ":" + Hex2(high) + ":" + Hex2(low);
     texts.ip = "198." + std::to_string(IpSecondByte(wave)) + "." + std::to_string(high) + "." + std::to_string(low);
     texts.mask = "255.254.0.0";
-    texts.gate = "198.18.0.1";
+    texts.gate = "198.18.0." + std::to_string(GateLastByte(wave));
     char host[24];
     std::snprintf(host, sizeof host, "plim-%05zu", index);
     texts.host = host;

@@ -10,10 +10,11 @@
 
 namespace plim::bench {
 
-// Every device answers each wave; in the second wave its used IP differs
-// (198.19.x.y instead of 198.18.x.y), so that a row shows which wave it
-// came from.
-enum class Wave { First, Second };
+// Every device answers each wave, and a row shows which wave it came from:
+// in the second its used IP differs (198.19.x.y instead of 198.18.x.y), in
+// the third the IP is the first's again and the gateway differs (198.18.0.2
+// instead of 198.18.0.1), texts as wide as the first's.
+enum class Wave { First, Second, Third };
 
 inline constexpr std::size_t kMaxDevices = 65536;
 

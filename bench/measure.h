@@ -26,6 +26,15 @@ std::int64_t HeapInUseBytes();
 // buffer was full ("RcvbufErrors" of /proc/net/snmp); -1 when unreadable.
 std::int64_t UdpReceiveBufferErrors();
 
+// The receive buffer (SO_RCVBUF as the kernel reports it) of this process's
+// UDP socket bound to `port`, found among its open descriptors; -1 when
+// there is none. Reads the program's own socket, not a copy of its set-up.
+std::int64_t ReceiveBufferOfUdpPort(std::uint16_t port);
+
+// Whether this process may set a receive buffer past net.core.rmem_max
+// (SO_RCVBUFFORCE, CAP_NET_ADMIN): an ordinary user may not.
+bool MayForceReceiveBuffer();
+
 double Milliseconds(std::int64_t nanoseconds);
 
 // One line of space-separated key=value pairs on stdout.

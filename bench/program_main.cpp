@@ -3,8 +3,12 @@
 // waits until the table shows every device of the fleet in the order the
 // node table defines with every column width final, then sends a second and
 // a third query and waits each time for the table to show every device's
-// newest reply. It reads only
-// the window's public face: the list control's rows, texts and widths.
+// newest reply, or until it stays unchanged when replies were lost. It reads
+// only the window's public face: the list control's rows, texts and widths,
+// and the receiver's drop counts. Exits 1 when a table is wrong or a wait
+// never settles; lost replies are figures, not failures.
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -37,6 +41,8 @@ using Widths = std::array<int, kColumns>;
 struct Options {
     std::size_t count = 1000;
     std::string pace = "unpaced";
+    // The receiver's buffer request; the window's own when not given.
+    int receive_buffer = plim::DiscoveryThread::Options{}.receive_buffer_bytes;
     int timeout_s = 30;   // per wave
     int settle_ms = 1000; // an incomplete table that stays unchanged this long is final
 };
@@ -69,7 +75,7 @@ public:
         std::array<int, kColumns> widest_extent{-1, -1, -1, -1, -1};
         for (std::size_t r = 0; r < devices.size(); ++r) {
             const auto& e = m_extents[devices[r]];
-            const int extents[kColumns] = {e[0], waves[r] == Wave::First ? e[1] : e[2], 0, 0, e[3]};
+            const int extents[kColumns] = {e[0], waves[r] == Wave::Second ? e[2] : e[1], 0, 0, e[3]};
             for (int c : {0, 1, 4}) {
                 if (extents[c] > widest_extent[c]) {
                     widest_extent[c] = extents[c];
@@ -100,7 +106,7 @@ public:
 private:
     wxListCtrl* m_plain;
     std::size_t m_count;
-    std::vector<std::array<int, 4>> m_extents;  // mac, ip (first), ip (second), host
+    std::vector<std::array<int, 4>> m_extents;  // mac, ip (first and third), ip (second), host
 };
 
 // What the table must show when every reply of the wave arrived: device
@@ -120,7 +126,11 @@ bool RowMatches(wxListCtrl* list, long row, std::size_t device, Wave wave) {
     return true;
 }
 
-bool IsSecondWaveIp(const wxString& ip) { return ip.StartsWith("198.19."); }
+// Which wave's reply a row shows (see Wave).
+Wave WaveShown(wxListCtrl* list, long row) {
+    if (list->GetItemText(row, 1).StartsWith("198.19.")) return Wave::Second;
+    return list->GetItemText(row, 3).EndsWith(".2") ? Wave::Third : Wave::First;
+}
 
 // A finished wave's table, read row by row and checked against what the
 // node table must show for the replies that actually arrived.
@@ -151,9 +161,12 @@ TableAnalysis Analyse(wxListCtrl* list, Wave wave, const WidthReference& referen
     devices.clear();
     waves.clear();
     scratch.seen.assign(reference.Count(), 0);
-    // Rows from the top: this wave's replies, newest first, then the devices
-    // that did not answer this wave, newest first.
-    bool in_older = false;
+    // Rows from the top, newest reply first: this wave's replies, then those
+    // of devices whose last reply came in an earlier wave, wave by wave. The
+    // waves are answered in order First, Second, Third, and within a wave in
+    // device order, so rows go down by wave and, within a wave, by device.
+    const auto age = [](Wave shown) { return static_cast<int>(shown); };
+    int previous_wave = age(wave);
     long previous = -1;
     for (std::size_t r = 0; r < analysis.rows && analysis.problem.empty(); ++r) {
         const long row = static_cast<long>(r);
@@ -163,13 +176,13 @@ TableAnalysis Analyse(wxListCtrl* list, Wave wave, const WidthReference& referen
             analysis.problem = "row " + std::to_string(r) + " holds an unknown MAC";
             break;
         }
-        const Wave shown = IsSecondWaveIp(list->GetItemText(row, 1)) ? Wave::Second : Wave::First;
+        const Wave shown = WaveShown(list, row);
         const bool current = shown == wave;
-        if (current && in_older) {
-            analysis.problem = "row " + std::to_string(r) + ": a reply of this wave below older ones";
+        if (age(shown) > previous_wave) {
+            analysis.problem = "row " + std::to_string(r) + ": a reply of a later wave below an earlier one's";
         }
-        if (!current && !in_older) {
-            in_older = true;
+        if (age(shown) < previous_wave) {
+            previous_wave = age(shown);
             previous = -1;
         }
         if (previous >= 0 && device >= previous) analysis.problem = "row " + std::to_string(r) + " out of order";
@@ -226,6 +239,24 @@ struct Moment {
     }
 };
 
+// Replies lost so far, as the namespace's kernel counted them and as the
+// window's receiver counted them.
+struct Losses {
+    std::int64_t kernel = 0;
+    plim::DropCounts counted{};
+
+    static Losses Now(const plim::MainFrame& frame) {
+        return {plim::bench::UdpReceiveBufferErrors(), frame.ReceiveDrops()};
+    }
+    // What was lost between `before` and this; the window's counts start
+    // again at its own queries, the kernel's never do.
+    Losses Since(const Losses& before) const {
+        const auto since = [](std::uint64_t now, std::uint64_t then) { return now >= then ? now - then : now; };
+        return {kernel - before.kernel,
+                {since(counted.by_system, before.counted.by_system), since(counted.by_store, before.counted.by_store)}};
+    }
+};
+
 struct WaveResult {
     bool complete = false;
     Moment done;  // when the table became complete, or last changed; memory right after the wait
@@ -251,7 +282,7 @@ private:
     bool RunUntil(const std::function<bool()>& done, std::int64_t deadline_ns);
     WaveResult WaitForTable(wxListCtrl* list, const ExpectedTable& expected, std::int64_t start_ns);
     void Print(int wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
-               std::int64_t resident_before, std::int64_t heap_before, std::int64_t drops);
+               std::int64_t resident_before, std::int64_t heap_before, const Losses& losses);
 
     Options m_options;
     int m_status = 1;
@@ -268,6 +299,8 @@ bool BenchApp::OnInit() {
         } else if (const char* v = OptionValue(argc, argv, &i, "--pace")) {
             m_options.pace = v;
             good = true;
+        } else if (const char* v = OptionValue(argc, argv, &i, "--receive-buffer")) {
+            good = ParseNumber(v, 1024, 1 << 30, &m_options.receive_buffer);
         } else if (const char* v = OptionValue(argc, argv, &i, "--timeout-s")) {
             good = ParseNumber(v, 1, 600, &m_options.timeout_s);
         } else if (const char* v = OptionValue(argc, argv, &i, "--settle-ms")) {
@@ -275,7 +308,8 @@ bool BenchApp::OnInit() {
         }
         if (!good) {
             std::fprintf(stderr,
-                         "Usage: plim-bench-program --count N [--pace LABEL] [--timeout-s S] [--settle-ms MS]\n");
+                         "Usage: plim-bench-program --count N [--pace LABEL] [--receive-buffer BYTES] [--timeout-s S] "
+                         "[--settle-ms MS]\n");
             return false;
         }
     }
@@ -349,7 +383,7 @@ WaveResult BenchApp::WaitForTable(wxListCtrl* list, const ExpectedTable& expecte
 }
 
 void BenchApp::Print(int wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
-                     std::int64_t resident_before, std::int64_t heap_before, std::int64_t drops) {
+                     std::int64_t resident_before, std::int64_t heap_before, const Losses& losses) {
     const auto n = static_cast<std::int64_t>(m_options.count);
     std::string problem = result.problem.empty() ? analysis.problem : result.problem;
     std::replace(problem.begin(), problem.end(), ' ', '_');
@@ -369,7 +403,14 @@ void BenchApp::Print(int wave, const WaveResult& result, const TableAnalysis& an
         .Add("rss_after", result.done.resident)
         .Add("bytes_per_device", static_cast<double>(result.done.resident - resident_before) / static_cast<double>(n))
         .Add("heap_per_device", static_cast<double>(result.heap - heap_before) / static_cast<double>(n))
-        .Add("rcvbuf_drops", drops)
+        .Add("rcvbuf_drops", losses.kernel)
+        .Add("system_dropped", static_cast<std::int64_t>(losses.counted.by_system))
+        .Add("store_refused", static_cast<std::int64_t>(losses.counted.by_store))
+        .Add("uid", static_cast<std::int64_t>(getuid()))
+        .Add("may_force", std::int64_t{plim::bench::MayForceReceiveBuffer() ? 1 : 0})
+        .Add("rcvbuf_request", static_cast<std::int64_t>(m_options.receive_buffer))
+        // The receiver's own socket, as the kernel sized it.
+        .Add("rcvbuf", plim::bench::ReceiveBufferOfUdpPort(plim::DISCOVERY_PORT))
         .Print();
 }
 
@@ -395,17 +436,27 @@ void BenchApp::Measure() {
     for (std::size_t r = 0; r < n; ++r) all[r] = n - 1 - r;
     const ExpectedTable first{n, Wave::First, reference.For(all, std::vector<Wave>(n, Wave::First))};
     const ExpectedTable second{n, Wave::Second, reference.For(all, std::vector<Wave>(n, Wave::Second))};
+    const ExpectedTable third{n, Wave::Third, reference.For(all, std::vector<Wave>(n, Wave::Third))};
     AnalysisScratch analysis_scratch(n);
     scratch->Hide();
     RunUntil([] { return false; }, MonotonicNs() + 100 * plim::bench::NS_PER_MS);
 
     const std::int64_t resident_before = plim::bench::ResidentBytes();
     const std::int64_t heap_before = plim::bench::HeapInUseBytes();
-    std::int64_t drops = plim::bench::UdpReceiveBufferErrors();
+    const std::int64_t kernel_drops_before = plim::bench::UdpReceiveBufferErrors();
 
     // First wave: the window's receiver sends the query while it is built.
     const Moment built_from = Moment::Now();
-    auto* frame = new plim::MainFrame("Plim/OS Discoverer");
+    plim::DiscoveryThread::Options receiver;
+    receiver.receive_buffer_bytes = m_options.receive_buffer;
+    auto* frame = new plim::MainFrame(
+        "Plim/OS Discoverer",
+        [](const plim::TelegramBytes* telegram, unsigned interface_index) {
+            return telegram == nullptr ? plim::SendTelegram(nullptr)
+                                       : plim::SendTelegramThrough(*telegram, interface_index);
+        },
+        receiver);
+    Losses lost{kernel_drops_before, {}};  // a new receiver counts from zero
     frame->Show();
     const Moment built = Moment::Now();
     auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
@@ -430,25 +481,28 @@ void BenchApp::Measure() {
     // end of construction (what follows is the replies' work).
     Moment start = built;
     start.at_ns = built_from.at_ns;
-    std::int64_t now_drops = plim::bench::UdpReceiveBufferErrors();
-    Print(1, result, Analyse(list, Wave::First, reference, analysis_scratch), start, resident_before, heap_before,
-          now_drops - drops);
-    drops = now_drops;
+    Losses lost_now = Losses::Now(*frame);
+    TableAnalysis analysis = Analyse(list, Wave::First, reference, analysis_scratch);
+    Print(1, result, analysis, start, resident_before, heap_before, lost_now.Since(lost));
+    lost = lost_now;
 
     // Second wave: every device answers again and is known, with another IP;
-    // third wave: known again, with its first IP, to show memory has settled.
-    bool all_ok = result.complete;
+    // third wave: known again, with its first IP (another gateway tells the
+    // rows apart), to show memory has settled.
+    // Lost replies leave a table incomplete: a figure, not a failure. A wrong
+    // table or a wait that never settled is one.
+    bool all_ok = result.problem.empty() && analysis.problem.empty();
     int wave_number = 1;
-    for (const ExpectedTable* expected : {&second, &first}) {
+    for (const ExpectedTable* expected : {&second, &third}) {
         ++wave_number;
         start = Moment::Now();
         plim::SendTelegram(nullptr);
         result = WaitForTable(list, *expected, start.at_ns);
-        now_drops = plim::bench::UdpReceiveBufferErrors();
-        Print(wave_number, result, Analyse(list, expected->wave, reference, analysis_scratch), start, resident_before,
-              heap_before, now_drops - drops);
-        drops = now_drops;
-        all_ok = all_ok && result.complete;
+        lost_now = Losses::Now(*frame);
+        analysis = Analyse(list, expected->wave, reference, analysis_scratch);
+        Print(wave_number, result, analysis, start, resident_before, heap_before, lost_now.Since(lost));
+        lost = lost_now;
+        all_ok = all_ok && result.problem.empty() && analysis.problem.empty();
     }
     m_status = all_ok ? 0 : 1;
     frame->Destroy();
