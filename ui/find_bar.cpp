@@ -4,7 +4,10 @@
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/intl.h>
 #include <wx/textctrl.h>
+
+#include "ui/accessible_name.h"
 
 namespace plim {
 
@@ -15,6 +18,8 @@ FindBar::FindBar(wxWindow* parent, wxWindow* focus_after_close, TextChanged chan
     row->Add(new wxStaticText(this, wxID_ANY, "&Find:"), wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT, 4));
     m_field = new wxTextCtrl(this, wxID_ANY);
     m_field->SetHint("MAC, address or host name");
+    // The label beside it names nothing for a screen reader.
+    SetAccessibleName(*m_field, _("Find rows"));
     row->Add(m_field, wxSizerFlags(1).Expand().Border(wxALL, 2));
     SetSizer(row);
     m_field->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_changed(m_field->GetValue()); });
