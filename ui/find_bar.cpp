@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 namespace plim {
 
@@ -12,9 +13,9 @@ FindBar::FindBar(wxWindow* parent, wxWindow* focus_after_close, TextChanged chan
     : wxPanel(parent, wxID_ANY), m_changed(std::move(changed)), m_focus_after_close(focus_after_close) {
     Hide();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, "&Find:"), wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT, 4));
+    row->Add(new wxStaticText(this, wxID_ANY, _("&Find:")), wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT, 4));
     m_field = new wxTextCtrl(this, wxID_ANY);
-    m_field->SetHint("MAC, address or host name");
+    m_field->SetHint(_("MAC, address or host name"));
     row->Add(m_field, wxSizerFlags(1).Expand().Border(wxALL, 2));
     SetSizer(row);
     m_field->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_changed(m_field->GetValue()); });
