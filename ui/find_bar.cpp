@@ -7,6 +7,8 @@
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 
+#include "ui/accessible_name.h"
+
 namespace plim {
 
 FindBar::FindBar(wxWindow* parent, wxWindow* focus_after_close, TextChanged changed)
@@ -16,6 +18,8 @@ FindBar::FindBar(wxWindow* parent, wxWindow* focus_after_close, TextChanged chan
     row->Add(new wxStaticText(this, wxID_ANY, _("&Find:")), wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT, 4));
     m_field = new wxTextCtrl(this, wxID_ANY);
     m_field->SetHint(_("MAC, address or host name"));
+    // GTK does not tie the label to the field for a screen reader.
+    SetAccessibleName(*m_field, _("Text to find"));
     row->Add(m_field, wxSizerFlags(1).Expand().Border(wxALL, 2));
     SetSizer(row);
     m_field->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_changed(m_field->GetValue()); });
