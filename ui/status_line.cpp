@@ -105,7 +105,8 @@ void StatusLine::OnTimer(wxTimerEvent&) {
                 m_status.SetReceiver(SearchStatus::Receiver::PORT_TAKEN,
                                      owner.program.empty()
                                          ? std::string()
-                                         : owner.program + " (process " + std::to_string(owner.pid) + ")");
+                                         : FilledIn(TranslatedNow("%s (process %s)"),
+                                                    {owner.program, std::to_string(owner.pid)}));
             } else {
                 m_status.SetReceiver(SearchStatus::Receiver::CANNOT_LISTEN);
             }
