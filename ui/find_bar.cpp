@@ -18,8 +18,8 @@ FindBar::FindBar(wxWindow* parent, wxWindow* focus_after_close, TextChanged chan
     row->Add(new wxStaticText(this, wxID_ANY, _("&Find:")), wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT, 4));
     m_field = new wxTextCtrl(this, wxID_ANY);
     m_field->SetHint(_("MAC, address or host name"));
-    // GTK does not tie the label to the field for a screen reader.
-    SetAccessibleName(*m_field, _("Text to find"));
+    // The label beside it names nothing for a screen reader.
+    SetAccessibleName(*m_field, _("Find rows"));
     row->Add(m_field, wxSizerFlags(1).Expand().Border(wxALL, 2));
     SetSizer(row);
     m_field->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_changed(m_field->GetValue()); });
