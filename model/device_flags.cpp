@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "discovery/address_text.h"
+#include "model/translatable.h"
 
 namespace plim {
 namespace {
@@ -79,16 +80,18 @@ std::vector<std::string> DeviceFlags::Explain(const TelegramBytes& reply) const 
     std::vector<std::string> texts;
     if (flags & FLAG_DUPLICATE_IP) {
         const std::size_t others = DevicesWithIp(telegram.Ip()) - 1;
-        texts.push_back("IP " + ip + " is used by " +
-                        (others == 1 ? std::string("another device") : std::to_string(others) + " other devices") +
-                        " too");
+        texts.push_back(FilledIn(TranslatedNowPlural("IP %1$s is used by another device too",
+                                                     "IP %1$s is used by %2$s other devices too", others),
+                                 {ip, std::to_string(others)}));
     }
     if (flags & FLAG_OUTSIDE_SUBNETS) {
-        texts.push_back("IP " + ip + " is in no subnet of this computer's cards: reachable only by broadcast "
-                        "(its web page won't open)");
+        texts.push_back(FilledIn(TranslatedNow("IP %s is in no subnet of this computer's cards: reachable only by "
+                                               "broadcast (its web page won't open)"),
+                                 {ip}));
     }
     if (flags & FLAG_CONFIG_IP_DIFFERS) {
-        texts.push_back("Configured IP " + FormatIp(telegram.ConfigIp()) + " takes effect after a restart");
+        texts.push_back(
+            FilledIn(TranslatedNow("Configured IP %s takes effect after a restart"), {FormatIp(telegram.ConfigIp())}));
     }
     return texts;
 }

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "model/translatable.h"
+
 namespace plim {
 namespace {
 
@@ -75,7 +77,7 @@ std::string Json(const Nodes& nodes) {
 }
 
 std::string Failure(const std::string& path, int error) {
-    return "Cannot write \"" + path + "\": " + std::strerror(error) + ".";
+    return FilledIn(TranslatedNow("Cannot write \"%s\": %s."), {path, std::strerror(error)});
 }
 
 }  // namespace

@@ -4,13 +4,10 @@
 
 #include "discovery/address_text.h"
 #include "model/set_telegram.h"
+#include "model/translatable.h"
 
 namespace plim {
 namespace {
-
-std::string Count(std::uint64_t count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
 
 std::string LocalTime(std::time_t wall) {
     std::tm local{};
@@ -85,50 +82,63 @@ std::vector<std::string> SearchStatus::Messages() const {
         case Receiver::PORT_TAKEN:
             messages.push_back(
                 m_owner.empty()
-                    ? "Not listening: UDP port 10999 is in use by another program "
-                      "(sudo ss -ulpn 'sport = :10999' names it); close it, then press F5"
-                    : "Not listening: UDP port 10999 is in use by another program, " + m_owner +
-                          "; close it, then press F5");
+                    ? TranslatedNow("Not listening: UDP port 10999 is in use by another program "
+                                    "(sudo ss -ulpn 'sport = :10999' names it); close it, then press F5")
+                    : FilledIn(TranslatedNow("Not listening: UDP port 10999 is in use by another program, %s; "
+                                             "close it, then press F5"),
+                               {m_owner}));
             break;
         case Receiver::CANNOT_LISTEN:
-            messages.push_back("Not listening: UDP port 10999 cannot be opened; F5 tries again");
+            messages.push_back(TranslatedNow("Not listening: UDP port 10999 cannot be opened; F5 tries again"));
             break;
         case Receiver::STARTING:
         case Receiver::LISTENING:
             break;
     }
     if (m_query_failure == Query::NO_CARD) {
-        messages.push_back("Query not sent: no network card is up");
+        messages.push_back(TranslatedNow("Query not sent: no network card is up"));
     } else if (m_query_failure == Query::SEND_FAILED) {
-        messages.push_back("Query not sent: sending failed on every network card");
+        messages.push_back(TranslatedNow("Query not sent: sending failed on every network card"));
     }
     const std::uint64_t dropped = m_dropped_by_system + m_dropped_by_store;
     if (dropped > 0) {
-        std::string cause;
+        const std::string count = std::to_string(dropped);
         if (m_dropped_by_store == 0) {
-            cause = "the receive buffer was full";
+            messages.push_back(FilledIn(
+                TranslatedNowPlural("%s reply was dropped (the receive buffer was full); F5 searches again",
+                                    "%s replies were dropped (the receive buffer was full); F5 searches again",
+                                    dropped),
+                {count}));
         } else if (m_dropped_by_system == 0) {
-            cause = "too many were waiting";
+            messages.push_back(FilledIn(
+                TranslatedNowPlural("%s reply was dropped (too many were waiting); F5 searches again",
+                                    "%s replies were dropped (too many were waiting); F5 searches again", dropped),
+                {count}));
         } else {
-            cause = std::to_string(m_dropped_by_system) + " in a full receive buffer, " +
-                    std::to_string(m_dropped_by_store) + " with too many waiting";
+            messages.push_back(FilledIn(
+                TranslatedNowPlural("%s reply was dropped (%s in a full receive buffer, %s with too many waiting); "
+                                    "F5 searches again",
+                                    "%s replies were dropped (%s in a full receive buffer, %s with too many "
+                                    "waiting); F5 searches again",
+                                    dropped),
+                {count, std::to_string(m_dropped_by_system), std::to_string(m_dropped_by_store)}));
         }
-        messages.push_back(Count(dropped, "reply was", "replies were") + " dropped (" + cause +
-                           "); F5 searches again");
     }
     const std::string mac = FormatMac(DiscoveryTelegram(m_set_telegram).Mac());
     switch (m_set) {
         case SetReport::WAITING:
-            messages.push_back("Settings sent to " + mac + ", waiting for its answer");
+            messages.push_back(FilledIn(TranslatedNow("Settings sent to %s, waiting for its answer"), {mac}));
             break;
         case SetReport::CONFIRMED:
-            messages.push_back("Settings for " + mac + " confirmed: the device shows them");
+            messages.push_back(FilledIn(TranslatedNow("Settings for %s confirmed: the device shows them"), {mac}));
             break;
         case SetReport::NOT_CONFIRMED:
-            messages.push_back("Settings for " + mac + " not confirmed: the device may apply them only after a restart");
+            messages.push_back(FilledIn(
+                TranslatedNow("Settings for %s not confirmed: the device may apply them only after a restart"), {mac}));
             break;
         case SetReport::NOT_SENT:
-            messages.push_back("Settings for " + mac + " not sent: sending failed on every network card");
+            messages.push_back(
+                FilledIn(TranslatedNow("Settings for %s not sent: sending failed on every network card"), {mac}));
             break;
         case SetReport::NONE:
             break;
@@ -137,16 +147,19 @@ std::vector<std::string> SearchStatus::Messages() const {
     const bool explained = m_receiver == Receiver::PORT_TAKEN || m_receiver == Receiver::CANNOT_LISTEN ||
                            m_query_failure.has_value();
     if (m_no_answer && !explained) {
-        messages.push_back("No answer within 3 s: a firewall may drop incoming UDP port 10999 "
-                           "(README, \"Firewall\")");
+        messages.push_back(TranslatedNow("No answer within 3 s: a firewall may drop incoming UDP port 10999 "
+                                         "(README, \"Firewall\")"));
     }
     return messages;
 }
 
 std::string SearchStatus::Summary(std::size_t devices) const {
-    std::string text = Count(devices, "device", "devices");
-    text += m_last_query_wall ? " · last query " + LocalTime(*m_last_query_wall) : " · no query sent";
-    return text;
+    const std::string count = std::to_string(devices);
+    if (!m_last_query_wall) {
+        return FilledIn(TranslatedNowPlural("%s device · no query sent", "%s devices · no query sent", devices), {count});
+    }
+    return FilledIn(TranslatedNowPlural("%s device · last query %s", "%s devices · last query %s", devices),
+                    {count, LocalTime(*m_last_query_wall)});
 }
 
 }  // namespace plim

@@ -55,15 +55,18 @@ std::optional<SetupProblem> ReadHost(std::string_view text, SetupValues& values)
         // A zero byte would end the name there on the device.
         if (*code == 0) return SetupProblem{SetupLine::HOST, TranslatedLater("a name without the character U+0000")};
         if (*code > 0xFF) {
-            return SetupProblem{SetupLine::HOST, "Latin-1 characters only (up to U+00FF); \"" +
-                                                     std::string(text.substr(start, at - start)) + "\" (" +
-                                                     CodeName(*code) + ") is not one"};
+            return SetupProblem{
+                SetupLine::HOST,
+                FilledIn(TranslatedNow("Latin-1 characters only (up to U+00FF); \"%s\" (%s) is not one"),
+                         {std::string(text.substr(start, at - start)), CodeName(*code)})};
         }
         bytes += static_cast<char>(*code);
     }
     if (bytes.size() > MAX_HOST_CHARACTERS) {
-        return SetupProblem{SetupLine::HOST, "at most " + std::to_string(MAX_HOST_CHARACTERS) + " characters, not " +
-                                                 std::to_string(bytes.size())};
+        return SetupProblem{SetupLine::HOST,
+                            FilledIn(TranslatedNowPlural("at most %s character, not %s", "at most %s characters, not %s",
+                                                         MAX_HOST_CHARACTERS),
+                                     {std::to_string(MAX_HOST_CHARACTERS), std::to_string(bytes.size())})};
     }
     values.host = std::move(bytes);
     return std::nullopt;

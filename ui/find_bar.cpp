@@ -4,8 +4,8 @@
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/intl.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 
 #include "ui/accessible_name.h"
 
@@ -15,9 +15,9 @@ FindBar::FindBar(wxWindow* parent, wxWindow* focus_after_close, TextChanged chan
     : wxPanel(parent, wxID_ANY), m_changed(std::move(changed)), m_focus_after_close(focus_after_close) {
     Hide();
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, "&Find:"), wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT, 4));
+    row->Add(new wxStaticText(this, wxID_ANY, _("&Find:")), wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT, 4));
     m_field = new wxTextCtrl(this, wxID_ANY);
-    m_field->SetHint("MAC, address or host name");
+    m_field->SetHint(_("MAC, address or host name"));
     // The label beside it names nothing for a screen reader.
     SetAccessibleName(*m_field, _("Find rows"));
     row->Add(m_field, wxSizerFlags(1).Expand().Border(wxALL, 2));

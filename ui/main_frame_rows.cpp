@@ -17,6 +17,7 @@
 #include <wx/sizer.h>
 #include <wx/stdpaths.h>
 #include <wx/textctrl.h>
+#include <wx/translation.h>
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
@@ -42,10 +43,11 @@ struct SaveType {
     bool only_shown;
 };
 constexpr SaveType SAVE_TYPES[] = {
-    {"CSV, every device (*.csv)|*.csv", false, false},
-    {"CSV, only the rows shown (*.csv)|*.csv", false, true},
-    {"JSON, every device (*.json)|*.json", true, false},
-    {"JSON, only the rows shown (*.json)|*.json", true, true},
+    // TRANSLATORS: a file type of the save dialog; the part after "|" is the file pattern, kept as it is.
+    {wxTRANSLATE("CSV, every device (*.csv)|*.csv"), false, false},
+    {wxTRANSLATE("CSV, only the rows shown (*.csv)|*.csv"), false, true},
+    {wxTRANSLATE("JSON, every device (*.json)|*.json"), true, false},
+    {wxTRANSLATE("JSON, only the rows shown (*.json)|*.json"), true, true},
 };
 
 wxString MacOrLabel(const RowView& view, std::size_t row) { return BytesToText(view.RowText(row, 0)); }
@@ -227,8 +229,8 @@ void MainFrame::OnFindText(const wxString& text) {
 
 void MainFrame::OnSaveAs(wxCommandEvent&) {
     wxString wildcard;
-    for (const SaveType& type : SAVE_TYPES) wildcard += (wildcard.empty() ? "" : "|") + wxString(type.label);
-    wxFileDialog dialog(this, "Save list as", wxEmptyString, "devices.csv", wildcard,
+    for (const SaveType& type : SAVE_TYPES) wildcard += (wildcard.empty() ? "" : "|") + wxGetTranslation(type.label);
+    wxFileDialog dialog(this, _("Save list as"), wxEmptyString, "devices.csv", wildcard,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (dialog.ShowModal() != wxID_OK) return;
     const int index = dialog.GetFilterIndex();
@@ -250,14 +252,15 @@ void MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
     const std::string text = json ? RecordsAsJson(records) : RecordsAsCsv(records);
     const std::string failure = WriteFileWhole(std::string(path.fn_str()), text);
     if (!failure.empty()) {
-        wxMessageBox(wxString::FromUTF8(failure) + "\nNothing was saved.", "Save list as", wxOK | wxICON_ERROR, this);
+        wxMessageBox(wxString::FromUTF8(failure) + "\n" + _("Nothing was saved."), _("Save list as"),
+                     wxOK | wxICON_ERROR, this);
     }
 }
 
 void MainFrame::OnManual(wxCommandEvent&) {
     const wxString path = ManualPath();
     if (path.empty()) {
-        wxMessageBox("The manual (README.md) is not installed.", "Manual", wxOK | wxICON_INFORMATION, this);
+        wxMessageBox(_("The manual (README.md) is not installed."), _("Manual"), wxOK | wxICON_INFORMATION, this);
         return;
     }
     wxLaunchDefaultBrowser(wxFileName::FileNameToURL(path));
@@ -267,7 +270,7 @@ void MainFrame::OnAbout(wxCommandEvent&) {
     wxAboutDialogInfo info;
     info.SetName("Plim/OS Discoverer");
     info.SetVersion(PLIM_VERSION);
-    info.SetDescription("Finds Plim/OS devices on the local network and sets them up.");
+    info.SetDescription(_("Finds Plim/OS devices on the local network and sets them up."));
     info.SetLicence("MIT License");
     wxAboutBox(info, this);
 }

@@ -7,6 +7,7 @@
 
 #include "discovery/port_owner.h"
 #include "discovery/transport.h"
+#include "model/translatable.h"
 #include "ui/text_bytes.h"
 
 namespace plim {
@@ -104,7 +105,8 @@ void StatusLine::OnTimer(wxTimerEvent&) {
                 m_status.SetReceiver(SearchStatus::Receiver::PORT_TAKEN,
                                      owner.program.empty()
                                          ? std::string()
-                                         : owner.program + " (process " + std::to_string(owner.pid) + ")");
+                                         : FilledIn(TranslatedNow("%s (process %s)"),
+                                                    {owner.program, std::to_string(owner.pid)}));
             } else {
                 m_status.SetReceiver(SearchStatus::Receiver::CANNOT_LISTEN);
             }
@@ -136,7 +138,7 @@ void StatusLine::Redraw() {
     if (m_selected) {
         texts = m_flags.Explain(m_selected->telegram);
         const std::string card = m_selected->InterfaceName();
-        if (!card.empty()) texts.push_back("Answered on " + card);
+        if (!card.empty()) texts.push_back(FilledIn(TranslatedNow("Answered on %s"), {card}));
     }
     for (std::string& text : m_status.Messages()) texts.push_back(std::move(text));
     wxString message;

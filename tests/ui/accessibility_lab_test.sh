@@ -54,9 +54,9 @@ read_both_windows() {
     ' "$(dirname "$0")/../support/lab-test.sh" "$@" 2>>"$work/dbus.err"
 }
 status=0
-read_both_windows C.UTF-8 "Devices" "Column headings" -- \
+read_both_windows C.UTF-8 "Devices" "Column headings" "Find rows" -- \
     "Commit the value" "Drop the typed value" "Value of the selected setting" "Settings" OK Cancel || status=1
-read_both_windows de_DE.UTF-8 "Geräte" "Spaltenköpfe" -- \
+read_both_windows de_DE.UTF-8 "Geräte" "Spaltenköpfe" "Zeilen suchen" -- \
     "Wert übernehmen" "Eingegebenen Wert verwerfen" "Wert der gewählten Einstellung" "Einstellungen" OK Abbrechen ||
     status=1
 exit $status

@@ -11,6 +11,8 @@
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/stockitem.h>
 #include <wx/toplevel.h>
 #include <wx/translation.h>
@@ -29,10 +31,10 @@ namespace {
 
 using test::WaitFor;
 
-TelegramBytes Reply() {
+TelegramBytes Reply(std::uint8_t last_mac_byte = 0x01) {
     TelegramBytes bytes{};
     bytes[TYPE_OFFSET] = TELE_REPLY;
-    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, 0x00, 0x01};
+    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, 0x00, last_mac_byte};
     std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
     const std::array<std::uint8_t, 16> addresses = {198, 18, 0, 1, 255, 255, 255, 0, 198, 18, 0, 254, 198, 18, 0, 1};
     std::copy(addresses.begin(), addresses.end(), bytes.begin() + IP_OFFSET);
@@ -83,6 +85,18 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
     EXPECT_EQ(frame->GetTitle(), "Plim/OS Discoverer") << "the product name stays";
     EXPECT_EQ(Headings(*list), (std::vector<wxString>{"MAC", "IP", "Maske", "Gateway", "Host"}));
 
+    // The menus, their shortcuts working as in English.
+    wxMenuBar* menus = frame->GetMenuBar();
+    ASSERT_NE(menus, nullptr);
+    EXPECT_EQ(menus->GetMenuLabel(0), "&Geräte");
+    wxMenuItem* find = menus->FindItem(wxID_FIND);
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->GetItemLabelText(), wxString::FromUTF8("Suchen…"));
+    const std::unique_ptr<wxAcceleratorEntry> find_key(find->GetAccel());
+    ASSERT_NE(find_key, nullptr);
+    EXPECT_EQ(find_key->GetKeyCode(), 'F');
+    EXPECT_EQ(find_key->GetFlags(), wxACCEL_CTRL);
+
     // As the receiver hands replies over: into a store, with one notice.
     const auto pending = std::make_shared<PendingReplies>();
     pending->Add(std::vector<ReceivedReply>{{Reply(), 2}});
@@ -90,6 +104,15 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
     wxQueueEvent(frame.get(), new TelegramEvent(pending));
     ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }));
     EXPECT_EQ(list->GetItemText(0, 2), "255.255.255.0") << "addresses are no words";
+    // The status line's count, a whole sentence in the language's plural.
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetStatusText(1), wxString::FromUTF8("1 Gerät · keine Anfrage gesendet"));
+    pending->Add(std::vector<ReceivedReply>{{Reply(0x02), 2}});
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the queue takes the event
+    wxQueueEvent(frame.get(), new TelegramEvent(pending));
+    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 2; }));
+    EXPECT_EQ(status->GetStatusText(1), wxString::FromUTF8("2 Geräte · keine Anfrage gesendet"));
     test::DoubleClickAt(test::RowCenter(*list, 0));
 
     wxTopLevelWindow* setup = nullptr;

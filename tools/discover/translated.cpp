@@ -11,6 +11,13 @@ namespace {
 
 constexpr const char* MESSAGE_CATALOGUE = "plim-discoverer";
 
+std::string TextFromCatalogue(const char* text) { return Translated(text); }
+
+std::string PluralFromCatalogue(const char* one, const char* many, std::uint64_t count) {
+    // Every plural rule tells a huge count by its last digits.
+    return TranslatedPlural(one, many, static_cast<unsigned long>(count <= 1000000 ? count : 1000000 + count % 1000000));
+}
+
 }  // namespace
 
 void UseUserLanguage() {
@@ -28,6 +35,8 @@ void UseUserLanguage() {
     }
     // Written as UTF-8 whatever LC_CTYPE says, as host names already are.
     bind_textdomain_codeset(MESSAGE_CATALOGUE, "UTF-8");
+    // The model's texts with numbers in them, as the setup values' check says them.
+    UseTranslator({TextFromCatalogue, PluralFromCatalogue});
 }
 
 const char* Translated(const char* text) { return dgettext(MESSAGE_CATALOGUE, text); }
