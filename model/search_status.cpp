@@ -153,12 +153,21 @@ std::vector<std::string> SearchStatus::Messages() const {
     return messages;
 }
 
-std::string SearchStatus::Summary(std::size_t devices) const {
-    const std::string count = std::to_string(devices);
-    if (!m_last_query_wall) {
-        return FilledIn(TranslatedNowPlural("%s device · no query sent", "%s devices · no query sent", devices), {count});
+std::string SearchStatus::Summary(std::size_t shown, std::size_t all) const {
+    const std::string count = std::to_string(shown);
+    if (shown != all) {
+        const std::string total = std::to_string(all);
+        if (!m_last_query_wall) {
+            return FilledIn(TranslatedNowPlural("%s of %s device · no query sent", "%s of %s devices · no query sent", all),
+                            {count, total});
+        }
+        return FilledIn(TranslatedNowPlural("%s of %s device · last query %s", "%s of %s devices · last query %s", all),
+                        {count, total, LocalTime(*m_last_query_wall)});
     }
-    return FilledIn(TranslatedNowPlural("%s device · last query %s", "%s devices · last query %s", devices),
+    if (!m_last_query_wall) {
+        return FilledIn(TranslatedNowPlural("%s device · no query sent", "%s devices · no query sent", shown), {count});
+    }
+    return FilledIn(TranslatedNowPlural("%s device · last query %s", "%s devices · last query %s", shown),
                     {count, LocalTime(*m_last_query_wall)});
 }
 

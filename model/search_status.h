@@ -50,8 +50,10 @@ public:
 
     // The problems and reports that hold now, most important first.
     std::vector<std::string> Messages() const;
-    // "3 devices · last query 10:42:13" (local time).
-    std::string Summary(std::size_t devices) const;
+    // "3 devices · last query 10:42:13" (local time); while a filter hides
+    // some of the `all` rows, "3 of 40 devices · …".
+    std::string Summary(std::size_t devices) const { return Summary(devices, devices); }
+    std::string Summary(std::size_t shown, std::size_t all) const;
 
 private:
     enum class SetReport { NONE, WAITING, CONFIRMED, NOT_CONFIRMED, NOT_SENT };

@@ -114,7 +114,7 @@ void MainFrame::ReportSent(const TelegramBytes* telegram, bool sent) {
 
 void MainFrame::ShowStatus() {
     const long selected = SelectedRow();
-    m_status_line->ShowState(m_view.RowCount(),
+    m_status_line->ShowState(m_view.RowCount(), m_view.UnfilteredRowCount(),
                              selected >= 0 ? m_view.RowRecord(static_cast<std::size_t>(selected)) : nullptr);
 }
 

@@ -225,6 +225,8 @@ void MainFrame::OnFindText(const wxString& text) {
         m_view.SetFilterMatchingNothing();
     }
     ShowView();
+    // The status line counts the rows shown of all.
+    ShowStatus();
 }
 
 void MainFrame::OnSaveAs(wxCommandEvent&) {

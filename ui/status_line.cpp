@@ -82,8 +82,9 @@ void StatusLine::SetTelegramSent(const TelegramBytes& set, bool sent) {
     Redraw();
 }
 
-void StatusLine::ShowState(std::size_t devices, NodeRecord selected) {
+void StatusLine::ShowState(std::size_t devices, std::size_t all, NodeRecord selected) {
     m_devices = devices;
+    m_all_devices = all;
     m_selected = std::move(selected);
     Redraw();
 }
@@ -145,7 +146,7 @@ void StatusLine::Redraw() {
     for (const std::string& text : texts) message += (message.empty() ? wxString() : wxString::FromUTF8(" · ")) + Shown(text);
 
     if (GetStatusText(MESSAGE_FIELD) != message) SetStatusText(message, MESSAGE_FIELD);
-    const wxString summary = Shown(m_status.Summary(m_devices));
+    const wxString summary = Shown(m_status.Summary(m_devices, m_all_devices));
     if (GetStatusText(SUMMARY_FIELD) != summary) {
         // Only ever wider, so that the messages don't shift with each count.
         const int width = GetTextExtent(summary).GetWidth() + SUMMARY_PADDING;

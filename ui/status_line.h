@@ -40,9 +40,9 @@ public:
     void ReplyArrived(const TelegramBytes& reply) { m_status.ReplyArrived(reply, SearchStatus::Clock::now()); }
     void SetDropped(std::uint64_t by_system, std::uint64_t by_store) { m_status.SetDropped(by_system, by_store); }
 
-    // Shows the state with `devices` rows and the selected row's record
-    // (null with none).
-    void ShowState(std::size_t devices, NodeRecord selected);
+    // Shows the state with `devices` rows shown of `all` (fewer while a
+    // filter is on) and the selected row's record (null with none).
+    void ShowState(std::size_t devices, std::size_t all, NodeRecord selected);
 
 private:
     void OnTimer(wxTimerEvent& event);
@@ -62,6 +62,7 @@ private:
     std::time_t m_receiver_started_wall = 0;
     wxTimer m_timer;
     std::size_t m_devices = 0;
+    std::size_t m_all_devices = 0;
     NodeRecord m_selected;
     int m_summary_width = 0;
 };

@@ -227,6 +227,8 @@ TEST(SearchStatus, SummaryCountsDevicesAndGivesTheLastQuerysLocalTime) {
     local.tm_isdst = -1;
     status.QuerySent(Query::SENT, T0, std::mktime(&local));
     EXPECT_EQ(status.Summary(50000), "50000 devices · last query 10:42:07");
+    EXPECT_EQ(status.Summary(3, 40), "3 of 40 devices · last query 10:42:07") << "a filter hides some rows";
+    EXPECT_EQ(status.Summary(0, 1), "0 of 1 device · last query 10:42:07");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/statusbr.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -437,11 +438,15 @@ TEST_F(RowCommandsTest, FindShowsMatchingRowsAndEscapeBringsAllBack) {
     test::PressKey(WXK_BACK);
     test::TypeText("198.18.0.99");  // an address cell
     EXPECT_TRUE(window.WaitForMacs(MacsOf({BOILER})));
+    const wxStatusBar* status = window.frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->GetStatusText(1).StartsWith("1 of 5 devices")) << status->GetStatusText(1);
     test::TypeText("x");
     EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 0; }));
 
     test::PressKey(WXK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 5; })) << "every row back";
+    EXPECT_TRUE(status->GetStatusText(1).StartsWith("5 devices")) << status->GetStatusText(1);
     EXPECT_TRUE(WaitFor([&] { return window.list->GetSize() == window.frame->GetClientSize(); })) << "bar hidden";
     const wxWindow* focus = wxWindow::FindFocus();
     EXPECT_TRUE(focus != nullptr && (focus == window.list || focus->GetParent() == window.list)) << "back in the list";
