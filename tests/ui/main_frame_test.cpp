@@ -87,7 +87,7 @@ struct Window {
     bool WaitForRows(int rows) const { return WaitFor([&] { return list->GetItemCount() == rows; }); }
     // Texts are measured in idle time: the widths are final once none waits.
     bool WaitForWidths() const {
-        const bool settled = WaitFor([&] { return nodes->Nodes().WidthsSettled(); });
+        const bool settled = WaitFor([&] { return nodes->Nodes().Widths().Settled(); });
         test::Settle();
         return settled;
     }
@@ -241,11 +241,11 @@ TEST_F(MainFrameTest, ManyNewTextsAtOnceEndAtThePlainListsWidths) {
     hang_bound.StartOnce(static_cast<int>(test::DEFAULT_WAIT.count()));
     auto* lookout = new wxFrame(nullptr, wxID_ANY, "look-out");
     lookout->Bind(wxEVT_IDLE, [&](wxIdleEvent&) {
-        if (window.nodes->Nodes().WidthsSettled() && loop.IsRunning()) loop.Exit();
+        if (window.nodes->Nodes().Widths().Settled() && loop.IsRunning()) loop.Exit();
     });
     loop.Run();
     lookout->Destroy();
-    ASSERT_TRUE(window.nodes->Nodes().WidthsSettled());
+    ASSERT_TRUE(window.nodes->Nodes().Widths().Settled());
     test::Settle();
     EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window)));
 }
@@ -433,7 +433,7 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     expect_as_plain("first replies");
     if (font.IsOk()) {
         window.list->SetFont(font);
-        EXPECT_FALSE(window.nodes->Nodes().WidthsSettled()) << "a new font queues every text, measuring none at once";
+        EXPECT_FALSE(window.nodes->Nodes().Widths().Settled()) << "a new font queues every text, measuring none at once";
         shown_font = font;
         expect_as_plain("font changed");
     }
