@@ -90,13 +90,11 @@ void ColumnWidths::Remeasure() {
 }
 
 ColumnWidths::Texts::value_type& ColumnWidths::Find(const std::string& text) {
-    const auto found = m_texts.find(text);
-    if (found != m_texts.end()) return *found;
     Prune();
-    Texts::value_type& made = *m_texts.try_emplace(text).first;
+    const auto [found, made] = m_texts.try_emplace(text);
     // An empty text is 0 wide without measuring.
-    if (text.empty()) made.second.width = 0;
-    return made;
+    if (made && text.empty()) found->second.width = 0;
+    return *found;
 }
 
 ColumnWidths::Counts& ColumnWidths::CountsOf(Text& text, Rows rows) {

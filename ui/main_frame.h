@@ -74,7 +74,6 @@ private:
     void OnAbout(wxCommandEvent& event);
     void OnNeedsRow(wxUpdateUIEvent& event);
     void OnRowMenu(wxContextMenuEvent& event);
-    void OnFindText(const wxString& text);
     void OpenSetup(long row);
     void SaveList(const wxString& path, bool only_shown, bool json);
 

@@ -63,7 +63,11 @@ wxString ManualPath() {
 }  // namespace
 
 void MainFrame::BuildRowCommands() {
-    m_find_bar = new FindBar(this, m_list, [this](const wxString& text) { OnFindText(text); });
+    m_find_bar = new FindBar(this, m_list, [this](const wxString& text) {
+        m_list->SetFilter(text);
+        // The status line counts the rows shown of all.
+        ShowStatus();
+    });
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_find_bar, wxSizerFlags().Expand());
     column->Add(m_list, wxSizerFlags(1).Expand());
@@ -136,19 +140,6 @@ void MainFrame::OnRowMenu(wxContextMenuEvent& event) {
 }
 
 void MainFrame::OnFind(wxCommandEvent&) { m_find_bar->Open(); }
-
-void MainFrame::OnFindText(const wxString& text) {
-    // A character no byte stands for can be in no cell.
-    const std::string bytes = TextToBytes(text);
-    if (BytesToText(bytes) == text) {
-        m_nodes.SetFilter(bytes);
-    } else {
-        m_nodes.SetFilterMatchingNothing();
-    }
-    m_list->ShowFilter();
-    // The status line counts the rows shown of all.
-    ShowStatus();
-}
 
 void MainFrame::OnSaveAs(wxCommandEvent&) {
     wxString wildcard;

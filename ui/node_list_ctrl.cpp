@@ -99,11 +99,21 @@ void NodeListCtrl::SetOrder(RowOrder order) {
     } else {
         ShowSortIndicator(m_nodes.Order().column, !m_nodes.Order().descending);
     }
-    ShowFilter();
+    ShowRearranged();
 }
 
-void NodeListCtrl::ShowFilter() {
-    // The same rows in another order or filter: the widths stay.
+void NodeListCtrl::SetFilter(const wxString& text) {
+    // A character no byte stands for can be in no cell.
+    const std::string bytes = TextToBytes(text);
+    if (BytesToText(bytes) == text) {
+        m_nodes.SetFilter(bytes);
+    } else {
+        m_nodes.SetFilterMatchingNothing();
+    }
+    ShowRearranged();
+}
+
+void NodeListCtrl::ShowRearranged() {
     {
         wxWindowUpdateLocker frozen(this);
         ShowRows();

@@ -47,9 +47,9 @@ public:
     void ShowReplies(bool rebuilt);
     // Sorts the rows and shows the order in the heading.
     void SetOrder(RowOrder order);
-    // After the filter changed: the rows shown again, the widths unchanged,
-    // the selected device's row scrolled into view.
-    void ShowFilter();
+    // Shows only the rows one of whose cells contains `text`, ignoring case;
+    // all rows when it is empty.
+    void SetFilter(const wxString& text);
     // Empties the rows (the node list keeps its records).
     void EmptyRows();
     // The selected device's row, -1 without one.
@@ -75,6 +75,9 @@ private:
 
     // Shows the node list's rows with the selection on its device.
     void ShowRows();
+    // The same rows in another order or filter: shown again, the widths
+    // unchanged, the selected device's row scrolled into view.
+    void ShowRearranged();
     // Puts the selection on the selected device's row, or clears it when the
     // device has no row shown.
     void SelectDevice();
