@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -62,7 +61,7 @@ private:
 
     void EmptyRows();
 
-    // Menus, copying, the web page, sorting, finding and saving: in
+    // Menus, copying, the web page, finding and saving: in
     // main_frame_rows.cpp.
     void BuildRowCommands();
     void OnSetup(wxCommandEvent& event);

@@ -1,6 +1,5 @@
 // The main window's work with many rows: menu bar and context menu, copying
-// a row, the device's web page, sorting by a column, the find bar and saving
-// the list.
+// a row, the device's web page, the find bar and saving the list.
 #include <iterator>
 #include <memory>
 #include <string>
