@@ -18,20 +18,24 @@ const std::string& CellText(const NodeInfo& node, int column) {
 
 ColumnWidths::ColumnWidths(Measure measure) : m_measure(std::move(measure)) {}
 
-void ColumnWidths::Added(const NodeInfo& node) {
+void ColumnWidths::Added(Row& row, const NodeInfo& node) {
     ++m_devices;
     for (int column = 0; column < NODE_COLUMNS; ++column) {
-        Count(CellText(node, column), column, Rows::TABLE, true);
-        if (!m_all_rows) Count(CellText(node, column), column, Rows::SINCE_EMPTIED, true);
+        Entry& text = Find(CellText(node, column));
+        row.m_cells[static_cast<std::size_t>(column)] = &text;
+        Count(text, column, Rows::TABLE, true);
+        if (!m_all_rows) Count(text, column, Rows::SINCE_EMPTIED, true);
     }
 }
 
-void ColumnWidths::Rebuilt(const NodeInfo& replaced, const NodeInfo& node) {
+void ColumnWidths::Rebuilt(Row& row, const NodeInfo& node) {
     for (int column = 0; column < NODE_COLUMNS; ++column) {
+        Entry*& cell = row.m_cells[static_cast<std::size_t>(column)];
         // A device that answers again mostly repeats its texts.
-        if (CellText(node, column) == CellText(replaced, column)) continue;
-        Count(CellText(replaced, column), column, Rows::TABLE, false);
-        Count(CellText(node, column), column, Rows::TABLE, true);
+        if (cell->first == CellText(node, column)) continue;
+        Count(*cell, column, Rows::TABLE, false);
+        cell = &Find(CellText(node, column));
+        Count(*cell, column, Rows::TABLE, true);
     }
     m_all_rows = true;
 }
@@ -43,11 +47,12 @@ void ColumnWidths::Emptied() {
     for (auto& widths : m_row_widths) widths.clear();
 }
 
-void ColumnWidths::Relabelled(const std::string& before, const std::string& now) {
-    Count(before, 0, Shown(), false);
-    Texts::value_type& text = Find(now);
-    if (text.second.width == UNMEASURED) SetWidth(text, m_measure(now));
-    Count(now, 0, Shown(), true);
+void ColumnWidths::Relabelled(Row& row, const std::string& now) {
+    Entry*& cell = row.m_cells[0];
+    Count(*cell, 0, Shown(), false);
+    cell = &Find(now);
+    if (cell->second.width == UNMEASURED) SetWidth(*cell, m_measure(now));
+    Count(*cell, 0, Shown(), true);
 }
 
 int ColumnWidths::WidestText(int column) const {
@@ -57,7 +62,7 @@ int ColumnWidths::WidestText(int column) const {
 
 bool ColumnWidths::MeasureQueued(Clock::time_point deadline) {
     while (!m_queue.empty()) {
-        Texts::value_type& text = *m_queue.front();
+        Entry& text = *m_queue.front();
         m_queue.pop_front();
         text.second.queued = false;
         // Measured meanwhile as a label, or shown nowhere any more.
@@ -89,7 +94,7 @@ void ColumnWidths::Remeasure() {
     }
 }
 
-ColumnWidths::Texts::value_type& ColumnWidths::Find(const std::string& text) {
+ColumnWidths::Entry& ColumnWidths::Find(const std::string& text) {
     Prune();
     const auto [found, made] = m_texts.try_emplace(text);
     // An empty text is 0 wide without measuring.
@@ -106,8 +111,7 @@ ColumnWidths::Counts& ColumnWidths::CountsOf(Text& text, Rows rows) {
     return text.in_rows;
 }
 
-void ColumnWidths::Count(const std::string& string, int column, Rows rows, bool shown) {
-    Texts::value_type& entry = Find(string);
+void ColumnWidths::Count(Entry& entry, int column, Rows rows, bool shown) {
     Text& text = entry.second;
     std::uint32_t& count = CountsOf(text, rows)[static_cast<std::size_t>(column)];
     assert(shown || count > 0);
@@ -125,7 +129,7 @@ void ColumnWidths::Count(const std::string& string, int column, Rows rows, bool 
     }
 }
 
-void ColumnWidths::SetWidth(Texts::value_type& entry, int width) {
+void ColumnWidths::SetWidth(Entry& entry, int width) {
     Text& text = entry.second;
     text.width = width;
     const bool rows_current = !m_all_rows && text.rows_since == m_emptied;
@@ -147,8 +151,8 @@ void ColumnWidths::Prune() {
     // without end; each sweep leaves at most the shown texts, so it runs
     // again only after as many new ones.
     if (m_texts.size() < m_devices * 2 * NODE_COLUMNS + 1024) return;
-    std::erase_if(m_queue, [this](const Texts::value_type* text) { return !InUse(text->second); });
-    std::erase_if(m_texts, [this](const Texts::value_type& text) { return !InUse(text.second); });
+    std::erase_if(m_queue, [this](const Entry* text) { return !InUse(text->second); });
+    std::erase_if(m_texts, [this](const Entry& text) { return !InUse(text.second); });
 }
 
 }  // namespace plim

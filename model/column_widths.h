@@ -36,23 +36,34 @@ inline constexpr int NODE_COLUMNS = 5;  // "MAC", "IP", "Mask", "Gate", "Host"
 const std::string& CellText(const NodeInfo& node, int column);
 
 class ColumnWidths {
+    struct Text;
+    using Texts = std::unordered_map<std::string, Text>;
+
 public:
     using Measure = std::function<int(const std::string& text)>;
     using Clock = std::chrono::steady_clock;
+
+    // The texts a device's cells are counted under, so that a newer reply
+    // need not look its old texts up. The node list keeps one per device and
+    // hands it over with every change of that device's row.
+    class Row {
+        friend class ColumnWidths;
+        std::array<Texts::value_type*, NODE_COLUMNS> m_cells{};
+    };
 
     explicit ColumnWidths(Measure measure);
 
     // What the rows did.
     // A new device: its row on top.
-    void Added(const NodeInfo& node);
-    // A known device's reply replaced `replaced` by `node`, and every device
+    void Added(Row& row, const NodeInfo& node);
+    // A known device's reply replaced its record by `node`, and every device
     // has its row again.
-    void Rebuilt(const NodeInfo& replaced, const NodeInfo& node);
+    void Rebuilt(Row& row, const NodeInfo& node);
     // No row is left; the devices are kept.
     void Emptied();
-    // A row's first cell shows `now` instead of `before` (a label edited or
-    // dropped). `now` is measured at once: a label is one text.
-    void Relabelled(const std::string& before, const std::string& now);
+    // The row's first cell shows `now` (a label edited, or the MAC again
+    // when the label goes). `now` is measured at once: a label is one text.
+    void Relabelled(Row& row, const std::string& now);
 
     // Widest measured text shown in `column`; 0 with no row.
     int WidestText(int column) const;
@@ -78,7 +89,7 @@ private:
         Counts in_rows{};
         std::uint64_t rows_since = 0;
     };
-    using Texts = std::unordered_map<std::string, Text>;
+    using Entry = Texts::value_type;
     // How many shown cells have each measured width, per column: the widest
     // is the last key.
     using WidthCounts = std::array<std::map<int, std::size_t>, NODE_COLUMNS>;
@@ -87,11 +98,11 @@ private:
     // While every device has its row the table's counts are the rows'.
     Rows Shown() const { return m_all_rows ? Rows::TABLE : Rows::SINCE_EMPTIED; }
     // The text's entry, made when new.
-    Texts::value_type& Find(const std::string& text);
+    Entry& Find(const std::string& text);
     Counts& CountsOf(Text& text, Rows rows);
     WidthCounts& WidthsOf(Rows rows) { return rows == Rows::TABLE ? m_table_widths : m_row_widths; }
-    void Count(const std::string& text, int column, Rows rows, bool shown);
-    void SetWidth(Texts::value_type& text, int width);
+    void Count(Entry& entry, int column, Rows rows, bool shown);
+    void SetWidth(Entry& entry, int width);
     bool InUse(const Text& text) const;
     // Forgets the texts no cell shows once they far outnumber the shown ones.
     void Prune();
@@ -104,7 +115,7 @@ private:
     std::uint64_t m_emptied = 0;  // how often the rows were emptied
     std::size_t m_devices = 0;
     // Texts waiting to be measured, oldest first; map nodes stay put.
-    std::deque<Texts::value_type*> m_queue;
+    std::deque<Entry*> m_queue;
 };
 
 }  // namespace plim

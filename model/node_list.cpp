@@ -51,10 +51,10 @@ NodeList::Change NodeList::Apply(NodeRecord record) {
     const auto found = m_items.find(record->mac);
     if (found == m_items.end()) {
         std::string mac = record->mac;
-        Item& item = m_items.emplace(std::move(mac), Item{std::move(record), m_next_stamp++}).first->second;
+        Item& item = m_items.emplace(std::move(mac), Item{std::move(record), m_next_stamp++, {}}).first->second;
         m_arrival.insert({ArrivalKey(item), &item});
         if (!IsDefault() && Matches(item)) m_shown.insert({ShownKey(item), &item});
-        m_widths.Added(*item.record);
+        m_widths.Added(item.widths, *item.record);
         return Change::ROW_ON_TOP;
     }
 
@@ -73,11 +73,11 @@ NodeList::Change NodeList::Apply(NodeRecord record) {
     }
     m_rows_from = 0;
     m_arrival.erase(ArrivalKey(item));
-    const NodeRecord replaced = std::exchange(item.record, std::move(record));
+    item.record = std::move(record);
     item.stamp = m_next_stamp++;
     m_arrival.insert({ArrivalKey(item), &item});
     if (!IsDefault() && Matches(item)) m_shown.insert({ShownKey(item), &item});
-    m_widths.Rebuilt(*replaced, *item.record);
+    m_widths.Rebuilt(item.widths, *item.record);
     return Change::REBUILT;
 }
 
@@ -145,9 +145,8 @@ std::optional<std::size_t> NodeList::RowOf(const std::string& mac) const {
 
 void NodeList::SetLabel(std::size_t row, const std::string& text) {
     const Item& item = RowItem(row);
-    const auto label = m_labels.try_emplace(&item, item.record->mac).first;
-    m_widths.Relabelled(label->second, text);
-    label->second = text;
+    m_labels[&item] = text;
+    m_widths.Relabelled(item.widths, text);
     if (m_filtering) Refilter(item);
 }
 
@@ -237,9 +236,10 @@ void NodeList::DropLabels() {
     if (m_labels.empty()) return;
     const auto labels = std::move(m_labels);
     m_labels.clear();
-    for (const auto& [item, label] : labels) {
-        m_widths.Relabelled(label, item->record->mac);
-        if (m_filtering) Refilter(*item);
+    for (const auto& labelled : labels) {
+        const Item& item = *labelled.first;
+        m_widths.Relabelled(item.widths, item.record->mac);
+        if (m_filtering) Refilter(item);
     }
 }
 

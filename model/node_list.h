@@ -105,6 +105,8 @@ private:
     struct Item {
         NodeRecord record;
         std::uint64_t stamp = 0;  // arrival; a known device's reply takes a new one
+        // The counter's bookkeeping of the row, not a part of it.
+        mutable ColumnWidths::Row widths;
     };
     // Sorted by `order` ascending, then newest on top.
     // MAC, IP, Mask and Gate by their bytes as on the wire (the numeric order
