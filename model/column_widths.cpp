@@ -20,22 +20,22 @@ ColumnWidths::ColumnWidths(Measure measure) : m_measure(std::move(measure)) {}
 
 void ColumnWidths::Added(Row& row, const NodeInfo& node) {
     ++m_devices;
-    for (int column = 0; column < NODE_COLUMNS; ++column) {
-        Entry& text = Find(CellText(node, column));
-        row.m_cells[static_cast<std::size_t>(column)] = &text;
-        Count(text, column, Rows::TABLE, true);
-        if (!m_all_rows) Count(text, column, Rows::SINCE_EMPTIED, true);
-    }
+    row.m_node = &node;
+    row.m_since = m_emptied;
+    for (int column = 0; column < NODE_COLUMNS; ++column) Show(row, column);
 }
 
 void ColumnWidths::Rebuilt(Row& row, const NodeInfo& node) {
+    row.m_node = &node;
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         Entry*& cell = row.m_cells[static_cast<std::size_t>(column)];
-        // A device that answers again mostly repeats its texts.
-        if (cell->first == CellText(node, column)) continue;
-        Count(*cell, column, Rows::TABLE, false);
-        cell = &Find(CellText(node, column));
-        Count(*cell, column, Rows::TABLE, true);
+        if (cell != nullptr) {
+            // A device that answers again mostly repeats its texts.
+            if (cell->first == CellText(node, column)) continue;
+            Count(*cell, column, Rows::TABLE, false);
+            cell = nullptr;
+        }
+        Show(row, column);
     }
     m_all_rows = true;
 }
@@ -49,9 +49,10 @@ void ColumnWidths::Emptied() {
 
 void ColumnWidths::Relabelled(Row& row, const std::string& now) {
     Entry*& cell = row.m_cells[0];
+    // The text it showed is counted first, so that it can make way.
+    if (cell == nullptr) Count(row, 0);
     Count(*cell, 0, Shown(), false);
-    cell = &Find(now);
-    if (cell->second.width == UNMEASURED) SetWidth(*cell, m_measure(now));
+    cell = &Measured(now);
     Count(*cell, 0, Shown(), true);
 }
 
@@ -62,44 +63,83 @@ int ColumnWidths::WidestText(int column) const {
 
 bool ColumnWidths::MeasureQueued(Clock::time_point deadline) {
     while (!m_queue.empty()) {
-        Entry& text = *m_queue.front();
+        const Queued queued = m_queue.front();
         m_queue.pop_front();
-        text.second.queued = false;
-        // Measured meanwhile as a label, or shown nowhere any more.
-        if (text.second.width != UNMEASURED || !InUse(text.second)) continue;
-        SetWidth(text, m_measure(text.first));
-        if (Clock::now() >= deadline) break;
+        bool measured = false;
+        if (queued.row != nullptr) {
+            Row& row = *queued.row;
+            row.m_queued &= static_cast<std::uint8_t>(~(1U << queued.column));
+            // Counted meanwhile: its new text or a label was known.
+            if (row.m_cells[static_cast<std::size_t>(queued.column)] != nullptr) continue;
+            measured = m_texts.count(CellText(*row.m_node, queued.column)) == 0;
+            Count(row, queued.column);
+        } else {
+            Text& text = queued.entry->second;
+            text.queued = false;
+            // Measured meanwhile, or shown nowhere any more.
+            if (text.width != UNMEASURED || !InUse(text)) continue;
+            SetWidth(*queued.entry, m_measure(queued.entry->first));
+            measured = true;
+        }
+        if (measured && Clock::now() >= deadline) break;
     }
     return m_queue.empty();
 }
 
 void ColumnWidths::Remeasure() {
-    m_queue.clear();
+    std::erase_if(m_queue, [](const Queued& queued) { return queued.entry != nullptr; });
     for (auto& widths : m_table_widths) widths.clear();
     for (auto& widths : m_row_widths) widths.clear();
-    for (auto text = m_texts.begin(); text != m_texts.end();) {
-        if (!InUse(text->second)) {
-            text = m_texts.erase(text);
+    for (auto entry = m_texts.begin(); entry != m_texts.end();) {
+        Text& text = entry->second;
+        if (!InUse(text)) {
+            entry = m_texts.erase(entry);
             continue;
         }
-        text->second.width = UNMEASURED;
-        text->second.queued = false;
-        if (text->first.empty()) {
-            SetWidth(*text, 0);
+        text.width = UNMEASURED;
+        text.queued = !entry->first.empty();
+        if (text.queued) {
+            m_queue.push_back(Queued{nullptr, 0, &*entry});
         } else {
-            text->second.queued = true;
-            m_queue.push_back(&*text);
+            SetWidth(*entry, 0);
         }
-        ++text;
+        ++entry;
     }
 }
 
-ColumnWidths::Entry& ColumnWidths::Find(const std::string& text) {
-    Prune();
-    const auto [found, made] = m_texts.try_emplace(text);
-    // An empty text is 0 wide without measuring.
-    if (made && text.empty()) found->second.width = 0;
-    return *found;
+void ColumnWidths::Show(Row& row, int column) {
+    const auto found = m_texts.find(CellText(*row.m_node, column));
+    if (found != m_texts.end()) {
+        row.m_cells[static_cast<std::size_t>(column)] = &*found;
+        Count(*found, column, Rows::TABLE, true);
+        if (InRows(row)) Count(*found, column, Rows::SINCE_EMPTIED, true);
+        return;
+    }
+    const auto bit = static_cast<std::uint8_t>(1U << column);
+    if ((row.m_queued & bit) != 0) return;
+    row.m_queued |= bit;
+    m_queue.push_back(Queued{&row, column, nullptr});
+}
+
+void ColumnWidths::Count(Row& row, int column) {
+    Entry& entry = Measured(CellText(*row.m_node, column));
+    row.m_cells[static_cast<std::size_t>(column)] = &entry;
+    Count(entry, column, Rows::TABLE, true);
+    if (InRows(row)) Count(entry, column, Rows::SINCE_EMPTIED, true);
+}
+
+void ColumnWidths::Count(Entry& entry, int column, Rows rows, bool shown) {
+    Text& text = entry.second;
+    std::uint32_t& count = CountsOf(text, rows)[static_cast<std::size_t>(column)];
+    assert(shown || count > 0);
+    count = shown ? count + 1 : count - 1;
+    if (text.width == UNMEASURED) return;  // queued by Remeasure, counted when measured
+    auto& widths = WidthsOf(rows)[static_cast<std::size_t>(column)];
+    if (shown) {
+        ++widths[text.width];
+    } else if (const auto found = widths.find(text.width); found != widths.end() && --found->second == 0) {
+        widths.erase(found);
+    }
 }
 
 ColumnWidths::Counts& ColumnWidths::CountsOf(Text& text, Rows rows) {
@@ -111,22 +151,12 @@ ColumnWidths::Counts& ColumnWidths::CountsOf(Text& text, Rows rows) {
     return text.in_rows;
 }
 
-void ColumnWidths::Count(Entry& entry, int column, Rows rows, bool shown) {
-    Text& text = entry.second;
-    std::uint32_t& count = CountsOf(text, rows)[static_cast<std::size_t>(column)];
-    assert(shown || count > 0);
-    count = shown ? count + 1 : count - 1;
-    if (text.width != UNMEASURED) {
-        auto& widths = WidthsOf(rows)[static_cast<std::size_t>(column)];
-        if (shown) {
-            ++widths[text.width];
-        } else if (const auto found = widths.find(text.width); found != widths.end() && --found->second == 0) {
-            widths.erase(found);
-        }
-    } else if (shown && !text.queued) {
-        text.queued = true;
-        m_queue.push_back(&entry);
-    }
+ColumnWidths::Entry& ColumnWidths::Measured(const std::string& text) {
+    Prune();
+    Entry& entry = *m_texts.try_emplace(text).first;
+    // An empty text is 0 wide without measuring.
+    if (entry.second.width == UNMEASURED) SetWidth(entry, text.empty() ? 0 : m_measure(text));
+    return entry;
 }
 
 void ColumnWidths::SetWidth(Entry& entry, int width) {
@@ -149,9 +179,10 @@ bool ColumnWidths::InUse(const Text& text) const {
 void ColumnWidths::Prune() {
     // Bounded, so that replies with ever new texts can't make it grow
     // without end; each sweep leaves at most the shown texts, so it runs
-    // again only after as many new ones.
+    // again only after as many new ones. No cell is counted under a text
+    // that no cell shows.
     if (m_texts.size() < m_devices * 2 * NODE_COLUMNS + 1024) return;
-    std::erase_if(m_queue, [this](const Entry* text) { return !InUse(text->second); });
+    std::erase_if(m_queue, [this](const Queued& queued) { return queued.entry != nullptr && !InUse(queued.entry->second); });
     std::erase_if(m_texts, [this](const Entry& text) { return !InUse(text.second); });
 }
 

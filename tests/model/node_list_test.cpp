@@ -229,9 +229,17 @@ struct Fixture {
             ASSERT_TRUE(found != nullptr && found->telegram == entry->telegram) << entry->mac;
         }
         ASSERT_EQ(nodes.AllRecords().size(), literal.entries.size());
-        // Whatever the order and the filter, the widths are those of the rows.
+        // Whatever the order and the filter, the widths are those of the
+        // rows: exactly once every queued cell had its turn, never wider
+        // before (a cell waiting behind another of the same text counts
+        // from its own turn).
         for (int column = 0; column < NODE_COLUMNS; ++column) {
-            ASSERT_EQ(nodes.Widths().WidestText(column), literal.Widest(column, measured, measure)) << column;
+            const int widest = literal.Widest(column, measured, measure);
+            if (nodes.Widths().Settled()) {
+                ASSERT_EQ(nodes.Widths().WidestText(column), widest) << column;
+            } else {
+                ASSERT_LE(nodes.Widths().WidestText(column), widest) << column;
+            }
         }
     }
 
