@@ -26,6 +26,7 @@ void ColumnWidths::Added(Row& row, const NodeInfo& node) {
 }
 
 void ColumnWidths::Rebuilt(Row& row, const NodeInfo& node) {
+    m_all_rows = true;
     row.m_node = &node;
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         Entry*& cell = row.m_cells[static_cast<std::size_t>(column)];
@@ -37,7 +38,6 @@ void ColumnWidths::Rebuilt(Row& row, const NodeInfo& node) {
         }
         Show(row, column);
     }
-    m_all_rows = true;
 }
 
 void ColumnWidths::Emptied() {
@@ -65,23 +65,18 @@ bool ColumnWidths::MeasureQueued(Clock::time_point deadline) {
     while (!m_queue.empty()) {
         const Queued queued = m_queue.front();
         m_queue.pop_front();
-        bool measured = false;
         if (queued.row != nullptr) {
             Row& row = *queued.row;
             row.m_queued &= static_cast<std::uint8_t>(~(1U << queued.column));
-            // Counted meanwhile: its new text or a label was known.
-            if (row.m_cells[static_cast<std::size_t>(queued.column)] != nullptr) continue;
-            measured = m_texts.count(CellText(*row.m_node, queued.column)) == 0;
-            Count(row, queued.column);
+            // Counted meanwhile when its new text or a label was known.
+            if (row.m_cells[static_cast<std::size_t>(queued.column)] == nullptr) Count(row, queued.column);
         } else {
             Text& text = queued.entry->second;
             text.queued = false;
             // Measured meanwhile, or shown nowhere any more.
-            if (text.width != UNMEASURED || !InUse(text)) continue;
-            SetWidth(*queued.entry, m_measure(queued.entry->first));
-            measured = true;
+            if (text.width == UNMEASURED && InUse(text)) SetWidth(*queued.entry, m_measure(queued.entry->first));
         }
-        if (measured && Clock::now() >= deadline) break;
+        if (Clock::now() >= deadline) break;
     }
     return m_queue.empty();
 }

@@ -74,8 +74,9 @@ public:
 
     // Widest measured text shown in `column`; 0 with no row.
     int WidestText(int column) const;
-    // Measures queued texts until the queue is empty or `deadline` has
-    // passed (checked after each measurement). True when the queue is empty.
+    // Takes queued cells in turn, measuring their texts where no width is
+    // known, until the queue is empty or `deadline` has passed (checked
+    // after each cell). True when the queue is empty.
     bool MeasureQueued(Clock::time_point deadline = Clock::time_point::max());
     bool Settled() const { return m_queue.empty(); }
     // The measuring function now gives other widths (another font or

@@ -391,6 +391,16 @@ INSTANTIATE_TEST_SUITE_P(
                  f.Apply(D);
                  f.Apply(E);
              }},
+        Case{"EmptiedTwice",
+             [](Fixture& f) {
+                 for (const Device& d : {A, B2}) f.Apply(d);
+                 f.Clear();
+                 f.Apply(D);
+                 f.nodes.Widths().MeasureQueued();
+                 f.Check();
+                 f.Clear();  // D's widths go with its row
+                 f.Apply(E);
+             }},
         Case{"EmptiedRowsThenAKnownDeviceBringsAllBack",
              [](Fixture& f) {
                  for (const Device& d : {A, B, C}) f.Apply(d);
