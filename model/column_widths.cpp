@@ -177,7 +177,9 @@ void ColumnWidths::Prune() {
     // again only after as many new ones. No cell is counted under a text
     // that no cell shows.
     if (m_texts.size() < m_devices * 2 * NODE_COLUMNS + 1024) return;
-    std::erase_if(m_queue, [this](const Queued& queued) { return queued.entry != nullptr && !InUse(queued.entry->second); });
+    std::erase_if(m_queue, [this](const Queued& queued) {
+        return queued.entry != nullptr && !InUse(queued.entry->second);
+    });
     std::erase_if(m_texts, [this](const Entry& text) { return !InUse(text.second); });
 }
 

@@ -155,7 +155,8 @@ void NodeListCtrl::SelectDevice() {
     if (row == m_highlighted_row) return;
     m_selecting = true;
     if (m_highlighted_row >= 0) SetItemState(m_highlighted_row, 0, wxLIST_STATE_SELECTED);
-    if (row >= 0) SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    constexpr long SELECTED = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    if (row >= 0) SetItemState(row, SELECTED, SELECTED);
     m_highlighted_row = row;
     m_selecting = false;
 }

@@ -57,7 +57,8 @@ NodeRecord Record(const Device& device) { return std::make_shared<const NodeInfo
 // Device `id` with its IP's third byte `variant`, so that a newer reply can
 // be told from an older one.
 Device Simple(unsigned id, unsigned variant = 0, const std::string& host = "node") {
-    return Device{id, {198, 18, static_cast<std::uint8_t>(variant), static_cast<std::uint8_t>(id)}, {255, 254, 0, 0}, host};
+    const std::array<std::uint8_t, 4> ip = {198, 18, static_cast<std::uint8_t>(variant), static_cast<std::uint8_t>(id)};
+    return Device{id, ip, {255, 254, 0, 0}, host};
 }
 
 std::string MacOf(unsigned id) { return Record(Simple(id))->mac; }
@@ -382,7 +383,8 @@ INSTANTIATE_TEST_SUITE_P(
                  f.Apply(A2);
              }},
         Case{"SameReplyTwice", [](Fixture& f) { for (const Device& d : {A, B, A, B, A}) f.Apply(d); }},
-        Case{"TwoDevicesWithOneMacShareARow", [](Fixture& f) { for (const Device& d : {A, B, B2, C, B, B2}) f.Apply(d); }},
+        Case{"TwoDevicesWithOneMacShareARow",
+             [](Fixture& f) { for (const Device& d : {A, B, B2, C, B, B2}) f.Apply(d); }},
         Case{"EmptiedRowsThenNewDevicesAlone",
              [](Fixture& f) {
                  for (const Device& d : {A, B2, C}) f.Apply(d);
