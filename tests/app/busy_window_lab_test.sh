@@ -32,8 +32,9 @@ chown -R 65534:65534 "$home"
 cp "$test_binary" "$work/busy_window_test"
 chmod 755 "$work/busy_window_test"
 with_readable_suppressions() { # variable: rewrites its suppressions=FILE to a copy in $work
-    local variable=$1 option options=() IFS=:
-    for option in ${!variable}; do
+    local variable=$1 option parts options=()
+    IFS=: read -r -a parts <<<"${!variable}"
+    for option in "${parts[@]}"; do
         if [ "${option%%=*}" = suppressions ]; then
             cp "${option#suppressions=}" "$work/$variable.supp" || return 1
             chmod 644 "$work/$variable.supp"
@@ -41,7 +42,7 @@ with_readable_suppressions() { # variable: rewrites its suppressions=FILE to a c
         fi
         options+=("$option")
     done
-    export "$variable=${options[*]}"
+    export "$variable=$(IFS=:; echo "${options[*]}")"
 }
 for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
     [ -z "${!variable:-}" ] || with_readable_suppressions "$variable" || exit 1
