@@ -48,12 +48,12 @@ void ColumnWidths::Emptied() {
 }
 
 void ColumnWidths::Relabelled(Row& row, const std::string& now) {
-    Entry*& cell = row.m_cells[0];
     // The text it showed is counted first, so that it can make way.
-    if (cell == nullptr) Count(row, 0);
-    Count(*cell, 0, Shown(), false);
-    cell = &Measured(now);
-    Count(*cell, 0, Shown(), true);
+    Entry& before = row.m_cells[0] != nullptr ? *row.m_cells[0] : Count(row, 0);
+    Count(before, 0, Shown(), false);
+    Entry& label = Measured(now);
+    row.m_cells[0] = &label;
+    Count(label, 0, Shown(), true);
 }
 
 int ColumnWidths::WidestText(int column) const {
@@ -116,11 +116,12 @@ void ColumnWidths::Show(Row& row, int column) {
     m_queue.push_back(Queued{&row, column, nullptr});
 }
 
-void ColumnWidths::Count(Row& row, int column) {
+ColumnWidths::Entry& ColumnWidths::Count(Row& row, int column) {
     Entry& entry = Measured(CellText(*row.m_node, column));
     row.m_cells[static_cast<std::size_t>(column)] = &entry;
     Count(entry, column, Rows::TABLE, true);
     if (InRows(row)) Count(entry, column, Rows::SINCE_EMPTIED, true);
+    return entry;
 }
 
 void ColumnWidths::Count(Entry& entry, int column, Rows rows, bool shown) {

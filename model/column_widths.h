@@ -117,7 +117,7 @@ private:
     // else queued.
     void Show(Row& row, int column);
     // The cell is counted under its text, measured now when it must be.
-    void Count(Row& row, int column);
+    Entry& Count(Row& row, int column);
     void Count(Entry& entry, int column, Rows rows, bool shown);
     Counts& CountsOf(Text& text, Rows rows);
     WidthCounts& WidthsOf(Rows rows) { return rows == Rows::TABLE ? m_table_widths : m_row_widths; }

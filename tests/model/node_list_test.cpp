@@ -601,14 +601,14 @@ TEST(ColumnWidths, MeasuresEachTextOnceAndEveryTextAgainForAnotherFont) {
 
     // Another font: every width changes, none of the old font is kept.
     scale = 3;
-    measured.clear();
+    const auto first_font = static_cast<std::ptrdiff_t>(measured.size());
     widths.Remeasure();
     EXPECT_EQ(widths.WidestText(4), 0);
     EXPECT_TRUE(widths.MeasureQueued());
     EXPECT_EQ(widths.WidestText(0), 20 * 3) << "the edited label is measured again too";
     EXPECT_EQ(widths.WidestText(4), 6 * 3);
-    EXPECT_EQ(std::count(measured.begin(), measured.end(), "boiler"), 1) << "once for both rows";
-    EXPECT_EQ(std::count(measured.begin(), measured.end(), "198.18.1.1"), 0) << "a text no row shows";
+    EXPECT_EQ(std::count(measured.begin() + first_font, measured.end(), "boiler"), 1) << "once for both rows";
+    EXPECT_EQ(std::count(measured.begin() + first_font, measured.end(), "198.18.1.1"), 0) << "a text no row shows";
 
     // Only the rows count: after emptying, those added since.
     nodes.ClearRows();
@@ -704,7 +704,8 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, NodeListRandom,
     testing::Values(
         RandomRun{"FewDevices", 3, 400, 1, FakeWidth, {"", "a", "tank-12", "compressor-hall"}},
-        RandomRun{"Latin1", 60, 1500, 2, FakeWidth, {"pump", "Pump", "PUMP", "boiler", "", "b", "\xC9t\xE9", "\xE9T\xC9"}},
+        RandomRun{"Latin1", 60, 1500, 2, FakeWidth,
+                  {"pump", "Pump", "PUMP", "boiler", "", "b", "\xC9t\xE9", "\xE9T\xC9"}},
         RandomRun{"Kerning", 200, 3000, 3, KernedWidth, {"", "Ta", "office-ffi", "Tank-7", "affix"}},
         RandomRun{"FourCharacters", 200, 3000, 4, FourCharacterWidth,
                   {"", "pump", "xwwwwx", "wwwwwwwwwwwwwwww", "abcdefghijklmno"}},

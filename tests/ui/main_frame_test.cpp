@@ -434,7 +434,8 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     expect_as_plain("first replies");
     if (font.IsOk()) {
         window.list->SetFont(font);
-        EXPECT_FALSE(window.nodes->Nodes().Widths().Settled()) << "a new font queues every text, measuring none at once";
+        EXPECT_FALSE(window.nodes->Nodes().Widths().Settled())
+            << "a new font queues every text, measuring none at once";
         shown_font = font;
         expect_as_plain("font changed");
     }
