@@ -4,6 +4,7 @@
 // times, one line each): the limit of this machine's network stack against
 // which the program is measured.
 #include <arpa/inet.h>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -17,36 +18,29 @@
 
 #include "bench/measure.h"
 #include "discovery/discovery_thread.h"
+#include "discovery/platform_linux.h"
 #include "discovery/transport.h"
-#include "discovery/unique_fd.h"
 #include "tests/support/lab_guard.h"
 
 namespace {
 
 constexpr unsigned kReceiveBatch = 64;
 
-// Room for what the program's socket set-up may attach to a datagram: its
-// arrival interface and the socket's drop counter.
+// Room for what the program's socket set-up attaches to a datagram: its
+// arrival interface.
 struct Control {
-    alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(std::uint32_t))];
+    alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
 };
 
-// The socket's cumulative drop counter (SO_RXQ_OVFL) if the message carries it.
-bool DropCounter(msghdr& message, std::uint32_t* counter) {
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL) {
-            std::memcpy(counter, CMSG_DATA(header), sizeof *counter);
-            return true;
-        }
+// The socket's cumulative drop counter; -1 when the system does not say.
+std::int64_t SocketDrops(int fd) {
+    std::uint32_t memory[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof memory;
+    if (getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memory, &length) != 0 ||
+        length < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t)) {
+        return -1;
     }
-    return false;
-}
-
-// Whether the socket reports its drops: the program's set-up may ask for it.
-bool ReportsDrops(int fd) {
-    int on = 0;
-    socklen_t length = sizeof on;
-    return getsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, &length) == 0 && on != 0;
+    return memory[SK_MEMINFO_DROPS];
 }
 
 struct Options {
@@ -60,7 +54,7 @@ struct Options {
 // The program's receiver socket itself, so both get the same buffer; the
 // size granted is reported beside the figures.
 plim::UniqueFd OpenSocket(int request, int* granted) {
-    plim::UniqueFd fd = plim::OpenReceiveSocket(plim::DISCOVERY_PORT, request);
+    plim::UniqueFd fd = plim::OpenReceiveSocket(plim::DISCOVERY_PORT, request).fd;
     socklen_t length = sizeof *granted;
     if (fd.Valid()) getsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, granted, &length);
     return fd;
@@ -86,7 +80,7 @@ public:
         const std::int64_t query_ns = plim::bench::MonotonicNs();
         result.query_ns = query_ns;
         const std::int64_t cpu_before_ns = plim::bench::ProcessCpuNs();
-        plim::SendTelegram(nullptr);
+        plim::SendQuery();
         const std::int64_t deadline = query_ns + static_cast<std::int64_t>(options.seconds) * plim::bench::NS_PER_S;
         while (result.received < options.count) {
             const std::int64_t now = plim::bench::MonotonicNs();
@@ -103,7 +97,6 @@ public:
             if (count <= 0) continue;
             const std::int64_t at = plim::bench::MonotonicNs();
             for (int i = 0; i < count; ++i) {
-                DropCounter(m_messages[i].msg_hdr, &m_socket_drops);
                 if (m_messages[i].msg_len < plim::TELEGRAM_SIZE || m_buffers[i][0] != plim::TELE_REPLY) continue;
                 if (result.received == 0) result.first_ns = at;
                 ++result.received;
@@ -114,9 +107,6 @@ public:
         result.cpu_ns = plim::bench::ProcessCpuNs() - cpu_before_ns;
         return result;
     }
-
-    // The socket's drop counter as last seen with a datagram (from 0 for a fresh socket).
-    std::uint32_t SocketDrops() const { return m_socket_drops; }
 
 private:
     using Buffer = std::array<std::uint8_t, plim::RECV_BUFFER_SIZE>;
@@ -137,7 +127,6 @@ private:
     iovec m_vectors[kReceiveBatch]{};
     mmsghdr m_messages[kReceiveBatch]{};
     Control m_controls[kReceiveBatch]{};
-    std::uint32_t m_socket_drops = 0;
 };
 
 }  // namespace
@@ -174,7 +163,7 @@ int main(int argc, char** argv) {
     }
 
     Receiver receiver(fd.Get());
-    std::uint32_t socket_drops_before = 0;
+    std::int64_t socket_drops_before = 0;
     for (int query = 1; query <= options.queries; ++query) {
         const Collected collected = receiver.Collect(options);
         plim::bench::Report()
@@ -183,10 +172,8 @@ int main(int argc, char** argv) {
             .Add("received", static_cast<std::int64_t>(collected.received))
             .Add("lost", static_cast<std::int64_t>(options.count - collected.received))
             .Add("rcvbuf_drops", collected.kernel_drops)
-            // As the socket itself counted them; -1 when its set-up does not ask.
-            .Add("socket_drops", ReportsDrops(fd.Get())
-                                     ? std::int64_t{receiver.SocketDrops() - socket_drops_before}
-                                     : std::int64_t{-1})
+            // As the socket itself counted them; -1 when the system does not say.
+            .Add("socket_drops", SocketDrops(fd.Get()) < 0 ? -1 : SocketDrops(fd.Get()) - socket_drops_before)
             .Add("rcvbuf_request", static_cast<std::int64_t>(options.receive_buffer))
             .Add("rcvbuf", static_cast<std::int64_t>(granted))
             .Add("uid", static_cast<std::int64_t>(getuid()))
@@ -199,7 +186,7 @@ int main(int argc, char** argv) {
             .Add("query_to_last_ms",
                  plim::bench::Milliseconds(collected.received > 0 ? collected.last_ns - collected.query_ns : 0))
             .Print();
-        socket_drops_before = receiver.SocketDrops();
+        socket_drops_before = SocketDrops(fd.Get());
     }
     return 0;
 }

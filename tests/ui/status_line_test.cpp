@@ -17,6 +17,7 @@
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
 
+#include "discovery/platform_linux.h"
 #include "discovery/transport.h"
 #include "tests/discovery/lab_helpers.h"
 #include "tests/setup/setup_driver.h"
@@ -50,14 +51,10 @@ private:
 
 bool Has(const wxString& text, const wxString& part) { return text.find(part) != wxString::npos; }
 
-bool SendToDevices(const TelegramBytes* telegram, unsigned interface_index) {
-    return telegram != nullptr ? SendTelegramThrough(*telegram, interface_index) : SendTelegram(nullptr);
-}
-
 // The program's main window with its real receiver, shown.
 struct Window {
     explicit Window(std::optional<DiscoveryThread::Options> receiver = std::nullopt)
-        : frame(receiver ? new MainFrame("Plim/OS Discoverer", SendToDevices, *receiver)
+        : frame(receiver ? new MainFrame("Plim/OS Discoverer", NetworkSender(), *receiver)
                          : new MainFrame("Plim/OS Discoverer")) {
         list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
         status = frame->GetStatusBar();
@@ -115,7 +112,7 @@ protected:
 };
 
 TEST_F(StatusLineTest, APortHeldByAnotherSocketNamesItsProgramUntilF5FindsThePortFree) {
-    std::optional<UniqueFd> holder(BindUdpPort(DISCOVERY_PORT));
+    std::optional<UniqueFd> holder(BindUdpPort(DISCOVERY_PORT).fd);
     ASSERT_TRUE(holder->Valid());
     Window window;
     ASSERT_TRUE(window.shown);

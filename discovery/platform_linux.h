@@ -1,0 +1,47 @@
+// Below platform.h on Linux: the descriptors and socket calls that the lab
+// tools, the benchmark and the lab tests use directly. Implemented in
+// platform_linux.cpp with the rest; nothing of the program needs it.
+#pragma once
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+#include "discovery/platform.h"
+#include "discovery/unique_fd.h"
+
+namespace plim {
+
+// A descriptor, or why there is none.
+struct OpenedFd {
+    UniqueFd fd;
+    std::error_code error;
+};
+
+// A UDP socket bound to 0.0.0.0:`port`.
+OpenedFd BindUdpPort(std::uint16_t port);
+
+// The receiver's socket as ReceiveSocket::Bind makes it: broadcasts allowed,
+// each datagram's arrival interface reported (IP_PKTINFO), a receive buffer
+// of `buffer_bytes` asked for (forced past net.core.rmem_max where the
+// process may), bound to 0.0.0.0:`port`.
+OpenedFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes);
+
+// Room for the control message that sends a datagram through one interface.
+struct InterfaceControl {
+    alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
+};
+
+// Makes `message` leave through the interface `interface_index` (an
+// IP_PKTINFO control message written into `control`), whatever the routes
+// say; no privilege is needed.
+void SendThroughInterface(msghdr& message, InterfaceControl& control, unsigned interface_index);
+
+// FindUdpPortOwner on the /proc folder `proc`: /proc/net/udp and udp6 for a
+// socket on `port`, then the open files of the processes for that socket.
+PortOwner FindUdpPortOwner(std::uint16_t port, const std::string& proc);
+
+}  // namespace plim
