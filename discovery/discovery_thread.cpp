@@ -44,6 +44,7 @@ void DiscoveryThread::Stop() {
     if (!m_thread.joinable()) return;
     m_socket->Wake();
     m_thread.join();
+    m_socket.reset();  // frees the port
 }
 
 void DiscoveryThread::Report(const ReceiverStart& start) {
