@@ -76,7 +76,7 @@ void DiscoveryThread::ReceiveLoop() {
         while (!drained && read < kReadsPerWakeUp) {
             const ReceiveSocket::Batch batch = socket.Read();
             read += batch.datagrams.size();
-            drained = batch.drained || batch.error;
+            drained = batch.datagrams.size() < ReceiveSocket::BATCH;
             failed = static_cast<bool>(batch.error);
             accepted.clear();
             for (const Datagram& datagram : batch.datagrams) {

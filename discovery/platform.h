@@ -81,10 +81,10 @@ public:
         FAILED,        // waiting itself failed
     };
 
+    // Fewer than BATCH datagrams: nothing more waited, or reading failed.
     struct Batch {
         std::span<const Datagram> datagrams;
-        bool drained = false;  // nothing more waited
-        std::error_code error;  // reading failed (nothing read)
+        std::error_code error;
     };
 
     virtual ~ReceiveSocket() = default;

@@ -24,23 +24,21 @@ namespace {
 
 std::error_code LastError() { return {errno, std::system_category()}; }
 
-sockaddr_in AnyAddress(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_ANY);
-    return address;
-}
-
-OpenedFd Opened(UniqueFd fd) {
+OpenedFd NewUdpSocket() {
+    UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
     if (!fd.Valid()) return {UniqueFd(), LastError()};
     return {std::move(fd), {}};
 }
 
-OpenedFd Bound(UniqueFd fd, std::uint16_t port) {
-    const sockaddr_in address = AnyAddress(port);
-    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return {UniqueFd(), LastError()};
-    return {std::move(fd), {}};
+OpenedFd Bound(OpenedFd opened, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!opened.error && bind(opened.fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return {UniqueFd(), LastError()};
+    }
+    return opened;
 }
 
 class LinuxReceiveSocket final : public ReceiveSocket {
@@ -82,16 +80,13 @@ public:
         do {
             count = recvmmsg(m_socket.Get(), m_messages.data(), BATCH, MSG_DONTWAIT, nullptr);
         } while (count < 0 && errno == EINTR);
-        if (count < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK) return {{}, true, {}};
-            return {{}, false, LastError()};
-        }
+        if (count < 0) return {{}, errno == EAGAIN || errno == EWOULDBLOCK ? std::error_code() : LastError()};
         const auto read = static_cast<std::size_t>(count);
         for (std::size_t i = 0; i < read; ++i) {
             m_datagrams[i] = {std::span<const std::uint8_t>(m_buffers[i].data(), m_messages[i].msg_len),
                               ArrivalInterface(m_messages[i].msg_hdr)};
         }
-        return {std::span<const Datagram>(m_datagrams.data(), read), read < BATCH, {}};
+        return {std::span<const Datagram>(m_datagrams.data(), read), {}};
     }
 
     // SO_MEMINFO's drop count is the socket's own, read at once; a control
@@ -214,7 +209,7 @@ void SendThroughInterface(msghdr& message, InterfaceControl& control, unsigned i
 
 std::vector<std::error_code> SendBroadcasts(std::span<const std::uint8_t> datagram, std::uint16_t port,
                                             std::span<const unsigned> interfaces) {
-    const OpenedFd opened = Opened(UniqueFd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)));
+    const OpenedFd opened = NewUdpSocket();
     if (opened.error) return std::vector<std::error_code>(interfaces.size(), opened.error);
     const int on = 1;
     setsockopt(opened.fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
@@ -241,14 +236,10 @@ std::vector<std::error_code> SendBroadcasts(std::span<const std::uint8_t> datagr
     return outcomes;
 }
 
-OpenedFd BindUdpPort(std::uint16_t port) {
-    OpenedFd opened = Opened(UniqueFd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)));
-    if (opened.error) return opened;
-    return Bound(std::move(opened.fd), port);
-}
+OpenedFd BindUdpPort(std::uint16_t port) { return Bound(NewUdpSocket(), port); }
 
 OpenedFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes) {
-    OpenedFd opened = Opened(UniqueFd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)));
+    OpenedFd opened = NewUdpSocket();
     if (opened.error) return opened;
     const int fd = opened.fd.Get();
     const int on = 1;
@@ -263,7 +254,7 @@ OpenedFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes) {
         // Allowed past net.core.rmem_max only with CAP_NET_ADMIN; fails harmlessly otherwise.
         setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer_bytes, sizeof buffer_bytes);
     }
-    return Bound(std::move(opened.fd), port);
+    return Bound(std::move(opened), port);
 }
 
 std::unique_ptr<ReceiveSocket> MakeReceiveSocket(std::error_code& error) {
