@@ -1,10 +1,9 @@
-// plim-bench-bare: the least a receiver can do. Opens its socket with the
-// program's own helper (same port, same buffer request unless told another),
-// sends a query and only counts the replies that come back (once or several
-// times, one line each): the limit of this machine's network stack against
-// which the program is measured.
+// plim-bench-bare: the least a receiver can do. Opens its socket and reads
+// with the program's own helpers (same port, same buffer request unless told
+// another, the same recvmmsg batches), sends a query and only counts the
+// replies that come back (once or several times, one line each): the limit
+// of this machine's network stack against which the program is measured.
 #include <arpa/inet.h>
-#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -24,23 +23,10 @@
 
 namespace {
 
-constexpr unsigned kReceiveBatch = 64;
-
-// Room for what the program's socket set-up attaches to a datagram: its
-// arrival interface.
-struct Control {
-    alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
-};
-
 // The socket's cumulative drop counter; -1 when the system does not say.
 std::int64_t SocketDrops(int fd) {
-    std::uint32_t memory[SK_MEMINFO_VARS] = {};
-    socklen_t length = sizeof memory;
-    if (getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memory, &length) != 0 ||
-        length < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t)) {
-        return -1;
-    }
-    return memory[SK_MEMINFO_DROPS];
+    const auto counter = plim::SocketDropCounter(fd);
+    return counter ? std::int64_t{*counter} : -1;
 }
 
 struct Options {
@@ -70,7 +56,7 @@ struct Collected {
 
 class Receiver {
 public:
-    explicit Receiver(int fd) : m_fd(fd), m_buffers(std::make_unique<Buffer[]>(kReceiveBatch)) {}
+    explicit Receiver(int fd) : m_fd(fd), m_reader(std::make_unique<plim::BatchReader>()) {}
 
     // Sends one query and counts its replies until all came or none came for
     // a while.
@@ -92,12 +78,11 @@ public:
             if (wait_ns <= 0) break;
             pollfd watched{m_fd, POLLIN, 0};
             if (poll(&watched, 1, static_cast<int>(wait_ns / plim::bench::NS_PER_MS) + 1) <= 0) continue;
-            Prepare();
-            const int count = recvmmsg(m_fd, m_messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
-            if (count <= 0) continue;
+            const auto batch = m_reader->Read(m_fd);
+            if (batch.datagrams.empty()) continue;
             const std::int64_t at = plim::bench::MonotonicNs();
-            for (int i = 0; i < count; ++i) {
-                if (m_messages[i].msg_len < plim::TELEGRAM_SIZE || m_buffers[i][0] != plim::TELE_REPLY) continue;
+            for (const plim::Datagram& datagram : batch.datagrams) {
+                if (datagram.bytes.size() < plim::TELEGRAM_SIZE || datagram.bytes[0] != plim::TELE_REPLY) continue;
                 if (result.received == 0) result.first_ns = at;
                 ++result.received;
                 result.last_ns = at;
@@ -109,24 +94,8 @@ public:
     }
 
 private:
-    using Buffer = std::array<std::uint8_t, plim::RECV_BUFFER_SIZE>;
-
-    void Prepare() {
-        for (unsigned i = 0; i < kReceiveBatch; ++i) {
-            m_vectors[i] = {m_buffers[i].data(), m_buffers[i].size()};
-            m_messages[i] = {};
-            m_messages[i].msg_hdr.msg_iov = &m_vectors[i];
-            m_messages[i].msg_hdr.msg_iovlen = 1;
-            m_messages[i].msg_hdr.msg_control = m_controls[i].bytes;
-            m_messages[i].msg_hdr.msg_controllen = sizeof m_controls[i].bytes;
-        }
-    }
-
     int m_fd;
-    std::unique_ptr<Buffer[]> m_buffers;
-    iovec m_vectors[kReceiveBatch]{};
-    mmsghdr m_messages[kReceiveBatch]{};
-    Control m_controls[kReceiveBatch]{};
+    std::unique_ptr<plim::BatchReader> m_reader;
 };
 
 }  // namespace

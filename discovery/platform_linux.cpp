@@ -67,40 +67,11 @@ public:
         return poll(&wake, 1, milliseconds) > 0;
     }
 
-    Batch Read() override {
-        for (std::size_t i = 0; i < BATCH; ++i) {
-            m_vectors[i] = {m_buffers[i].data(), m_buffers[i].size()};
-            m_messages[i] = {};
-            m_messages[i].msg_hdr.msg_iov = &m_vectors[i];
-            m_messages[i].msg_hdr.msg_iovlen = 1;
-            m_messages[i].msg_hdr.msg_control = m_controls[i].bytes;
-            m_messages[i].msg_hdr.msg_controllen = sizeof m_controls[i].bytes;
-        }
-        int count = 0;
-        do {
-            count = recvmmsg(m_socket.Get(), m_messages.data(), BATCH, MSG_DONTWAIT, nullptr);
-        } while (count < 0 && errno == EINTR);
-        if (count < 0) return {{}, errno == EAGAIN || errno == EWOULDBLOCK ? std::error_code() : LastError()};
-        const auto read = static_cast<std::size_t>(count);
-        for (std::size_t i = 0; i < read; ++i) {
-            m_datagrams[i] = {std::span<const std::uint8_t>(m_buffers[i].data(), m_messages[i].msg_len),
-                              ArrivalInterface(m_messages[i].msg_hdr)};
-        }
-        return {std::span<const Datagram>(m_datagrams.data(), read), {}};
-    }
+    Batch Read() override { return m_reader.Read(m_socket.Get()); }
 
-    // SO_MEMINFO's drop count is the socket's own, read at once; a control
-    // message per datagram (SO_RXQ_OVFL) would say no more than this read
-    // does after each wake-up's reading.
-    std::optional<std::uint32_t> DropCounter() const override {
-        std::array<std::uint32_t, SK_MEMINFO_VARS> memory{};
-        socklen_t length = sizeof memory;
-        if (getsockopt(m_socket.Get(), SOL_SOCKET, SO_MEMINFO, memory.data(), &length) != 0 ||
-            length < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t)) {
-            return std::nullopt;
-        }
-        return memory[SK_MEMINFO_DROPS];
-    }
+    // Read after each wake-up's reading, the socket's own count says all that
+    // a control message with each datagram (SO_RXQ_OVFL) would.
+    std::optional<std::uint32_t> DropCounter() const override { return SocketDropCounter(m_socket.Get()); }
 
     void Wake() override {
         const std::uint64_t one = 1;
@@ -109,29 +80,21 @@ public:
     }
 
 private:
-    static unsigned ArrivalInterface(msghdr& header) {
-        for (cmsghdr* control = CMSG_FIRSTHDR(&header); control != nullptr; control = CMSG_NXTHDR(&header, control)) {
-            if (control->cmsg_level == IPPROTO_IP && control->cmsg_type == IP_PKTINFO) {
-                in_pktinfo info{};
-                std::memcpy(&info, CMSG_DATA(control), sizeof info);
-                return static_cast<unsigned>(info.ipi_ifindex);
-            }
-        }
-        return 0;
-    }
-
-    struct Control {
-        alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
-    };
-
     UniqueFd m_wake;  // eventfd written by Wake()
     UniqueFd m_socket;
-    std::array<std::array<std::uint8_t, RECV_BUFFER_SIZE>, BATCH> m_buffers{};
-    std::array<Control, BATCH> m_controls{};
-    std::array<iovec, BATCH> m_vectors{};
-    std::array<mmsghdr, BATCH> m_messages{};
-    std::array<Datagram, BATCH> m_datagrams{};
+    BatchReader m_reader;
 };
+
+unsigned ArrivalInterface(msghdr& header) {
+    for (cmsghdr* control = CMSG_FIRSTHDR(&header); control != nullptr; control = CMSG_NXTHDR(&header, control)) {
+        if (control->cmsg_level == IPPROTO_IP && control->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info{};
+            std::memcpy(&info, CMSG_DATA(control), sizeof info);
+            return static_cast<unsigned>(info.ipi_ifindex);
+        }
+    }
+    return 0;
+}
 
 // Socket inodes of the lines of a /proc/net/udp-style table whose local
 // address ends in `port` (hex, as the kernel writes it).
@@ -161,6 +124,38 @@ std::string FirstLine(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+ReceiveSocket::Batch BatchReader::Read(int fd) {
+    for (std::size_t i = 0; i < BATCH; ++i) {
+        m_vectors[i] = {m_buffers[i].data(), m_buffers[i].size()};
+        m_messages[i] = {};
+        m_messages[i].msg_hdr.msg_iov = &m_vectors[i];
+        m_messages[i].msg_hdr.msg_iovlen = 1;
+        m_messages[i].msg_hdr.msg_control = m_controls[i].bytes;
+        m_messages[i].msg_hdr.msg_controllen = sizeof m_controls[i].bytes;
+    }
+    int count = 0;
+    do {
+        count = recvmmsg(fd, m_messages.data(), BATCH, MSG_DONTWAIT, nullptr);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return {{}, errno == EAGAIN || errno == EWOULDBLOCK ? std::error_code() : LastError()};
+    const auto read = static_cast<std::size_t>(count);
+    for (std::size_t i = 0; i < read; ++i) {
+        m_datagrams[i] = {std::span<const std::uint8_t>(m_buffers[i].data(), m_messages[i].msg_len),
+                          ArrivalInterface(m_messages[i].msg_hdr)};
+    }
+    return {std::span<const Datagram>(m_datagrams.data(), read), {}};
+}
+
+std::optional<std::uint32_t> SocketDropCounter(int fd) {
+    std::array<std::uint32_t, SK_MEMINFO_VARS> memory{};
+    socklen_t length = sizeof memory;
+    if (getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memory.data(), &length) != 0 ||
+        length < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t)) {
+        return std::nullopt;
+    }
+    return memory[SK_MEMINFO_DROPS];
+}
 
 bool IsAddressInUse(const std::error_code& error) { return error == std::errc::address_in_use; }
 

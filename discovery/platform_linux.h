@@ -6,7 +6,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -30,10 +32,31 @@ OpenedFd BindUdpPort(std::uint16_t port);
 // process may), bound to 0.0.0.0:`port`.
 OpenedFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes);
 
-// Room for the control message that sends a datagram through one interface.
+// Room for one IP_PKTINFO control message: the interface a datagram is
+// sent through or arrived on.
 struct InterfaceControl {
     alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
 };
+
+// The receiver's read, also the benchmark's bare receiver's: what waits on
+// `fd` without blocking, at most ReceiveSocket::BATCH datagrams with one
+// recvmmsg, each with its arrival interface.
+class BatchReader {
+public:
+    ReceiveSocket::Batch Read(int fd);
+
+private:
+    static constexpr std::size_t BATCH = ReceiveSocket::BATCH;
+    std::array<std::array<std::uint8_t, RECV_BUFFER_SIZE>, BATCH> m_buffers{};
+    std::array<InterfaceControl, BATCH> m_controls{};
+    std::array<iovec, BATCH> m_vectors{};
+    std::array<mmsghdr, BATCH> m_messages{};
+    std::array<Datagram, BATCH> m_datagrams{};
+};
+
+// The socket's count of datagrams dropped on its full buffer (SO_MEMINFO);
+// none when the kernel does not say.
+std::optional<std::uint32_t> SocketDropCounter(int fd);
 
 // Makes `message` leave through the interface `interface_index` (an
 // IP_PKTINFO control message written into `control`), whatever the routes
