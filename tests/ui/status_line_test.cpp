@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -258,12 +259,9 @@ std::optional<std::uint64_t> SocketDrops(std::uint16_t port) {
     std::snprintf(local_port, sizeof local_port, ":%04X", static_cast<unsigned>(port));
     std::ifstream table("/proc/net/udp");
     for (std::string line; std::getline(table, line);) {
-        std::istringstream fields(line);
-        std::string slot, local, field;
-        if (!(fields >> slot >> local) || !local.ends_with(local_port)) continue;
-        while (fields >> field) {
-        }
-        return std::stoull(field);
+        std::istringstream words(line);
+        const std::vector<std::string> fields{std::istream_iterator<std::string>(words), {}};
+        if (fields.size() > 2 && fields[1].ends_with(local_port)) return std::stoull(fields.back());
     }
     return std::nullopt;
 }
