@@ -24,7 +24,7 @@
 #include "discovery/platform_linux.h"
 #include "discovery/transport.h"
 #include "tests/discovery/lab_helpers.h"
-#include "tests/support/lab_guard.h"
+#include "tools/common/lab_guard.h"
 
 namespace plim::test {
 namespace {
@@ -490,7 +490,7 @@ TEST(ReceiverLab, StopIsHarmlessAfterTheThreadEndedAndWhenRepeated) {
 }  // namespace plim::test
 
 int main(int argc, char** argv) {
-    plim::test::RequireLab();
+    plim::tools::RequireLab();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
