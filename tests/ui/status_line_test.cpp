@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -260,7 +259,8 @@ std::optional<std::uint64_t> SocketDrops(std::uint16_t port) {
     std::ifstream table("/proc/net/udp");
     for (std::string line; std::getline(table, line);) {
         std::istringstream words(line);
-        const std::vector<std::string> fields{std::istream_iterator<std::string>(words), {}};
+        std::vector<std::string> fields;
+        for (std::string word; words >> word;) fields.push_back(word);
         if (fields.size() > 2 && fields[1].ends_with(local_port)) return std::stoull(fields.back());
     }
     return std::nullopt;
