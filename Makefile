@@ -2,11 +2,12 @@
 #   make run    install what is missing, build, start the program (as you, also under sudo)
 #   make test   install what is missing, build, run every test in the lab
 #   make package  the Debian package;  make demo  the program with simulated devices
+#   make windows  the Windows programs: a portable zip and an installer in dist/
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench fuzz soak package demo translations clean
+.PHONY: all deps build run test bench fuzz soak package demo windows translations clean
 
 all: build
 
@@ -21,7 +22,7 @@ run:
 	@CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/run --build-dir $(BUILD) --jobs $(JOBS)
 
 test:
-	@scripts/install-deps test
+	@scripts/install-deps test windows
 	scripts/run-tests
 
 fuzz:
@@ -64,10 +65,19 @@ demo:
 	$(MAKE) build
 	scripts/demo --build-dir $(BUILD) $(DEMO_OPTIONS)
 
+# make windows: cross-built with Debian's MinGW-w64 in $(WINDOWS_BUILD)
+# against wxWidgets for Windows, which is built once per machine from
+# Debian's source package into ~/.cache/plim-discoverer; the zip and the
+# installer go into dist/.
+WINDOWS_BUILD ?= build-windows
+windows:
+	@scripts/install-deps windows
+	scripts/build-windows --build-dir $(WINDOWS_BUILD) --jobs $(JOBS) --dist dist
+
 # make translations: the message template from the sources (po/POTFILES),
 # merged into each language's po/LANG.po; then translate what is new.
 translations: build
 	cmake --build $(BUILD) --target plim_translations
 
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-windows dist

@@ -21,11 +21,19 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # The library's prefix is one more root for the search of its libraries.
 list(APPEND CMAKE_FIND_ROOT_PATH ${PLIM_WXMSW_PREFIX})
 set(wxWidgets_CONFIG_EXECUTABLE ${PLIM_WXMSW_PREFIX}/bin/wx-config)
+set(wxWidgets_CONFIG_OPTIONS --prefix=${PLIM_WXMSW_PREFIX})
 set(wxWidgets_USE_STATIC ON)
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
 # wx-config names the GUI subsystem for every program that links the
 # library; here each program says what it is (WIN32_EXECUTABLE).
 list(REMOVE_ITEM wxWidgets_LIBRARIES -mwindows -Wl,--subsystem,windows)
+
+# What goes out (resources/windows): the staged files, the zip and the installer.
+set(PLIM_PACKAGE_NAME plim-discoverer-${PROJECT_VERSION})
+set(PLIM_STAGE ${PROJECT_BINARY_DIR}/stage/${PLIM_PACKAGE_NAME})
+set(PLIM_DIST ${PROJECT_BINARY_DIR}/dist)
+set(PLIM_ZIP_FILE ${PLIM_DIST}/${PLIM_PACKAGE_NAME}-windows-x64.zip)
+set(PLIM_SETUP_FILE ${PLIM_DIST}/${PLIM_PACKAGE_NAME}-windows-x64-setup.exe)
 
 # Resources of the programs: the wxWidgets include folder holds wx/msw/wx.rc
 # and the manifests.
