@@ -79,5 +79,8 @@ windows:
 translations: build
 	cmake --build $(BUILD) --target plim_translations
 
+# make clean: every build folder that make and the scripts make (make test's
+# three, the fuzz build, the bench's, the Windows build and dist/, and BUILD,
+# BENCH_BUILD or WINDOWS_BUILD if moved).
 clean:
-	rm -rf build build-asan build-tsan build-windows dist
+	rm -rf $(sort build build-asan build-tsan build-fuzz build-bench build-windows dist $(BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD))
