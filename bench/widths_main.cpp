@@ -98,7 +98,9 @@ private:
     void MeasureCount(std::size_t n) {
         plim::DiscoveryThread::Options quiet;
         quiet.send_startup_query = false;
-        auto* frame = new plim::MainFrame("Plim/OS Discoverer", [](const plim::TelegramBytes*, unsigned) { return true; }, quiet);
+        const plim::DeviceSender silent{[] { return plim::SendResult{}; },
+                                        [](const plim::TelegramBytes&, unsigned) { return plim::SendResult{}; }};
+        auto* frame = new plim::MainFrame("Plim/OS Discoverer", silent, quiet);
         frame->Show();
         Pause(300);
         auto* list = dynamic_cast<plim::NodeListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));

@@ -10,7 +10,8 @@
 #include <wx/weakref.h>
 #include <wx/wupdlock.h>
 
-#include "discovery/transport.h"
+#include "discovery/platform.h"
+#include "model/translatable.h"
 #include "ui/accessible_name.h"
 #include "ui/settings.h"
 #include "ui/telegram_event.h"
@@ -26,10 +27,6 @@ const char* const HEADINGS[NODE_COLUMNS] = {wxTRANSLATE("MAC"), wxTRANSLATE("IP"
                                             wxTRANSLATE("Gate"), wxTRANSLATE("Host")};
 constexpr int START_WIDTH = 100;
 
-bool SendToDevices(const TelegramBytes* telegram, unsigned interface_index) {
-    return telegram != nullptr ? SendTelegramThrough(*telegram, interface_index) : SendTelegram(nullptr);
-}
-
 }  // namespace
 
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
@@ -40,7 +37,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_MENU(ID_SEARCH_AGAIN, MainFrame::OnSearchAgain)
 wxEND_EVENT_TABLE()
 
-MainFrame::MainFrame(const wxString& title) : MainFrame(title, SendToDevices, DiscoveryThread::Options{}) {}
+MainFrame::MainFrame(const wxString& title) : MainFrame(title, NetworkSender(), DiscoveryThread::Options{}) {}
 
 MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::Options receiver)
     // A top-level window starts hidden: the application shows it.
@@ -63,7 +60,7 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
 
     // Before the placement: the frame's client area leaves the status line
     // out, so the stored client size stays the list's area.
-    m_status_line = new StatusLine(this, m_flags);
+    m_status_line = new StatusLine(this);
     SetStatusBar(m_status_line);
     wxAcceleratorEntry search_again(wxACCEL_NORMAL, WXK_F5, ID_SEARCH_AGAIN);
     SetAcceleratorTable(wxAcceleratorTable(1, &search_again));
@@ -78,50 +75,52 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
 MainFrame::~MainFrame() {
     // Nothing may be queued for this window once it starts going.
     m_receiver->Stop();
-    m_status_line->WatchReceiver(nullptr);
     m_list->ShowRowFlags(nullptr);
     WritePlacement(SETTINGS_GROUP, *this);
     WriteRowOrder();
 }
 
 void MainFrame::StartReceiver() {
-    m_status_line->WatchReceiver(nullptr);
-    m_receiver =
-        std::make_unique<DiscoveryThread>(QueueTelegramsTo(this), m_status_line->Reporting(m_receiver_options));
+    m_receiver_failed = false;
+    m_status_line->ReceiverStarting();
+    m_receiver = std::make_unique<DiscoveryThread>(QueueTelegramsTo(this), m_receiver_options);
     m_receiver->Run();
-    m_status_line->WatchReceiver(m_receiver.get());
 }
 
-bool MainFrame::SendQuery() {
+void MainFrame::SendQuery() {
     m_receiver->Pending()->MarkQuery();
-    const bool sent = m_send(nullptr, 0);
-    ReportSent(nullptr, sent);
-    return sent;
+    ReportQuery(m_send.query());
 }
 
-void MainFrame::ReportSent(const TelegramBytes* telegram, bool sent) {
-    if (telegram != nullptr) {
-        m_status_line->SetTelegramSent(*telegram, sent);
-    } else {
-        // Cards may have come or gone since the last query.
-        m_flags.SetSubnets(LocalSubnets());
-        m_status_line->QuerySent(sent);
-        // Counted since the query, so none yet.
-        const DropCounts drops = m_receiver->Pending()->Drops();
-        m_status_line->SetDropped(drops.by_system, drops.by_store);
-    }
+void MainFrame::ReportQuery(const SendResult& result) {
+    // Cards may have come or gone since the last query.
+    m_flags.SetSubnets(LocalSubnets());
+    m_status_line->QuerySent(result);
+    // Counted since the query, so none yet.
+    m_status_line->SetDropped(m_receiver->Pending()->Drops());
 }
 
 void MainFrame::ShowStatus() {
     const long selected = SelectedRow();
-    m_status_line->ShowState(m_view.RowCount(), m_view.UnfilteredRowCount(),
-                             selected >= 0 ? m_view.RowRecord(static_cast<std::size_t>(selected)) : nullptr);
+    std::vector<std::string> device;
+    if (selected >= 0) {
+        const NodeRecord record = m_view.RowRecord(static_cast<std::size_t>(selected));
+        device = m_flags.Explain(record->telegram);
+        // Looked up when shown, not per reply: the name may change.
+        const std::string card = InterfaceName(record->interface_index);
+        if (!card.empty()) device.push_back(FilledIn(TranslatedNow("Answered on %s"), {card}));
+    }
+    m_status_line->ShowState(m_view.RowCount(), m_view.UnfilteredRowCount(), std::move(device));
 }
 
 void MainFrame::OnTelegram(TelegramEvent& event) {
     // The previous batch goes back as the store's room for the next one.
-    m_replies = event.Take(std::move(m_replies));
-    if (m_replies.empty()) return;
+    ReceiverNews news = event.Take(std::move(m_replies));
+    m_replies = std::move(news.replies);
+    if (news.start) {
+        m_receiver_failed = !news.start->Listening();
+        m_status_line->ReceiverStarted(*news.start);
+    }
 
     bool rebuilt = false;
     for (const ReceivedReply& reply : m_replies) {
@@ -131,9 +130,8 @@ void MainFrame::OnTelegram(TelegramEvent& event) {
         m_view.Apply(record);
         if (m_nodes.Apply(record) == NodeTable::Change::REBUILT) rebuilt = true;
     }
-    ShowRows(rebuilt);
-    const DropCounts drops = m_receiver->Pending()->Drops();
-    m_status_line->SetDropped(drops.by_system, drops.by_store);
+    if (!m_replies.empty()) ShowRows(rebuilt);
+    m_status_line->SetDropped(news.drops);
     ShowStatus();
 }
 
@@ -158,8 +156,7 @@ void MainFrame::OpenSetup(long row) {
     if (row >= 0 && static_cast<std::size_t>(row) < m_view.RowCount()) {
         // The label as shown: an edited one names no device.
         if (NodeRecord node = m_nodes.Find(m_view.RowText(static_cast<std::size_t>(row), 0))) {
-            TelegramSender send = SenderFor(*node);
-            OpenNodeSetup(this, std::move(node), std::move(send));
+            OpenNodeSetup(this, std::move(node), SetupSender());
         }
     }
     EmptyRows();
@@ -174,16 +171,21 @@ void MainFrame::EmptyRows() {
     ShowStatus();
 }
 
-TelegramSender MainFrame::SenderFor(const NodeInfo& node) {
+DeviceSender MainFrame::SetupSender() {
     // Holds the store and only a weak reference to the window: should a
     // setup window close after this one, it still sends and reports nothing.
-    return [send = m_send, pending = m_receiver->Pending(), interface_index = node.interface_index,
-            window = wxWeakRef<MainFrame>(this)](const TelegramBytes* telegram) {
-        if (telegram == nullptr) pending->MarkQuery();
-        const bool sent = send(telegram, telegram != nullptr ? interface_index : 0);
-        if (window) window->ReportSent(telegram, sent);
-        return sent;
-    };
+    const wxWeakRef<MainFrame> window(this);
+    return {[send = m_send.query, pending = m_receiver->Pending(), window] {
+                pending->MarkQuery();
+                const SendResult result = send();
+                if (window) window->ReportQuery(result);
+                return result;
+            },
+            [send = m_send.set, window](const TelegramBytes& set_telegram, unsigned interface_index) {
+                const SendResult result = send(set_telegram, interface_index);
+                if (window) window->m_status_line->SetTelegramSent(set_telegram, result);
+                return result;
+            }};
 }
 
 void MainFrame::OnEndLabelEdit(wxListEvent& event) {
@@ -226,7 +228,7 @@ void MainFrame::OnSearchAgain(wxCommandEvent&) {
     if (m_list->GetEditControl() != nullptr) m_list->EndEditLabel(true);
     EmptyRows();
     m_status_line->ForgetSetReport();
-    if (m_receiver->HasEnded()) {
+    if (m_receiver_failed) {
         // It could not listen: it tries again, and its start-up query is
         // the one query.
         StartReceiver();

@@ -10,6 +10,7 @@
 
 #include "discovery/discovery_thread.h"
 #include "discovery/pending_replies.h"
+#include "discovery/transport.h"
 #include "model/device_flags.h"
 #include "model/node_table.h"
 #include "model/row_view.h"
@@ -23,19 +24,15 @@ class wxUpdateUIEvent;
 
 namespace plim {
 
-// How the window reaches devices: a query (no telegram) through every
-// network card, a set telegram through the card its device answered on
-// (`interface_index`; 0 means every card).
-using DeviceSender = std::function<bool(const TelegramBytes* telegram, unsigned interface_index)>;
-
 // F5: empties the rows and sends one query, as closing a setup window does.
 inline constexpr int ID_SEARCH_AGAIN = wxID_REFRESH;
 
 class MainFrame : public wxFrame {
 public:
     explicit MainFrame(const wxString& title);
-    // `send` is what the setup windows send with; `receiver` configures the
-    // receiver thread (port, start-up query, buffer).
+    // `send` is how F5 and the setup windows reach the devices (by default
+    // NetworkSender()); `receiver` configures the receiver thread (port,
+    // start-up query, buffer).
     MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::Options receiver);
     ~MainFrame() override;
 
@@ -48,9 +45,9 @@ public:
 
 private:
     void OnTelegram(TelegramEvent& event);
-    // What a setup window for `node` sends with: its queries restart the
-    // drop counts, its set telegram goes to the node's card.
-    TelegramSender SenderFor(const NodeInfo& node);
+    // What a setup window sends with: its queries restart the drop counts;
+    // the window is told how each went while it is there.
+    DeviceSender SetupSender();
     void OnNodeActivated(wxListEvent& event);
     void OnEndLabelEdit(wxListEvent& event);
     void OnRowSelected(wxListEvent& event);
@@ -59,9 +56,8 @@ private:
 
     void StartReceiver();
     // F5's query: the drop counts start again, the status line is told.
-    bool SendQuery();
-    // Tells the status line how a query (null) or set telegram went.
-    void ReportSent(const TelegramBytes* telegram, bool sent);
+    void SendQuery();
+    void ReportQuery(const SendResult& result);
     void ShowStatus();
 
     void ShowRows(bool rebuilt);
@@ -100,6 +96,8 @@ private:
     NodeTable& m_nodes;
     RowView& m_view;
     std::unique_ptr<DiscoveryThread> m_receiver;
+    // It said that it could not listen: F5 starts another.
+    bool m_receiver_failed = false;
     std::vector<ReceivedReply> m_replies;  // the last batch taken, handed back at the next
     DiscoveryThread::Options m_receiver_options;
     DeviceSender m_send;

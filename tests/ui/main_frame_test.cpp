@@ -61,11 +61,11 @@ struct Window {
     explicit Window(bool real_receiver = false) {
         DiscoveryThread::Options quiet;
         quiet.send_startup_query = real_receiver;
-        frame = real_receiver ? new MainFrame(TITLE)
-                              : new MainFrame(TITLE, [this](const TelegramBytes* telegram, unsigned interface_index) {
-                                    (telegram != nullptr ? set_through : query_through).push_back(interface_index);
-                                    return ++sent, true;
-                                }, quiet);
+        const DeviceSender recording{[this] { return ++queries, SendResult{}; },
+                                     [this](const TelegramBytes&, unsigned interface_index) {
+                                         return set_through.push_back(interface_index), SendResult{};
+                                     }};
+        frame = real_receiver ? new MainFrame(TITLE) : new MainFrame(TITLE, recording, quiet);
         nodes = dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST));
         list = nodes;
     }
@@ -105,10 +105,10 @@ struct Window {
     wxWeakRef<MainFrame> frame;
     NodeListCtrl* nodes = nullptr;
     wxListCtrl* list = nullptr;
-    int sent = 0;
-    // The card each set telegram and each query was sent through (0: every card).
+    // The card each set telegram was sent through (0: every card); the
+    // queries, which go through every card.
     std::vector<unsigned> set_through;
-    std::vector<unsigned> query_through;
+    int queries = 0;
 };
 
 // Setup windows open over `frame`, by title.
@@ -504,7 +504,7 @@ TEST_F(MainFrameTest, TheSetTelegramGoesThroughTheCardOfTheDevicesLatestReply) {
     setup.OkAndAnswer(test::AnswerYes());
     EXPECT_TRUE(setup.WaitClosed());
     EXPECT_EQ(window.set_through, std::vector<unsigned>{7});
-    EXPECT_EQ(window.query_through, std::vector<unsigned>{0});
+    EXPECT_EQ(window.queries, 1);
 }
 
 struct Gesture {
