@@ -162,7 +162,7 @@ def main():
     check_zip(args.zip, args.stage, args.languages, args.license)
 
     if not programs:
-        print("no Windows programs yet: the transport's Winsock port is missing")
+        print("no Windows programs yet: discovery/platform.h has no Winsock implementation")
     for failure in failures:
         print("FAILED:", failure)
     return 1 if failures else 0
