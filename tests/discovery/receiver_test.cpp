@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -336,13 +337,20 @@ TEST(ReceiverLab, EveryReplyIsReceivedOrCountedAsDropped) {
         options.send_startup_query = false;
         options.receive_buffer_bytes = test.buffer_bytes;  // the kernel's minimum when 1
         options.pending_limit = test.store_limit;
+        // The start report is always taken; a consumer that takes nothing
+        // afterwards leaves the store full.
+        std::atomic<bool> starting{true};
         DiscoveryThread thread(
             [&](const std::shared_ptr<PendingReplies>& pending) {
-                if (test.consumer_takes) notify(pending);
+                if (test.consumer_takes || starting) notify(pending);
             },
             options);
         thread.Run();
-        ASSERT_TRUE(Eventually([] { return !BindDiscoveryPort().Valid(); })) << "the receiver holds the port";
+        // Waiting for the report, not probing the port: a probe's bind could
+        // take the port from the receiver just before its own bind.
+        const auto start = collector.WaitForStart();
+        ASSERT_TRUE(start && start->Listening()) << "the receiver holds the port";
+        starting = false;
         Burst(kSent);
 
         // Taken only at the end when the consumer takes nothing, so that the store stays full.
