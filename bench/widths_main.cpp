@@ -36,7 +36,7 @@ constexpr int kSettleBoundMs = 60000;
 // Runs the event loop until `list` has measured every queued text, or the
 // bound passes. True when settled.
 bool RunUntilSettled(plim::NodeListCtrl* list) {
-    if (list->Nodes().WidthsSettled()) return true;
+    if (list->Nodes().Widths().Settled()) return true;
     wxGUIEventLoop loop;
     wxTimer bound;
     bound.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
@@ -45,11 +45,11 @@ bool RunUntilSettled(plim::NodeListCtrl* list) {
     // after the main one comes after it.
     auto* lookout = new wxFrame(nullptr, wxID_ANY, "look-out");
     lookout->Bind(wxEVT_IDLE, [&](wxIdleEvent&) {
-        if (list->Nodes().WidthsSettled() && loop.IsRunning()) loop.Exit();
+        if (list->Nodes().Widths().Settled() && loop.IsRunning()) loop.Exit();
     });
     loop.Run();
     lookout->Destroy();
-    return list->Nodes().WidthsSettled();
+    return list->Nodes().Widths().Settled();
 }
 
 void Pause(int ms) {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <wx/accel.h>
 #include <wx/icon.h>
 #include <wx/translation.h>
 #include <wx/weakref.h>
-#include <wx/wupdlock.h>
 
 #include "discovery/platform.h"
 #include "model/translatable.h"
@@ -23,19 +24,14 @@ namespace plim {
 namespace {
 
 constexpr const char* SETTINGS_GROUP = "/MainFrame";
+// Beside the placement: "" (or missing) for arrival order, else a column's
+// name, "-" first when descending.
+constexpr const char* SORT_KEY = "/MainFrame/sort";
 const char* const HEADINGS[NODE_COLUMNS] = {wxTRANSLATE("MAC"), wxTRANSLATE("IP"), wxTRANSLATE("Mask"),
                                             wxTRANSLATE("Gate"), wxTRANSLATE("Host")};
 constexpr int START_WIDTH = 100;
 
 }  // namespace
-
-wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
-    EVT_LIST_ITEM_ACTIVATED(ID_NODE_LIST, MainFrame::OnNodeActivated)
-    EVT_LIST_END_LABEL_EDIT(ID_NODE_LIST, MainFrame::OnEndLabelEdit)
-    EVT_LIST_ITEM_SELECTED(ID_NODE_LIST, MainFrame::OnRowSelected)
-    EVT_LIST_ITEM_DESELECTED(ID_NODE_LIST, MainFrame::OnRowDeselected)
-    EVT_MENU(ID_SEARCH_AGAIN, MainFrame::OnSearchAgain)
-wxEND_EVENT_TABLE()
 
 MainFrame::MainFrame(const wxString& title) : MainFrame(title, NetworkSender(), DiscoveryThread::Options{}) {}
 
@@ -44,7 +40,6 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
       m_list(new NodeListCtrl(this)),
       m_nodes(m_list->Nodes()),
-      m_view(m_list->Rows()),
       m_receiver_options(receiver),
       m_send(std::move(send)) {
     SetIcon(wxIcon(plimdisc_xpm));
@@ -54,8 +49,9 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
         m_list->InsertColumn(column, wxGetTranslation(HEADINGS[column]), wxLIST_FORMAT_LEFT, START_WIDTH);
     }
     BuildRowCommands();
+    m_list->SetOrder(RowOrder::FromText(ReadText(SORT_KEY).ToStdString()));
 
-    m_list->ShowRowFlags([this](std::size_t row) { return m_flags.Of(m_view.RowRecord(row)->telegram); });
+    m_list->ShowRowFlags([this](std::size_t row) { return m_flags.Of(m_nodes.RowRecord(row)->telegram); });
     m_flags.SetSubnets(LocalSubnets());
 
     // Before the placement: the frame's client area leaves the status line
@@ -67,6 +63,11 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
 
     ApplyPlacement(*this, ReadPlacement(SETTINGS_GROUP));
 
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &MainFrame::OnNodeActivated, this, ID_NODE_LIST);
+    // The list keeps the selection on its device; the status line tells of it.
+    Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { ShowStatus(); }, ID_NODE_LIST);
+    Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { ShowStatus(); }, ID_NODE_LIST);
+    Bind(wxEVT_MENU, &MainFrame::OnSearchAgain, this, ID_SEARCH_AGAIN);
     Bind(EVT_TELEGRAMS, &MainFrame::OnTelegram, this);
     // Last: replies may arrive from now on; they wait in the receiver's store.
     StartReceiver();
@@ -77,7 +78,7 @@ MainFrame::~MainFrame() {
     m_receiver->Stop();
     m_list->ShowRowFlags(nullptr);
     WritePlacement(SETTINGS_GROUP, *this);
-    WriteRowOrder();
+    WriteText(SORT_KEY, m_nodes.Order().ToText());
 }
 
 void MainFrame::StartReceiver() {
@@ -101,16 +102,16 @@ void MainFrame::ReportQuery(const SendResult& result) {
 }
 
 void MainFrame::ShowStatus() {
-    const long selected = SelectedRow();
+    const long selected = m_list->SelectedRow();
     std::vector<std::string> device;
     if (selected >= 0) {
-        const NodeRecord record = m_view.RowRecord(static_cast<std::size_t>(selected));
+        const NodeRecord record = m_nodes.RowRecord(static_cast<std::size_t>(selected));
         device = m_flags.Explain(record->telegram);
         // Looked up when shown, not per reply: the name may change.
         const std::string card = InterfaceName(record->interface_index);
         if (!card.empty()) device.push_back(FilledIn(TranslatedNow("Answered on %s"), {card}));
     }
-    m_status_line->ShowState(m_view.RowCount(), m_view.UnfilteredRowCount(), std::move(device));
+    m_status_line->ShowState(m_nodes.RowCount(), m_nodes.UnfilteredRowCount(), std::move(device));
 }
 
 void MainFrame::OnTelegram(TelegramEvent& event) {
@@ -127,35 +128,19 @@ void MainFrame::OnTelegram(TelegramEvent& event) {
         m_flags.Apply(reply.telegram);
         m_status_line->ReplyArrived(reply.telegram);
         const auto record = std::make_shared<const NodeInfo>(reply.telegram, reply.interface_index);
-        m_view.Apply(record);
-        if (m_nodes.Apply(record) == NodeTable::Change::REBUILT) rebuilt = true;
+        if (m_nodes.Apply(record) == NodeList::Change::REBUILT) rebuilt = true;
     }
-    if (!m_replies.empty()) ShowRows(rebuilt);
+    if (!m_replies.empty()) m_list->ShowReplies(rebuilt);
     m_status_line->SetDropped(news.drops);
     ShowStatus();
-}
-
-void MainFrame::ShowRows(bool rebuilt) {
-    wxWindowUpdateLocker frozen(m_list);
-    if (rebuilt && m_view.IsDefault()) {
-        // Every row was removed and added again: no selection survives.
-        // Sorted or filtered, the device's row only moves.
-        m_list->DeleteAllItems();
-        m_selected_mac.clear();
-        m_highlighted_row = -1;
-    }
-    m_list->ShowRowCount(m_view.RowCount());
-    SelectDevice();
-    m_list->FitColumns();
-    m_list->Refresh();
 }
 
 void MainFrame::OnNodeActivated(wxListEvent& event) { OpenSetup(event.GetIndex()); }
 
 void MainFrame::OpenSetup(long row) {
-    if (row >= 0 && static_cast<std::size_t>(row) < m_view.RowCount()) {
+    if (row >= 0 && static_cast<std::size_t>(row) < m_nodes.RowCount()) {
         // The label as shown: an edited one names no device.
-        if (NodeRecord node = m_nodes.Find(m_view.RowText(static_cast<std::size_t>(row), 0))) {
+        if (NodeRecord node = m_nodes.Find(m_nodes.RowText(static_cast<std::size_t>(row), 0))) {
             OpenNodeSetup(this, std::move(node), SetupSender());
         }
     }
@@ -163,11 +148,7 @@ void MainFrame::OpenSetup(long row) {
 }
 
 void MainFrame::EmptyRows() {
-    m_nodes.ClearRows();
-    m_view.ClearRows();
-    m_list->DeleteAllItems();
-    m_selected_mac.clear();
-    m_highlighted_row = -1;
+    m_list->EmptyRows();
     ShowStatus();
 }
 
@@ -186,41 +167,6 @@ DeviceSender MainFrame::SetupSender() {
                 if (window) window->m_status_line->SetTelegramSent(set_telegram, result);
                 return result;
             }};
-}
-
-void MainFrame::OnEndLabelEdit(wxListEvent& event) {
-    const long row = event.GetIndex();
-    if (event.IsEditCancelled() || row < 0 || static_cast<std::size_t>(row) >= m_view.RowCount()) return;
-    const std::string label = TextToBytes(event.GetLabel());
-    m_nodes.SetLabel(m_view.TableRow(static_cast<std::size_t>(row)), label);
-    m_view.SetLabel(static_cast<std::size_t>(row), label);
-    // The table holds the label; the virtual list has nothing to store.
-    event.Veto();
-    if (m_view.Filtering()) {
-        // The row may no longer match: rows after it move up.
-        ShowRows(false);
-    } else {
-        m_list->RefreshItem(row);
-    }
-}
-
-void MainFrame::OnRowSelected(wxListEvent& event) {
-    const long row = event.GetIndex();
-    if (m_selecting || row < 0 || static_cast<std::size_t>(row) >= m_view.RowCount()) return;
-    m_selected_mac = m_view.RowRecord(static_cast<std::size_t>(row))->mac;
-    m_highlighted_row = row;
-    ShowStatus();
-}
-
-void MainFrame::OnRowDeselected(wxListEvent& event) {
-    if (m_selecting) return;
-    const long row = event.GetIndex();
-    if (row == m_highlighted_row) m_highlighted_row = -1;
-    if (row >= 0 && static_cast<std::size_t>(row) < m_view.RowCount() &&
-        m_view.RowRecord(static_cast<std::size_t>(row))->mac == m_selected_mac) {
-        m_selected_mac.clear();
-    }
-    ShowStatus();
 }
 
 void MainFrame::OnSearchAgain(wxCommandEvent&) {

@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -12,8 +11,7 @@
 #include "discovery/pending_replies.h"
 #include "discovery/transport.h"
 #include "model/device_flags.h"
-#include "model/node_table.h"
-#include "model/row_view.h"
+#include "model/node_list.h"
 #include "ui/node_list_ctrl.h"
 #include "ui/property_frame.h"
 #include "ui/status_line.h"
@@ -49,9 +47,6 @@ private:
     // the window is told how each went while it is there.
     DeviceSender SetupSender();
     void OnNodeActivated(wxListEvent& event);
-    void OnEndLabelEdit(wxListEvent& event);
-    void OnRowSelected(wxListEvent& event);
-    void OnRowDeselected(wxListEvent& event);
     void OnSearchAgain(wxCommandEvent& event);
 
     void StartReceiver();
@@ -60,15 +55,11 @@ private:
     void ReportQuery(const SendResult& result);
     void ShowStatus();
 
-    void ShowRows(bool rebuilt);
     void EmptyRows();
 
-    // Menus, copying, the web page, sorting, finding and saving: in
+    // Menus, copying, the web page, finding and saving: in
     // main_frame_rows.cpp.
     void BuildRowCommands();
-    // True when the store took the sort (the window, as with its placement,
-    // doesn't look).
-    bool WriteRowOrder() const;
     void OnSetup(wxCommandEvent& event);
     void OnOpenWebPage(wxCommandEvent& event);
     void OnCopy(wxCommandEvent& event);
@@ -77,24 +68,14 @@ private:
     void OnManual(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnNeedsRow(wxUpdateUIEvent& event);
-    void OnColumnClick(wxListEvent& event);
     void OnRowMenu(wxContextMenuEvent& event);
-    void OnFindText(const wxString& text);
-    void ShowOrder(RowOrder order);
-    void ShowView();
-    // The selected row, -1 without one.
-    long SelectedRow() const;
-    // Puts the selection on the selected device's row, or clears it when the
-    // device has no row shown.
-    void SelectDevice();
     void OpenSetup(long row);
     void SaveList(const wxString& path, bool only_shown, bool json);
 
     NodeListCtrl* m_list = nullptr;
     // Owned by the list, which the library destroys only after the frame's
     // own members, so it outlives every use here.
-    NodeTable& m_nodes;
-    RowView& m_view;
+    NodeList& m_nodes;
     std::unique_ptr<DiscoveryThread> m_receiver;
     // It said that it could not listen: F5 starts another.
     bool m_receiver_failed = false;
@@ -103,14 +84,7 @@ private:
     DeviceSender m_send;
     DeviceFlags m_flags;
     StatusLine* m_status_line = nullptr;
-    // The device whose row is selected, by MAC text; rows move under it.
-    std::string m_selected_mac;
-    // The row the list shows selected (it doesn't say without a scan).
-    long m_highlighted_row = -1;
-    bool m_selecting = false;  // selection changes of the program's own
     class FindBar* m_find_bar = nullptr;
-
-    wxDECLARE_EVENT_TABLE();
 };
 
 }  // namespace plim

@@ -19,7 +19,7 @@
 #include <wx/weakref.h>
 
 #include "discovery/transport.h"
-#include "model/node_table.h"
+#include "model/node_list.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 #include "ui/telegram_event.h"
