@@ -30,8 +30,8 @@ using plim::bench::Wave;
 
 // One reply on an Ethernet wire: 43 bytes + UDP 8 + IPv4 20 + Ethernet 14
 // + FCS 4 + preamble 8 + inter-frame gap 12.
-constexpr double kWireBitsPerReply = (43 + 8 + 20 + 14 + 4 + 8 + 12) * 8;
-constexpr unsigned kSendBatch = 256;
+constexpr double WIRE_BITS_PER_REPLY = (43 + 8 + 20 + 14 + 4 + 8 + 12) * 8;
+constexpr unsigned SEND_BATCH = 256;
 
 struct Options {
     std::size_t count = 1000;
@@ -52,7 +52,7 @@ bool Parse(int argc, char** argv, Options& options) {
         using plim::bench::OptionValue;
         bool good = true;
         if (const char* v = OptionValue(argc, argv, &i, "--count")) {
-            good = ParseNumber(v, 1, static_cast<double>(plim::bench::kMaxDevices), &options.count);
+            good = ParseNumber(v, 1, static_cast<double>(plim::bench::MAX_DEVICES), &options.count);
         } else if (const char* v = OptionValue(argc, argv, &i, "--rate-mbit")) {
             good = ParseNumber(v, 0.001, 100000, &options.rate_mbit);
         } else if (const char* v = OptionValue(argc, argv, &i, "--waves")) {
@@ -76,9 +76,9 @@ bool Parse(int argc, char** argv, Options& options) {
 plim::UniqueFd OpenQuerySocket() {
     plim::UniqueFd fd = plim::BindUdpPort(plim::DISCOVERY_PORT).fd;
     if (!fd.Valid()) return fd;
-    constexpr std::uint32_t kTypeAt = 8 + plim::TYPE_OFFSET;
+    constexpr std::uint32_t TYPE_AT = 8 + plim::TYPE_OFFSET;
     sock_filter code[] = {
-        BPF_STMT(BPF_LD | BPF_B | BPF_ABS, kTypeAt),
+        BPF_STMT(BPF_LD | BPF_B | BPF_ABS, TYPE_AT),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, plim::TELE_QUERY, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, 0xFFFFFFFFu),
         BPF_STMT(BPF_RET | BPF_K, 0),
@@ -136,7 +136,7 @@ public:
     // replies that fell due together (the sender was late) leave in one call.
     WaveResult Paced(double rate_mbit, std::int64_t deadline_ns) {
         WaveResult result;
-        const double interval_ns = kWireBitsPerReply / (rate_mbit * 1e6) * 1e9;
+        const double interval_ns = WIRE_BITS_PER_REPLY / (rate_mbit * 1e6) * 1e9;
         const std::int64_t start = plim::bench::MonotonicNs();
         result.first_ns = start;
         while (m_next < m_replies.size()) {
@@ -152,7 +152,7 @@ public:
 private:
     // Sends replies from m_next on, at most up to `end` and one batch.
     void SendUpTo(std::size_t end, WaveResult& result) {
-        const std::size_t batch = std::min<std::size_t>(kSendBatch, end - m_next);
+        const std::size_t batch = std::min<std::size_t>(SEND_BATCH, end - m_next);
         for (std::size_t i = 0; i < batch; ++i) {
             const auto& reply = m_replies[m_next + i];
             m_vectors[i] = {const_cast<std::uint8_t*>(reply.data()), reply.size()};
@@ -178,8 +178,8 @@ private:
     const std::vector<plim::TelegramBytes>& m_replies;
     std::size_t m_next = 0;
     sockaddr_in m_destination{};
-    std::vector<iovec> m_vectors = std::vector<iovec>(kSendBatch);
-    std::vector<mmsghdr> m_messages = std::vector<mmsghdr>(kSendBatch);
+    std::vector<iovec> m_vectors = std::vector<iovec>(SEND_BATCH);
+    std::vector<mmsghdr> m_messages = std::vector<mmsghdr>(SEND_BATCH);
 };
 
 std::vector<plim::TelegramBytes> MakeReplies(std::size_t count, Wave wave) {
@@ -208,9 +208,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plim-bench-devices: cannot open the sockets: %s\n", std::strerror(errno));
         return 1;
     }
-    const std::vector<plim::TelegramBytes> first = MakeReplies(options.count, Wave::First);
-    const std::vector<plim::TelegramBytes> second = MakeReplies(options.count, Wave::Second);
-    const std::vector<plim::TelegramBytes> third = MakeReplies(options.count, Wave::Third);
+    const std::vector<plim::TelegramBytes> first = MakeReplies(options.count, Wave::FIRST);
+    const std::vector<plim::TelegramBytes> second = MakeReplies(options.count, Wave::SECOND);
+    const std::vector<plim::TelegramBytes> third = MakeReplies(options.count, Wave::THIRD);
     if (!options.ready_file.empty()) std::ofstream(options.ready_file) << "ready\n";
 
     const std::int64_t deadline = plim::bench::MonotonicNs() + std::int64_t{options.seconds} * plim::bench::NS_PER_S;

@@ -6,10 +6,10 @@
 namespace plim::bench {
 namespace {
 
-constexpr unsigned char kMacPrefix[3] = {0x02, 0x50, 0x4C};  // locally administered
+constexpr unsigned char MAC_PREFIX[3] = {0x02, 0x50, 0x4C};  // locally administered
 
-unsigned char IpSecondByte(Wave wave) { return wave == Wave::Second ? 19 : 18; }
-unsigned char GateLastByte(Wave wave) { return wave == Wave::Third ? 2 : 1; }
+unsigned char IpSecondByte(Wave wave) { return wave == Wave::SECOND ? 19 : 18; }
+unsigned char GateLastByte(Wave wave) { return wave == Wave::THIRD ? 2 : 1; }
 
 void PutIp(TelegramBytes& bytes, std::size_t offset, unsigned char a, unsigned char b, unsigned char c,
            unsigned char d) {
@@ -20,8 +20,8 @@ void PutIp(TelegramBytes& bytes, std::size_t offset, unsigned char a, unsigned c
 }
 
 std::string Hex2(unsigned value) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[(value >> 4) & 0xF], kDigits[value & 0xF]};
+    static constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+    return {HEX_DIGITS[(value >> 4) & 0xF], HEX_DIGITS[value & 0xF]};
 }
 
 int HexDigit(char c) {
@@ -41,9 +41,9 @@ TelegramBytes DeviceReply(std::size_t index, Wave wave) {
     std::memcpy(bytes.data() + HOST_OFFSET, host, std::strlen(host));
     const auto high = static_cast<unsigned char>(index >> 8);
     const auto low = static_cast<unsigned char>(index);
-    bytes[MAC_OFFSET] = kMacPrefix[0];
-    bytes[MAC_OFFSET + 1] = kMacPrefix[1];
-    bytes[MAC_OFFSET + 2] = kMacPrefix[2];
+    bytes[MAC_OFFSET] = MAC_PREFIX[0];
+    bytes[MAC_OFFSET + 1] = MAC_PREFIX[1];
+    bytes[MAC_OFFSET + 2] = MAC_PREFIX[2];
     bytes[MAC_OFFSET + 3] = static_cast<unsigned char>(index >> 16);
     bytes[MAC_OFFSET + 4] = high;
     bytes[MAC_OFFSET + 5] = low;

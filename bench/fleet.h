@@ -14,9 +14,9 @@ namespace plim::bench {
 // in the second its used IP differs (198.19.x.y instead of 198.18.x.y), in
 // the third the IP is the first's again and the gateway differs (198.18.0.2
 // instead of 198.18.0.1), texts as wide as the first's.
-enum class Wave { First, Second, Third };
+enum class Wave { FIRST, SECOND, THIRD };
 
-inline constexpr std::size_t kMaxDevices = 65536;
+inline constexpr std::size_t MAX_DEVICES = 65536;
 
 TelegramBytes DeviceReply(std::size_t index, Wave wave);
 

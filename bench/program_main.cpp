@@ -32,11 +32,11 @@
 
 namespace {
 
+using plim::NODE_COLUMNS;
 using plim::bench::MonotonicNs;
 using plim::bench::Wave;
 
-constexpr int kColumns = 5;
-using Widths = std::array<int, kColumns>;
+using Widths = std::array<int, NODE_COLUMNS>;
 
 struct Options {
     std::size_t count = 1000;
@@ -63,19 +63,19 @@ public:
         };
         m_extents.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
-            const auto first = plim::bench::DeviceTexts(i, Wave::First);
-            const auto second = plim::bench::DeviceTexts(i, Wave::Second);
+            const auto first = plim::bench::DeviceTexts(i, Wave::FIRST);
+            const auto second = plim::bench::DeviceTexts(i, Wave::SECOND);
             m_extents[i] = {width(first.mac), width(first.ip), width(second.ip), width(first.host)};
         }
     }
 
     // Widths for a table whose row r shows device devices[r] in wave waves[r].
     Widths For(const std::vector<std::size_t>& devices, const std::vector<Wave>& waves) const {
-        std::array<long, kColumns> widest{-1, -1, -1, -1, -1};
-        std::array<int, kColumns> widest_extent{-1, -1, -1, -1, -1};
+        std::array<long, NODE_COLUMNS> widest{-1, -1, -1, -1, -1};
+        std::array<int, NODE_COLUMNS> widest_extent{-1, -1, -1, -1, -1};
         for (std::size_t r = 0; r < devices.size(); ++r) {
             const auto& e = m_extents[devices[r]];
-            const int extents[kColumns] = {e[0], waves[r] == Wave::Second ? e[2] : e[1], 0, 0, e[3]};
+            const int extents[NODE_COLUMNS] = {e[0], waves[r] == Wave::SECOND ? e[2] : e[1], 0, 0, e[3]};
             for (int c : {0, 1, 4}) {
                 if (extents[c] > widest_extent[c]) {
                     widest_extent[c] = extents[c];
@@ -90,10 +90,10 @@ public:
             const auto r = static_cast<std::size_t>(widest[c]);
             const auto texts = plim::bench::DeviceTexts(devices[r], waves[r]);
             const long row = m_plain->InsertItem(0, Text(texts.mac), 0);
-            for (int column = 1; column < kColumns; ++column) m_plain->SetItem(row, column, Text(texts.Column(column)));
+            for (int column = 1; column < NODE_COLUMNS; ++column) m_plain->SetItem(row, column, Text(texts.Column(column)));
         }
         Widths widths{};
-        for (int c = 0; c < kColumns; ++c) {
+        for (int c = 0; c < NODE_COLUMNS; ++c) {
             m_plain->SetColumnWidth(c, wxLIST_AUTOSIZE);
             widths[c] = m_plain->GetColumnWidth(c);
         }
@@ -120,7 +120,7 @@ struct ExpectedTable {
 
 bool RowMatches(wxListCtrl* list, long row, std::size_t device, Wave wave) {
     const auto texts = plim::bench::DeviceTexts(device, wave);
-    for (int c = 0; c < kColumns; ++c) {
+    for (int c = 0; c < NODE_COLUMNS; ++c) {
         if (list->GetItemText(row, c) != Text(texts.Column(c))) return false;
     }
     return true;
@@ -128,8 +128,8 @@ bool RowMatches(wxListCtrl* list, long row, std::size_t device, Wave wave) {
 
 // Which wave's reply a row shows (see Wave).
 Wave WaveShown(wxListCtrl* list, long row) {
-    if (list->GetItemText(row, 1).StartsWith("198.19.")) return Wave::Second;
-    return list->GetItemText(row, 3).EndsWith(".2") ? Wave::Third : Wave::First;
+    if (list->GetItemText(row, 1).StartsWith("198.19.")) return Wave::SECOND;
+    return list->GetItemText(row, 3).EndsWith(".2") ? Wave::THIRD : Wave::FIRST;
 }
 
 // A finished wave's table, read row by row and checked against what the
@@ -200,7 +200,7 @@ TableAnalysis Analyse(wxListCtrl* list, Wave wave, const WidthReference& referen
     }
     if (analysis.problem.empty()) {
         const Widths expected = reference.For(devices, waves);
-        for (int c = 0; c < kColumns; ++c) {
+        for (int c = 0; c < NODE_COLUMNS; ++c) {
             if (list->GetColumnWidth(c) != expected[c]) {
                 analysis.problem = "column " + std::to_string(c) + " is " + std::to_string(list->GetColumnWidth(c)) +
                                    " px wide, its widest text needs " + std::to_string(expected[c]);
@@ -222,7 +222,7 @@ struct Observation {
 Observation Observe(wxListCtrl* list) {
     Observation seen;
     seen.count = list->GetItemCount();
-    for (int c = 0; c < kColumns; ++c) seen.widths[c] = list->GetColumnWidth(c);
+    for (int c = 0; c < NODE_COLUMNS; ++c) seen.widths[c] = list->GetColumnWidth(c);
     if (seen.count > 0) {
         seen.top = list->GetItemText(0, 0) + list->GetItemText(0, 1);
         seen.bottom = list->GetItemText(seen.count - 1, 0) + list->GetItemText(seen.count - 1, 1);
@@ -295,7 +295,7 @@ bool BenchApp::OnInit() {
         using plim::bench::ParseNumber;
         bool good = false;
         if (const char* v = OptionValue(argc, argv, &i, "--count")) {
-            good = ParseNumber(v, 1, static_cast<double>(plim::bench::kMaxDevices), &m_options.count);
+            good = ParseNumber(v, 1, static_cast<double>(plim::bench::MAX_DEVICES), &m_options.count);
         } else if (const char* v = OptionValue(argc, argv, &i, "--pace")) {
             m_options.pace = v;
             good = true;
@@ -434,9 +434,9 @@ void BenchApp::Measure() {
     const WidthReference reference(plain, n);
     std::vector<std::size_t> all(n);
     for (std::size_t r = 0; r < n; ++r) all[r] = n - 1 - r;
-    const ExpectedTable first{n, Wave::First, reference.For(all, std::vector<Wave>(n, Wave::First))};
-    const ExpectedTable second{n, Wave::Second, reference.For(all, std::vector<Wave>(n, Wave::Second))};
-    const ExpectedTable third{n, Wave::Third, reference.For(all, std::vector<Wave>(n, Wave::Third))};
+    const ExpectedTable first{n, Wave::FIRST, reference.For(all, std::vector<Wave>(n, Wave::FIRST))};
+    const ExpectedTable second{n, Wave::SECOND, reference.For(all, std::vector<Wave>(n, Wave::SECOND))};
+    const ExpectedTable third{n, Wave::THIRD, reference.For(all, std::vector<Wave>(n, Wave::THIRD))};
     AnalysisScratch analysis_scratch(n);
     scratch->Hide();
     RunUntil([] { return false; }, MonotonicNs() + 100 * plim::bench::NS_PER_MS);
@@ -476,7 +476,7 @@ void BenchApp::Measure() {
     Moment start = built;
     start.at_ns = built_from.at_ns;
     Losses lost_now = Losses::Now(*frame);
-    TableAnalysis analysis = Analyse(list, Wave::First, reference, analysis_scratch);
+    TableAnalysis analysis = Analyse(list, Wave::FIRST, reference, analysis_scratch);
     Print(1, result, analysis, start, resident_before, heap_before, lost_now.Since(lost));
     lost = lost_now;
 

@@ -30,8 +30,8 @@ namespace {
 using plim::bench::MonotonicNs;
 using plim::bench::Wave;
 
-constexpr std::size_t kBatch = 256;  // replies per hand-over
-constexpr int kSettleBoundMs = 60000;
+constexpr std::size_t BATCH = 256;  // replies per hand-over
+constexpr int SETTLE_BOUND_MS = 60000;
 
 // Runs the event loop until `list` has measured every queued text, or the
 // bound passes. True when settled.
@@ -40,7 +40,7 @@ bool RunUntilSettled(plim::NodeListCtrl* list) {
     wxGUIEventLoop loop;
     wxTimer bound;
     bound.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
-    bound.StartOnce(kSettleBoundMs);
+    bound.StartOnce(SETTLE_BOUND_MS);
     // Looks in every idle round, after the list had its turn: a window made
     // after the main one comes after it.
     auto* lookout = new wxFrame(nullptr, wxID_ANY, "look-out");
@@ -74,8 +74,8 @@ public:
         }
         std::istringstream in(counts);
         for (std::size_t n = 0; in >> n;) {
-            if (n < 1 || n > plim::bench::kMaxDevices) {
-                std::fprintf(stderr, "plim-bench-widths: counts from 1 to %zu\n", plim::bench::kMaxDevices);
+            if (n < 1 || n > plim::bench::MAX_DEVICES) {
+                std::fprintf(stderr, "plim-bench-widths: counts from 1 to %zu\n", plim::bench::MAX_DEVICES);
                 return false;
             }
             m_counts.push_back(n);
@@ -105,12 +105,12 @@ private:
         Pause(300);
         auto* list = dynamic_cast<plim::NodeListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
         int wave_number = 0;
-        for (const Wave wave : {Wave::First, Wave::Second, Wave::First}) {
+        for (const Wave wave : {Wave::FIRST, Wave::SECOND, Wave::FIRST}) {
             ++wave_number;
             std::vector<plim::TelegramEvent> events;
-            for (std::size_t first = 0; first < n; first += kBatch) {
+            for (std::size_t first = 0; first < n; first += BATCH) {
                 std::vector<plim::ReceivedReply> batch;
-                for (std::size_t i = first; i < n && i < first + kBatch; ++i) {
+                for (std::size_t i = first; i < n && i < first + BATCH; ++i) {
                     batch.push_back({plim::bench::DeviceReply(i, wave), 1});
                 }
                 auto store = std::make_shared<plim::PendingReplies>();

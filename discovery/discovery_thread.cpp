@@ -8,10 +8,10 @@ namespace {
 
 // The most datagrams read before the stop request is looked at again, so
 // that an endless flood cannot delay Stop().
-constexpr std::size_t kReadsPerWakeUp = 1024;
+constexpr std::size_t READS_PER_WAKE_UP = 1024;
 // After a failed wait or read: a short pause, so that an error that does
 // not go away cannot make the thread spin.
-constexpr int kErrorPauseMs = 10;
+constexpr int ERROR_PAUSE_MS = 10;
 
 }  // namespace
 
@@ -73,7 +73,7 @@ void DiscoveryThread::ReceiveLoop() {
         bool failed = event == ReceiveSocket::Event::FAILED;
         bool drained = failed;
         std::size_t read = 0;
-        while (!drained && read < kReadsPerWakeUp) {
+        while (!drained && read < READS_PER_WAKE_UP) {
             const ReceiveSocket::Batch batch = socket.Read();
             read += batch.datagrams.size();
             drained = batch.datagrams.size() < ReceiveSocket::BATCH;
@@ -92,7 +92,7 @@ void DiscoveryThread::ReceiveLoop() {
         // A socket error that reading does not clear (one queued for the error
         // queue) would wake the wait at once, again and again.
         const bool error_only = read == 0 && event == ReceiveSocket::Event::SOCKET_ERROR;
-        if ((failed || error_only) && socket.WaitForStop(kErrorPauseMs)) return;
+        if ((failed || error_only) && socket.WaitForStop(ERROR_PAUSE_MS)) return;
     }
 }
 

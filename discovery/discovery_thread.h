@@ -36,7 +36,7 @@ public:
         bool send_startup_query = true;
         // Asked for; an ordinary user gets at most twice net.core.rmem_max.
         int receive_buffer_bytes = 8 * 1024 * 1024;
-        std::size_t pending_limit = PendingReplies::kDefaultLimit;
+        std::size_t pending_limit = PendingReplies::DEFAULT_LIMIT;
     };
 
     explicit DiscoveryThread(Notify notify);

@@ -65,9 +65,9 @@ class PendingReplies {
 public:
     // Holds 131,072 replies (about 6 MiB) at most: both answers of 50,000
     // devices even while the window takes nothing for a while.
-    static constexpr std::size_t kDefaultLimit = 131072;
+    static constexpr std::size_t DEFAULT_LIMIT = 131072;
 
-    explicit PendingReplies(std::size_t limit = kDefaultLimit) : m_limit(limit) {}
+    explicit PendingReplies(std::size_t limit = DEFAULT_LIMIT) : m_limit(limit) {}
 
     // Each of these returns true when the consumer has to be told: there is
     // news (replies pending, the start report, a drop count that changed) and

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxText = 64;
+constexpr std::size_t MAX_TEXT = 64;
 
 bool SameBytes(const plim::TelegramBytes& a, const plim::TelegramBytes& b, std::size_t offset, std::size_t size) {
     return std::memcmp(a.data() + offset, b.data() + offset, size) == 0;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto reply = input.ConsumeBytes<std::uint8_t>(plim::TELEGRAM_SIZE);
     std::copy(reply.begin(), reply.end(), stored.begin());
 
-    for (const plim::SetupLine line : plim::SETUP_LINES) CheckLine(line, input.ConsumeRandomLengthString(kMaxText), stored);
+    for (const plim::SetupLine line : plim::SETUP_LINES) CheckLine(line, input.ConsumeRandomLengthString(MAX_TEXT), stored);
     CheckUnedited(stored);
     return 0;
 }

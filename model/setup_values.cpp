@@ -33,8 +33,8 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at) {
         if ((next & 0xC0) != 0x80) return std::nullopt;
         code = code << 6 | (next & 0x3F);
     }
-    constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+    constexpr char32_t SMALLEST_OF_LENGTH[] = {0, 0x80, 0x800, 0x10000};
+    if (code < SMALLEST_OF_LENGTH[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
     return code;
 }
 

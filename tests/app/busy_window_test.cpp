@@ -35,17 +35,17 @@ namespace {
 using test::WaitFor;
 using namespace std::chrono_literals;
 
-constexpr int kDevices = 1000;
-constexpr int kStockBufferRequest = 212992;
+constexpr int DEVICES = 1000;
+constexpr int STOCK_BUFFER_REQUEST = 212992;
 // Longer than the whole paced answer (about 35 ms): the rest of it arrives
 // while the window can't take anything.
-constexpr auto kBusy = 300ms;
+constexpr auto BUSY = 300ms;
 
 // The simulator's generated devices are 02:00:00:00:00:01 on, answering in
 // that order; the newest is on top.
 std::vector<std::string> NewestFirst() {
     std::vector<std::string> macs;
-    for (int device = kDevices; device >= 1; --device) {
+    for (int device = DEVICES; device >= 1; --device) {
         macs.push_back(wxString::Format("02:00:00:00:%02X:%02X", device >> 8, device & 0xFF).ToStdString());
     }
     return macs;
@@ -73,7 +73,7 @@ private:
         if (!m_armed) return;
         m_armed = false;
         ++m_blocks;
-        m_frame.CallAfter([] { std::this_thread::sleep_for(kBusy); });
+        m_frame.CallAfter([] { std::this_thread::sleep_for(BUSY); });
     }
     MainFrame& m_frame;
     bool m_armed = false;
@@ -85,7 +85,7 @@ TEST(BusyWindow, EveryOneOfAThousandPacedRepliesBecomesARowInBothAnswers) {
     test::ResetSettings();
 
     DiscoveryThread::Options stock_buffer;
-    stock_buffer.receive_buffer_bytes = kStockBufferRequest;
+    stock_buffer.receive_buffer_bytes = STOCK_BUFFER_REQUEST;
     wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", NetworkSender(), stock_buffer));
     // Armed before the start-up query's answers can be handled.
     BusyAfterFirstNotice busy(*frame);
@@ -94,7 +94,7 @@ TEST(BusyWindow, EveryOneOfAThousandPacedRepliesBecomesARowInBothAnswers) {
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::ShowAndWait(*frame));
 
-    const auto all_rows = [&] { return list->GetItemCount() == kDevices; };
+    const auto all_rows = [&] { return list->GetItemCount() == DEVICES; };
     EXPECT_TRUE(WaitFor(all_rows, 10s)) << list->GetItemCount() << " rows after the first answer";
     EXPECT_EQ(busy.Blocks(), 1) << "the window was busy while replies came";
     EXPECT_EQ(MacColumn(*list), NewestFirst());
@@ -106,7 +106,7 @@ TEST(BusyWindow, EveryOneOfAThousandPacedRepliesBecomesARowInBothAnswers) {
     ASSERT_TRUE(SendQuery().Sent());
     EXPECT_TRUE(WaitFor([&] { return busy.Blocks() == 2; }, 10s));
     test::Settle(500ms);
-    EXPECT_EQ(list->GetItemCount(), kDevices);
+    EXPECT_EQ(list->GetItemCount(), DEVICES);
     EXPECT_EQ(MacColumn(*list), NewestFirst());
     EXPECT_EQ(frame->ReceiveDrops(), DropCounts{});
 

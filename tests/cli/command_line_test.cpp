@@ -18,7 +18,7 @@ TEST(CommandLine, ListDefaultsToATableAfterTwoSeconds) {
     const auto* list = std::get_if<ListRequest>(&request);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->timeout, std::chrono::milliseconds(2000));
-    EXPECT_EQ(list->format, OutputFormat::Table);
+    EXPECT_EQ(list->format, OutputFormat::TABLE);
 }
 
 TEST(CommandLine, ListTakesFormatAndTimeoutInBothSpellings) {
@@ -28,11 +28,11 @@ TEST(CommandLine, ListTakesFormatAndTimeoutInBothSpellings) {
         long long milliseconds;
     };
     const std::vector<Case> cases = {
-        {{"list", "--json"}, OutputFormat::Json, 2000},
-        {{"list", "--csv", "--timeout", "0.5"}, OutputFormat::Csv, 500},
-        {{"list", "--timeout=1.25", "--json"}, OutputFormat::Json, 1250},
-        {{"list", "--timeout", "600"}, OutputFormat::Table, 600000},
-        {{"list", "--timeout", "0.1"}, OutputFormat::Table, 100},
+        {{"list", "--json"}, OutputFormat::JSON, 2000},
+        {{"list", "--csv", "--timeout", "0.5"}, OutputFormat::CSV, 500},
+        {{"list", "--timeout=1.25", "--json"}, OutputFormat::JSON, 1250},
+        {{"list", "--timeout", "600"}, OutputFormat::TABLE, 600000},
+        {{"list", "--timeout", "0.1"}, OutputFormat::TABLE, 100},
     };
     for (const auto& c : cases) {
         const auto request = ParseCommandLine(c.arguments);

@@ -50,14 +50,14 @@ protected:
     int m_files = 0;
 };
 
-constexpr const char* kTwoDevices =
+constexpr const char* TWO_DEVICES =
     "# two boards\n"
     "02:00:00:00:00:AA 198.18.0.50 255.255.255.0 198.18.0.1 198.18.0.51 board-a 0000002a\n"
     "\n"
     "02:00:00:00:00:bb 198.18.0.60 255.255.0.0 198.18.0.254 198.18.0.61 -  # no name\n";
 
 TEST_F(DevsimLab, AnswersAQueryFromAnotherNamespaceWithTheDevicesOfItsFile) {
-    Devsim devsim(m_lan, {"--devices", DeviceFile(kTwoDevices), "--seconds", "60"});
+    Devsim devsim(m_lan, {"--devices", DeviceFile(TWO_DEVICES), "--seconds", "60"});
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
@@ -90,7 +90,7 @@ struct SetCase {
 class DevsimSet : public DevsimLab, public testing::WithParamInterface<SetCase> {};
 
 TEST_P(DevsimSet, ASetTelegramChangesWhatTheNextQueryShows) {
-    std::vector<std::string> arguments{"--devices", DeviceFile(kTwoDevices), "--seconds", "60"};
+    std::vector<std::string> arguments{"--devices", DeviceFile(TWO_DEVICES), "--seconds", "60"};
     if (GetParam().adopt_config_ip) arguments.push_back("--adopt-config-ip");
     Devsim devsim(m_lan, arguments);
     ASSERT_TRUE(devsim.Ready());
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Devsim, DevsimSet,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DevsimLab, ASetTelegramForAnUnknownMacChangesNothing) {
-    Devsim devsim(m_lan, {"--devices", DeviceFile(kTwoDevices), "--seconds", "60"});
+    Devsim devsim(m_lan, {"--devices", DeviceFile(TWO_DEVICES), "--seconds", "60"});
     ASSERT_TRUE(devsim.Ready());
     DiscoveryTelegram set;
     set.SetType(TELE_SET);

@@ -20,7 +20,7 @@
 namespace plim::test {
 
 // Generous, since sanitizer builds run several times slower.
-inline constexpr std::chrono::milliseconds kWait{10000};
+inline constexpr std::chrono::milliseconds LAB_WAIT{10000};
 
 // The lab's environment, read from the variables scripts/lab exports.
 std::string LabVariable(const std::string& name);
@@ -43,12 +43,12 @@ public:
     // The first line from the start that satisfies `match`, waiting up to
     // `timeout` for more output.
     std::optional<std::string> WaitForLine(const std::function<bool(const std::string&)>& match,
-                                           std::chrono::milliseconds timeout = kWait);
+                                           std::chrono::milliseconds timeout = LAB_WAIT);
     // Every line read so far.
     const std::vector<std::string>& Lines() const { return m_lines; }
 
     // Waits for the process to end by itself; its exit status, or nullopt on timeout.
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kWait);
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = LAB_WAIT);
 
 private:
     bool ReadMore(std::chrono::milliseconds timeout);
@@ -70,7 +70,7 @@ public:
 
     // The first "datagram" line with the field `key` equal to `value`.
     std::optional<std::string> WaitForDatagram(const std::string& key, const std::string& value,
-                                               std::chrono::milliseconds timeout = kWait);
+                                               std::chrono::milliseconds timeout = LAB_WAIT);
 
 private:
     LabProcess m_process;
@@ -100,9 +100,9 @@ public:
     DiscoveryThread::Notify Notify();
 
     // True once at least `count` replies have arrived within `timeout`.
-    bool WaitForCount(std::size_t count, std::chrono::milliseconds timeout = kWait);
+    bool WaitForCount(std::size_t count, std::chrono::milliseconds timeout = LAB_WAIT);
     // True once a reply satisfying `match` has arrived within `timeout`.
-    bool WaitFor(const std::function<bool(const TelegramBytes&)>& match, std::chrono::milliseconds timeout = kWait);
+    bool WaitFor(const std::function<bool(const TelegramBytes&)>& match, std::chrono::milliseconds timeout = LAB_WAIT);
 
     std::vector<TelegramBytes> Replies() const;
     // The same with the interface each one arrived on.
@@ -110,7 +110,7 @@ public:
     // The drop counts as the last notice told them.
     DropCounts NoticedDrops() const;
     // How the receiver started, once it said so within `timeout`.
-    std::optional<ReceiverStart> WaitForStart(std::chrono::milliseconds timeout = kWait);
+    std::optional<ReceiverStart> WaitForStart(std::chrono::milliseconds timeout = LAB_WAIT);
 
 private:
     mutable std::mutex m_mutex;

@@ -39,7 +39,7 @@ std::string Lan(std::size_t index) {
 
 UniqueFd BindDiscoveryPort() { return BindUdpPort(DISCOVERY_PORT).fd; }
 
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait) {
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = LAB_WAIT) {
     const auto deadline = Clock::now() + timeout;
     while (!condition()) {
         if (Clock::now() >= deadline) return false;
@@ -324,9 +324,9 @@ struct LossCase {
 // that takes learns the final count from a notice, also when the last drops
 // came after the last reply it got.
 TEST(ReceiverLab, EveryReplyIsReceivedOrCountedAsDropped) {
-    constexpr std::uint32_t kSent = 1000;
+    constexpr std::uint32_t SENT = 1000;
     const LossCase cases[] = {
-        {"the socket buffer overflows", 1, PendingReplies::kDefaultLimit, true},
+        {"the socket buffer overflows", 1, PendingReplies::DEFAULT_LIMIT, true},
         {"the store overflows", 212992, 100, false},
     };
     for (const LossCase& test : cases) {
@@ -351,19 +351,19 @@ TEST(ReceiverLab, EveryReplyIsReceivedOrCountedAsDropped) {
         const auto start = collector.WaitForStart();
         ASSERT_TRUE(start && start->Listening()) << "the receiver holds the port";
         starting = false;
-        Burst(kSent);
+        Burst(SENT);
 
         // Taken only at the end when the consumer takes nothing, so that the store stays full.
         const auto pending = thread.Pending();
         std::size_t kept = 0;
         const auto all_accounted = [&] {
-            if (test.consumer_takes) return collector.Replies().size() + collector.NoticedDrops().Total() == kSent;
-            if (pending->Drops().Total() + test.store_limit >= kSent) kept += pending->Take().replies.size();
-            return kept + pending->Drops().Total() == kSent;
+            if (test.consumer_takes) return collector.Replies().size() + collector.NoticedDrops().Total() == SENT;
+            if (pending->Drops().Total() + test.store_limit >= SENT) kept += pending->Take().replies.size();
+            return kept + pending->Drops().Total() == SENT;
         };
         ASSERT_TRUE(Eventually(all_accounted))
             << collector.Replies().size() << " + " << kept << " received, " << pending->Drops().by_system << " + "
-            << pending->Drops().by_store << " dropped (" << collector.NoticedDrops().Total() << " told) of " << kSent;
+            << pending->Drops().by_store << " dropped (" << collector.NoticedDrops().Total() << " told) of " << SENT;
         if (test.consumer_takes) {
             EXPECT_GT(pending->Drops().by_system, 0u) << "the premise: a buffer of a few datagrams overflows";
             EXPECT_EQ(pending->Drops().by_store, 0u);

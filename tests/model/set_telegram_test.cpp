@@ -81,27 +81,27 @@ TEST_P(SetTelegram, CarriesTheEditsOverTheStoredReply) {
               std::vector<std::uint8_t>(expected.begin(), expected.end()));
 }
 
-const std::string kSixteen = "board-sixteen-16";
-const std::string kWithTail = std::string("abc\0tail-bytes", 14);
+const std::string SIXTEEN = "board-sixteen-16";
+const std::string WITH_TAIL = std::string("abc\0tail-bytes", 14);
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SetTelegram,
     ::testing::Values(
-        SetCase{"NoEditCutsASixteenByteHostToFifteen", kSixteen, {}, nullptr, "board-sixteen-1"},
-        SetCase{"NoEditDropsBytesAfterTheHostsZero", kWithTail, {}, nullptr, "abc"},
-        SetCase{"EmptyHostIsAllZero", kSixteen, {{SetupLine::HOST, ""}}, nullptr, ""},
-        SetCase{"LatinOneHostGoesOutOneByteACharacter", kSixteen, {{SetupLine::HOST, "caf\xC3\xA9 \xC3\xBF"}},
+        SetCase{"NoEditCutsASixteenByteHostToFifteen", SIXTEEN, {}, nullptr, "board-sixteen-1"},
+        SetCase{"NoEditDropsBytesAfterTheHostsZero", WITH_TAIL, {}, nullptr, "abc"},
+        SetCase{"EmptyHostIsAllZero", SIXTEEN, {{SetupLine::HOST, ""}}, nullptr, ""},
+        SetCase{"LatinOneHostGoesOutOneByteACharacter", SIXTEEN, {{SetupLine::HOST, "caf\xC3\xA9 \xC3\xBF"}},
                 nullptr, "caf\xE9 \xFF"},
-        SetCase{"FifteenCharacterHostGoesOutWhole", kSixteen, {{SetupLine::HOST, "abcdefghijklmno"}}, nullptr,
+        SetCase{"FifteenCharacterHostGoesOutWhole", SIXTEEN, {{SetupLine::HOST, "abcdefghijklmno"}}, nullptr,
                 "abcdefghijklmno"},
-        SetCase{"WholeMacReplacesTheStoredOne", kSixteen, {{SetupLine::MAC, "10:20:30:a0:B0:ff"}},
+        SetCase{"WholeMacReplacesTheStoredOne", SIXTEEN, {{SetupLine::MAC, "10:20:30:a0:B0:ff"}},
                 [](TelegramBytes& b) { Put(b, MAC_OFFSET, {0x10, 0x20, 0x30, 0xA0, 0xB0, 0xFF}); },
                 "board-sixteen-1"},
-        SetCase{"EmptyGateSendsZero", kSixteen, {{SetupLine::GATE, ""}},
+        SetCase{"EmptyGateSendsZero", SIXTEEN, {{SetupLine::GATE, ""}},
                 [](TelegramBytes& b) { Put(b, GATE_OFFSET, {0, 0, 0, 0}); }, "board-sixteen-1"},
-        SetCase{"IpEditsTheConfiguredAddressOnly", kSixteen, {{SetupLine::IP, "198.19.7.200"}},
+        SetCase{"IpEditsTheConfiguredAddressOnly", SIXTEEN, {{SetupLine::IP, "198.19.7.200"}},
                 [](TelegramBytes& b) { Put(b, CONFIG_IP_OFFSET, {198, 19, 7, 200}); }, "board-sixteen-1"},
-        SetCase{"ExplicitZeroAddressesGoOut", kSixteen,
+        SetCase{"ExplicitZeroAddressesGoOut", SIXTEEN,
                 {{SetupLine::IP, "0.0.0.0"}, {SetupLine::MASK, "0.0.0.0"}, {SetupLine::GATE, "0.0.0.0"}},
                 [](TelegramBytes& b) {
                     Put(b, CONFIG_IP_OFFSET, {0, 0, 0, 0});
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Put(b, GATE_OFFSET, {0, 0, 0, 0});
                 },
                 "board-sixteen-1"},
-        SetCase{"MaskAndGateTogether", kSixteen, {{SetupLine::MASK, "255.255.0.0"}, {SetupLine::GATE, "198.18.0.254"}},
+        SetCase{"MaskAndGateTogether", SIXTEEN, {{SetupLine::MASK, "255.255.0.0"}, {SetupLine::GATE, "198.18.0.254"}},
                 [](TelegramBytes& b) {
                     Put(b, MASK_OFFSET, {255, 255, 0, 0});
                     Put(b, GATE_OFFSET, {198, 18, 0, 254});

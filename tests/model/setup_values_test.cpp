@@ -108,37 +108,37 @@ TEST_P(RefusedText, StoresNothingAndSaysWhatIsExpected) {
     EXPECT_TRUE(Stored(c.line, values).empty()) << "a refused text left a value behind";
 }
 
-constexpr const char* kFourNumbers = "four numbers 0-255 joined by dots";
-constexpr const char* kMacForm = "six pairs of hex digits joined by colons";
+constexpr const char* FOUR_NUMBERS = "four numbers 0-255 joined by dots";
+constexpr const char* MAC_FORM = "six pairs of hex digits joined by colons";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, RefusedText,
     ::testing::Values(
         // MAC: what the lenient reading would half apply.
-        Refused{SetupLine::MAC, "00:11:22:33:44:GG", kMacForm}, Refused{SetupLine::MAC, "", kMacForm},
-        Refused{SetupLine::MAC, "00:0A:1B", kMacForm}, Refused{SetupLine::MAC, "00:0A:1B:2C:3D:4E:5F", kMacForm},
-        Refused{SetupLine::MAC, "0:0A:1B:2C:3D:4E", kMacForm}, Refused{SetupLine::MAC, "00-0A-1B-2C-3D-4E", kMacForm},
-        Refused{SetupLine::MAC, "000A1B2C3D4E", kMacForm}, Refused{SetupLine::MAC, "00:0A:1B:2C:3D:4E ", kMacForm},
-        Refused{SetupLine::MAC, " 00:0A:1B:2C:3D:4E", kMacForm}, Refused{SetupLine::MAC, "0x0:0A:1B:2C:3D:4E", kMacForm},
-        Refused{SetupLine::MAC, "00:0A:1B:2C:3D::4", kMacForm}, Refused{SetupLine::MAC, "100:0A:1B:2C:3D:4E", kMacForm},
+        Refused{SetupLine::MAC, "00:11:22:33:44:GG", MAC_FORM}, Refused{SetupLine::MAC, "", MAC_FORM},
+        Refused{SetupLine::MAC, "00:0A:1B", MAC_FORM}, Refused{SetupLine::MAC, "00:0A:1B:2C:3D:4E:5F", MAC_FORM},
+        Refused{SetupLine::MAC, "0:0A:1B:2C:3D:4E", MAC_FORM}, Refused{SetupLine::MAC, "00-0A-1B-2C-3D-4E", MAC_FORM},
+        Refused{SetupLine::MAC, "000A1B2C3D4E", MAC_FORM}, Refused{SetupLine::MAC, "00:0A:1B:2C:3D:4E ", MAC_FORM},
+        Refused{SetupLine::MAC, " 00:0A:1B:2C:3D:4E", MAC_FORM}, Refused{SetupLine::MAC, "0x0:0A:1B:2C:3D:4E", MAC_FORM},
+        Refused{SetupLine::MAC, "00:0A:1B:2C:3D::4", MAC_FORM}, Refused{SetupLine::MAC, "100:0A:1B:2C:3D:4E", MAC_FORM},
         // IP: out of range, blanks, signs, leading zeros, hex, parts missing or extra.
-        Refused{SetupLine::IP, "192.168.1.300", kFourNumbers}, Refused{SetupLine::IP, "", kFourNumbers},
-        Refused{SetupLine::IP, "10.0.0", kFourNumbers}, Refused{SetupLine::IP, "1.2.3.4.5", kFourNumbers},
-        Refused{SetupLine::IP, "256.0.0.1", kFourNumbers}, Refused{SetupLine::IP, "1. 2.3.4", kFourNumbers},
-        Refused{SetupLine::IP, " 1.2.3.4", kFourNumbers}, Refused{SetupLine::IP, "1.2.3.4 ", kFourNumbers},
-        Refused{SetupLine::IP, "010.0.0.1", kFourNumbers}, Refused{SetupLine::IP, "1.2.3.00", kFourNumbers},
-        Refused{SetupLine::IP, "-1.0.0.0", kFourNumbers}, Refused{SetupLine::IP, "+1.0.0.0", kFourNumbers},
-        Refused{SetupLine::IP, "0x10.1.1.1", kFourNumbers}, Refused{SetupLine::IP, "1..2.3", kFourNumbers},
-        Refused{SetupLine::IP, "1.2.3.", kFourNumbers}, Refused{SetupLine::IP, ".1.2.3", kFourNumbers},
-        Refused{SetupLine::IP, "a.b.c.d", kFourNumbers}, Refused{SetupLine::IP, "1000.0.0.1", kFourNumbers},
-        Refused{SetupLine::IP, "1.2.3.4/24", kFourNumbers}, Refused{SetupLine::IP, std::string("1.2.3.4\0", 8), kFourNumbers},
+        Refused{SetupLine::IP, "192.168.1.300", FOUR_NUMBERS}, Refused{SetupLine::IP, "", FOUR_NUMBERS},
+        Refused{SetupLine::IP, "10.0.0", FOUR_NUMBERS}, Refused{SetupLine::IP, "1.2.3.4.5", FOUR_NUMBERS},
+        Refused{SetupLine::IP, "256.0.0.1", FOUR_NUMBERS}, Refused{SetupLine::IP, "1. 2.3.4", FOUR_NUMBERS},
+        Refused{SetupLine::IP, " 1.2.3.4", FOUR_NUMBERS}, Refused{SetupLine::IP, "1.2.3.4 ", FOUR_NUMBERS},
+        Refused{SetupLine::IP, "010.0.0.1", FOUR_NUMBERS}, Refused{SetupLine::IP, "1.2.3.00", FOUR_NUMBERS},
+        Refused{SetupLine::IP, "-1.0.0.0", FOUR_NUMBERS}, Refused{SetupLine::IP, "+1.0.0.0", FOUR_NUMBERS},
+        Refused{SetupLine::IP, "0x10.1.1.1", FOUR_NUMBERS}, Refused{SetupLine::IP, "1..2.3", FOUR_NUMBERS},
+        Refused{SetupLine::IP, "1.2.3.", FOUR_NUMBERS}, Refused{SetupLine::IP, ".1.2.3", FOUR_NUMBERS},
+        Refused{SetupLine::IP, "a.b.c.d", FOUR_NUMBERS}, Refused{SetupLine::IP, "1000.0.0.1", FOUR_NUMBERS},
+        Refused{SetupLine::IP, "1.2.3.4/24", FOUR_NUMBERS}, Refused{SetupLine::IP, std::string("1.2.3.4\0", 8), FOUR_NUMBERS},
         // Mask: malformed, or its bits not contiguous.
-        Refused{SetupLine::MASK, "255.255.255.0 ", kFourNumbers}, Refused{SetupLine::MASK, "", kFourNumbers},
-        Refused{SetupLine::MASK, "255.255.255.256", kFourNumbers},
+        Refused{SetupLine::MASK, "255.255.255.0 ", FOUR_NUMBERS}, Refused{SetupLine::MASK, "", FOUR_NUMBERS},
+        Refused{SetupLine::MASK, "255.255.255.256", FOUR_NUMBERS},
         Refused{SetupLine::MASK, "255.255.0.255", "one bits all come before its zero bits"},
         Refused{SetupLine::MASK, "0.255.255.255", "one bits all come before its zero bits"},
         Refused{SetupLine::MASK, "255.255.253.0", "one bits all come before its zero bits"},
-        Refused{SetupLine::MASK, "255.255.255.254x", kFourNumbers},
+        Refused{SetupLine::MASK, "255.255.255.254x", FOUR_NUMBERS},
         // Gate: like an address, only the empty text means none.
         Refused{SetupLine::GATE, "198.18.0", "or nothing for no gateway"},
         Refused{SetupLine::GATE, " ", "or nothing for no gateway"},

@@ -27,15 +27,15 @@ namespace {
 using enum SetupLine;
 using namespace std::chrono_literals;
 
-constexpr auto kReplyWait = 15000ms;
+constexpr auto REPLY_WAIT = 15000ms;
 
 // The simulator's device: used and configured IP alike at first.
-constexpr const char* kDevice =
+constexpr const char* DEVICE =
     "02:00:00:00:00:01 198.18.0.11 255.255.255.0 198.18.0.1 198.18.0.11 board1 0000002a\n";
 
 // What the device must receive after the edits below: the stored reply with
 // type 2 and the new configured IP, mask, gateway and host name.
-const std::string kExpectedSetTelegram = std::string("02")    // type TELE_SET
+const std::string EXPECTED_SET_TELEGRAM = std::string("02")    // type TELE_SET
                                          + "0000002a"         // tag, as reported
                                          + "72656e616d65642d626f617264" + "000000"  // "renamed-board", zero-filled
                                          + "020000000001"     // mac
@@ -88,7 +88,7 @@ std::string Heard(const LabProcess& process) {
 
 TEST(SetupEndToEnd, ChangesTheSimulatedDeviceAndTheRowShowsTheNewValues) {
     ResetSettings();
-    const TemporaryFile devices(kDevice);
+    const TemporaryFile devices(DEVICE);
     Devsim devsim(LabLans().at(0), {"--devices", devices.Path(), "--seconds", "120"});
     ASSERT_TRUE(devsim.Ready());
 
@@ -96,7 +96,7 @@ TEST(SetupEndToEnd, ChangesTheSimulatedDeviceAndTheRowShowsTheNewValues) {
     ASSERT_TRUE(ShowAndWait(*main.get()));
     auto* list = dynamic_cast<wxListCtrl*>(main->FindWindow(ID_NODE_LIST));
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }, kReplyWait)) << "no answer to the start-up query";
+    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }, REPLY_WAIT)) << "no answer to the start-up query";
     EXPECT_EQ(Row(*list, 0), (std::vector<wxString>{"02:00:00:00:00:01", "198.18.0.11", "255.255.255.0",
                                                      "198.18.0.1", "board1"}));
 
@@ -131,19 +131,19 @@ TEST(SetupEndToEnd, ChangesTheSimulatedDeviceAndTheRowShowsTheNewValues) {
     setup.OkAndAnswer(AnswerYes());
 
     // The device hears the set telegram, then the query that follows it.
-    ASSERT_TRUE(WaitFor([&] { return !Datagrams(devsim.Process(), "2").empty(); }, kReplyWait))
+    ASSERT_TRUE(WaitFor([&] { return !Datagrams(devsim.Process(), "2").empty(); }, REPLY_WAIT))
         << "the simulator heard:\n" << Heard(devsim.Process());
     const auto sets = Datagrams(devsim.Process(), "2");
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(JsonField(sets[0].second, "length"), "43");
-    EXPECT_EQ(JsonField(sets[0].second, "hex"), kExpectedSetTelegram);
-    ASSERT_TRUE(WaitFor([&] { return Datagrams(devsim.Process(), "0").back().first > sets[0].first; }, kReplyWait))
+    EXPECT_EQ(JsonField(sets[0].second, "hex"), EXPECTED_SET_TELEGRAM);
+    ASSERT_TRUE(WaitFor([&] { return Datagrams(devsim.Process(), "0").back().first > sets[0].first; }, REPLY_WAIT))
         << "no query after the set telegram";
 
     // Its answer brings the row back with the new values; "IP" there is the
     // address the device uses, which a set telegram does not change.
     ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1 && list->GetItemText(0, 4) == "renamed-board"; },
-                        kReplyWait));
+                        REPLY_WAIT));
     EXPECT_EQ(Row(*list, 0), (std::vector<wxString>{"02:00:00:00:00:01", "198.18.0.11", "255.255.0.0",
                                                      "198.18.0.254", "renamed-board"}));
 
@@ -158,7 +158,7 @@ TEST(SetupEndToEnd, ChangesTheSimulatedDeviceAndTheRowShowsTheNewValues) {
     EXPECT_EQ(list->GetItemCount(), 0);
     ClickAt(Middle(*again.Cancel()));
     ASSERT_TRUE(again.WaitClosed());
-    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }, kReplyWait)) << "the closing query refilled nothing";
+    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }, REPLY_WAIT)) << "the closing query refilled nothing";
     EXPECT_EQ(Datagrams(devsim.Process(), "0").size(), queries_before_second + 1);
     EXPECT_EQ(Datagrams(devsim.Process(), "2").size(), 1u);
 

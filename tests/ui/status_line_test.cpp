@@ -32,7 +32,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kStatusWait = 15000ms;
+constexpr auto STATUS_WAIT = 15000ms;
 
 class TemporaryFile {
 public:
@@ -72,11 +72,11 @@ struct Window {
 
     wxString Message() const { return status->GetStatusText(0); }
     wxString Summary() const { return status->GetStatusText(1); }
-    bool WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = kStatusWait) const {
+    bool WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = STATUS_WAIT) const {
         return WaitFor([&] { return Has(Message(), part); }, timeout);
     }
     bool WaitForRows(int rows) const {
-        return WaitFor([&] { return list->GetItemCount() == rows; }, kStatusWait);
+        return WaitFor([&] { return list->GetItemCount() == rows; }, STATUS_WAIT);
     }
     int Image(long row) const {
         wxListItem item;
@@ -126,7 +126,7 @@ TEST_F(StatusLineTest, APortHeldByAnotherSocketNamesItsProgramUntilF5FindsThePor
 
     holder.reset();
     PressKey(WXK_F5);
-    EXPECT_TRUE(WaitFor([&] { return Has(window.Summary(), "last query"); }, kStatusWait)) << window.Summary();
+    EXPECT_TRUE(WaitFor([&] { return Has(window.Summary(), "last query"); }, STATUS_WAIT)) << window.Summary();
     EXPECT_FALSE(Has(window.Message(), "Not listening")) << window.Message();
 }
 

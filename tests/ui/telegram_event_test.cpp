@@ -44,17 +44,17 @@ private:
 // the way the GUI loop does. Every reply arrives once, in order, and never
 // is more than one notice queued.
 TEST(TelegramEvent, AFloodFromAnotherThreadArrivesWholeInOrderWithOneNoticeOutAtATime) {
-    constexpr std::uint32_t kReplies = 200000;
-    constexpr std::uint32_t kBatch = 64;
+    constexpr std::uint32_t REPLIES = 200000;
+    constexpr std::uint32_t BATCH = 64;
     Target target;
     const auto notify = QueueTelegramsTo(&target);
-    const auto pending = std::make_shared<PendingReplies>(kReplies);
+    const auto pending = std::make_shared<PendingReplies>(REPLIES);
     std::atomic<int> queued{0};
     std::thread receiver([&] {
         std::vector<ReceivedReply> batch;
-        for (std::uint32_t mark = 0; mark < kReplies; mark += kBatch) {
+        for (std::uint32_t mark = 0; mark < REPLIES; mark += BATCH) {
             batch.clear();
-            for (std::uint32_t i = mark; i < mark + kBatch && i < kReplies; ++i) batch.push_back(Reply(i));
+            for (std::uint32_t i = mark; i < mark + BATCH && i < REPLIES; ++i) batch.push_back(Reply(i));
             if (pending->Add(batch)) {
                 ++queued;
                 notify(pending);
@@ -62,7 +62,7 @@ TEST(TelegramEvent, AFloodFromAnotherThreadArrivesWholeInOrderWithOneNoticeOutAt
         }
     });
     int most_outstanding = 0;
-    while (target.taken.size() < kReplies) {
+    while (target.taken.size() < REPLIES) {
         most_outstanding = std::max(most_outstanding, queued.load() - target.notices);
         if (wxAppConsole::GetInstance()->HasPendingEvents()) {
             wxAppConsole::GetInstance()->ProcessPendingEvents();
@@ -72,8 +72,8 @@ TEST(TelegramEvent, AFloodFromAnotherThreadArrivesWholeInOrderWithOneNoticeOutAt
     }
     receiver.join();
 
-    ASSERT_EQ(target.taken.size(), kReplies);
-    for (std::uint32_t i = 0; i < kReplies; ++i) ASSERT_EQ(target.taken[i], Reply(i)) << "reply " << i;
+    ASSERT_EQ(target.taken.size(), REPLIES);
+    for (std::uint32_t i = 0; i < REPLIES; ++i) ASSERT_EQ(target.taken[i], Reply(i)) << "reply " << i;
     EXPECT_LE(most_outstanding, 1);
     EXPECT_EQ(queued.load(), target.notices) << "every notice was handled";
     EXPECT_EQ(pending->Drops(), DropCounts{});

@@ -114,9 +114,9 @@ bool DeviceSet::LoadFile(const std::string& path, std::string& error) {
 
 bool DeviceSet::Generate(std::size_t count, std::string& error) {
     // 198.18.1.0 up to the end of 198.19.255.255.
-    constexpr std::uint32_t kFirst = 0xC6120100u;
-    constexpr std::uint32_t kLast = 0xC613FFFFu;
-    if (count > kLast - kFirst + 1) {
+    constexpr std::uint32_t FIRST_IP = 0xC6120100u;
+    constexpr std::uint32_t LAST_IP = 0xC613FFFFu;
+    if (count > LAST_IP - FIRST_IP + 1) {
         error = "too many devices to generate";
         return false;
     }
@@ -128,7 +128,7 @@ bool DeviceSet::Generate(std::size_t count, std::string& error) {
         const std::uint8_t mac[MAC_SIZE] = {0x02, 0x00, 0x00, static_cast<std::uint8_t>(serial >> 16),
                                             static_cast<std::uint8_t>(serial >> 8), static_cast<std::uint8_t>(serial)};
         std::memcpy(reply.data() + MAC_OFFSET, mac, MAC_SIZE);
-        const std::uint32_t ip = htonl(kFirst + static_cast<std::uint32_t>(i));
+        const std::uint32_t ip = htonl(FIRST_IP + static_cast<std::uint32_t>(i));
         const std::uint32_t mask = htonl(0xFFFE0000u);  // 255.254.0.0
         const std::uint32_t gate = htonl(0xC6120001u);  // 198.18.0.1
         std::memcpy(reply.data() + IP_OFFSET, &ip, IPV4_SIZE);

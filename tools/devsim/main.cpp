@@ -32,7 +32,7 @@ using plim::tools::ReadNumber;
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kUsage = R"(Usage: plim-devsim [OPTIONS]
+constexpr const char* USAGE = R"(Usage: plim-devsim [OPTIONS]
 
 Simulates Plim/OS devices on the discovery port: binds UDP port 10999 and
 answers every query (a datagram of at least 43 bytes whose first byte is 0)
@@ -110,7 +110,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         };
         double number = 0;
         if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(USAGE, stdout);
             std::exit(0);
         } else if (arg == "--devices") {
             if (i + 1 >= argc) {
@@ -166,12 +166,12 @@ std::vector<std::uint32_t> OwnAddresses() {
 }
 
 std::string Hex(const std::uint8_t* bytes, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
+    static const char HEX_DIGITS[] = "0123456789abcdef";
     std::string text;
     text.reserve(2 * size);
     for (std::size_t i = 0; i < size; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
+        text += HEX_DIGITS[bytes[i] >> 4];
+        text += HEX_DIGITS[bytes[i] & 15];
     }
     return text;
 }
@@ -230,22 +230,22 @@ public:
     ReplySender(int socket_fd, double rate_mbit, Clock::time_point deadline)
         : m_fd(socket_fd), m_deadline(deadline) {
         if (rate_mbit > 0) {
-            constexpr double kBitsPerReply = (plim::TELEGRAM_SIZE + 8 + 20 + 14 + 4 + 20) * 8.0;
-            m_interval = std::chrono::duration<double>(kBitsPerReply / (rate_mbit * 1e6));
+            constexpr double WIRE_BITS_PER_REPLY = (plim::TELEGRAM_SIZE + 8 + 20 + 14 + 4 + 20) * 8.0;
+            m_interval = std::chrono::duration<double>(WIRE_BITS_PER_REPLY / (rate_mbit * 1e6));
         }
     }
 
     // Number of replies that went out.
     std::size_t Send(const std::vector<plim::TelegramBytes>& replies, const sockaddr_in& destination,
                      unsigned interface_index) {
-        constexpr std::size_t kBatch = 256;
-        std::vector<mmsghdr> messages(kBatch);
-        std::vector<iovec> vectors(kBatch);
-        std::vector<plim::InterfaceControl> controls(kBatch);
+        constexpr std::size_t SEND_BATCH = 256;
+        std::vector<mmsghdr> messages(SEND_BATCH);
+        std::vector<iovec> vectors(SEND_BATCH);
+        std::vector<plim::InterfaceControl> controls(SEND_BATCH);
         const auto start = Clock::now();
         std::size_t sent = 0;
         while (sent < replies.size() && Clock::now() < m_deadline) {
-            std::size_t batch = std::min(kBatch, replies.size() - sent);
+            std::size_t batch = std::min(SEND_BATCH, replies.size() - sent);
             if (m_interval.count() > 0) {
                 // Send what is due by now; sleep until the next reply is due.
                 const auto elapsed = std::chrono::duration<double>(Clock::now() - start);

@@ -104,8 +104,8 @@ Request ParseList(ArgumentReader& reader) {
         }
     }
     if (json && csv) return UsageError{Translated("--json and --csv exclude each other")};
-    if (json) request.format = OutputFormat::Json;
-    if (csv) request.format = OutputFormat::Csv;
+    if (json) request.format = OutputFormat::JSON;
+    if (csv) request.format = OutputFormat::CSV;
     return request;
 }
 
@@ -116,7 +116,7 @@ struct ValueOption {
     // cppcheck-suppress unusedStructMember ; read through the iterator in ParseSet
     SetupLine line;
 };
-constexpr ValueOption kValueOptions[] = {
+constexpr ValueOption VALUE_OPTIONS[] = {
     {"--ip", SetupLine::IP}, {"--mask", SetupLine::MASK}, {"--gate", SetupLine::GATE}, {"--host", SetupLine::HOST}};
 
 Request ParseSet(ArgumentReader& reader) {
@@ -126,9 +126,9 @@ Request ParseSet(ArgumentReader& reader) {
     while (!reader.AtEnd()) {
         const std::string& argument = reader.Take();
         std::string error;
-        const auto option = std::find_if(std::begin(kValueOptions), std::end(kValueOptions),
+        const auto option = std::find_if(std::begin(VALUE_OPTIONS), std::end(VALUE_OPTIONS),
                                          [&](const ValueOption& known) { return Names(argument, known.name); });
-        if (option != std::end(kValueOptions)) {
+        if (option != std::end(VALUE_OPTIONS)) {
             const auto value = reader.ValueOf(argument, option->name, &error);
             if (!value) return UsageError{error};
             if (const auto problem = ReadSetupLine(option->line, *value, request.values)) {

@@ -26,14 +26,14 @@ inline constexpr int EXIT_NETWORK = 3;        // port 10999 taken, or nothing co
 inline constexpr int EXIT_NOT_FOUND = 4;      // set: no device with that MAC answered
 inline constexpr int EXIT_DROPPED = 5;        // replies were dropped: the list may miss devices
 
-enum class OutputFormat { Table, Json, Csv };
+enum class OutputFormat { TABLE, JSON, CSV };
 
 struct HelpRequest {};
 struct VersionRequest {};
 
 struct ListRequest {
     std::chrono::milliseconds timeout = DEFAULT_TIMEOUT;
-    OutputFormat format = OutputFormat::Table;
+    OutputFormat format = OutputFormat::TABLE;
 };
 
 // The device and the values to change, checked by the same rules as the

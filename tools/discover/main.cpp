@@ -20,10 +20,10 @@
 namespace plim::cli {
 namespace {
 
-constexpr const char* kProgram = "plim-discover";
+constexpr const char* PROGRAM = "plim-discover";
 
 int Fail(int status, const std::string& message) {
-    std::cerr << kProgram << ": " << message << "\n";
+    std::cerr << PROGRAM << ": " << message << "\n";
     return status;
 }
 
@@ -36,7 +36,7 @@ std::string Seconds(std::chrono::milliseconds duration) {
 
 void WarnWithoutInterfaces() {
     if (ListBroadcastInterfaces().empty()) {
-        std::cerr << kProgram << ": "
+        std::cerr << PROGRAM << ": "
                   << Translated("warning: no network interface that can broadcast is up; the query may reach no device")
                   << "\n";
     }
@@ -49,7 +49,7 @@ std::string QuotedHost(const std::string& host) { return "\"" + HostAsUtf8(host)
 bool ReportDrops(const ReplyCollector& collector) {
     const std::string message = DropsMessage(collector.Drops());
     if (message.empty()) return false;
-    std::cerr << kProgram << ": " << message << "\n";
+    std::cerr << PROGRAM << ": " << message << "\n";
     return true;
 }
 
@@ -74,8 +74,8 @@ int RunList(const ListRequest& request) {
                                              [](const std::vector<ReceivedReply>&) { return false; });
     const auto nodes = LatestByMac(Telegrams(replies));
     std::cout << FormatNodes(nodes, request.format) << std::flush;
-    if (nodes.empty() && request.format == OutputFormat::Table) {
-        std::cerr << kProgram << ": " << Formatted(Translated("no device answered within %s"), Seconds(request.timeout))
+    if (nodes.empty() && request.format == OutputFormat::TABLE) {
+        std::cerr << PROGRAM << ": " << Formatted(Translated("no device answered within %s"), Seconds(request.timeout))
                   << "\n";
     }
     return ReportDrops(collector) ? EXIT_DROPPED : EXIT_OK;
@@ -122,7 +122,7 @@ int RunSet(const SetRequest& request) {
     const NodeInfo device(found->telegram, found->interface_index);
     std::cout << Formatted(Translated("Found %s: %s"), device.mac, Describe(device)) << "\n";
     if (!request.values.host && device.host.size() > HOST_SIZE - 1) {
-        std::cerr << kProgram << ": "
+        std::cerr << PROGRAM << ": "
                   << Formatted(Translated("note: the host name %s fills all 16 bytes; a set telegram carries at most "
                                           "15, so it is cut"),
                                QuotedHost(device.host))

@@ -37,7 +37,7 @@ std::size_t DisplayWidth(const std::string& utf8) {
         std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-const std::array<Column, 6> kColumns = {{
+const std::array<Column, 6> COLUMNS = {{
     {TranslatedLater("MAC"), [](const NodeInfo& node) { return node.mac; }},
     {TranslatedLater("IP"), [](const NodeInfo& node) { return node.ip; }},
     {TranslatedLater("Mask"), [](const NodeInfo& node) { return node.mask; }},
@@ -58,32 +58,32 @@ std::vector<NodeInfo> LatestByMac(const std::vector<TelegramBytes>& replies) {
 }
 
 std::string FormatTable(const std::vector<NodeInfo>& nodes) {
-    std::array<std::size_t, kColumns.size()> widths{};
-    for (std::size_t c = 0; c < kColumns.size(); ++c) {
-        widths[c] = DisplayWidth(Translated(kColumns[c].title));
-        for (const auto& node : nodes) widths[c] = std::max(widths[c], DisplayWidth(kColumns[c].text(node)));
+    std::array<std::size_t, COLUMNS.size()> widths{};
+    for (std::size_t c = 0; c < COLUMNS.size(); ++c) {
+        widths[c] = DisplayWidth(Translated(COLUMNS[c].title));
+        for (const auto& node : nodes) widths[c] = std::max(widths[c], DisplayWidth(COLUMNS[c].text(node)));
     }
     const auto line = [&](auto&& cell) {
         std::string text;
-        for (std::size_t c = 0; c < kColumns.size(); ++c) {
+        for (std::size_t c = 0; c < COLUMNS.size(); ++c) {
             const std::string value = cell(c);
             text += value;
-            if (c + 1 < kColumns.size()) text += std::string(widths[c] - DisplayWidth(value) + 2, ' ');
+            if (c + 1 < COLUMNS.size()) text += std::string(widths[c] - DisplayWidth(value) + 2, ' ');
         }
         // The last column may be empty: no blanks at the end of a line.
         text.erase(text.find_last_not_of(' ') + 1);
         return text + "\n";
     };
-    std::string table = line([](std::size_t c) { return std::string(Translated(kColumns[c].title)); });
-    for (const auto& node : nodes) table += line([&](std::size_t c) { return kColumns[c].text(node); });
+    std::string table = line([](std::size_t c) { return std::string(Translated(COLUMNS[c].title)); });
+    for (const auto& node : nodes) table += line([&](std::size_t c) { return COLUMNS[c].text(node); });
     return table;
 }
 
 std::string FormatNodes(const std::vector<NodeInfo>& nodes, OutputFormat format) {
     switch (format) {
-        case OutputFormat::Json: return FormatJson(nodes);
-        case OutputFormat::Csv: return FormatCsv(nodes);
-        case OutputFormat::Table: break;
+        case OutputFormat::JSON: return FormatJson(nodes);
+        case OutputFormat::CSV: return FormatCsv(nodes);
+        case OutputFormat::TABLE: break;
     }
     return FormatTable(nodes);
 }

@@ -29,7 +29,7 @@ using plim::tools::InLabRange;
 using plim::tools::IsLoopback;
 using plim::tools::ReadNumber;
 
-constexpr const char* kUsage = R"(Usage: plim-flood [OPTIONS]
+constexpr const char* USAGE = R"(Usage: plim-flood [OPTIONS]
 
 Throws hostile traffic at UDP port 10999: random datagrams of any length and
 content that never pass as replies, decoys that come close (queries, set
@@ -98,7 +98,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         };
         double value = 0;
         if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(USAGE, stdout);
             std::exit(0);
         } else if (arg == "--datagrams") {
             if (!number(0, 1e9, true, value)) return std::nullopt;
