@@ -93,6 +93,8 @@ struct TableState {
     // What the list's events said since.
     long current_row = -1;
     long selected_row = -1;
+    // Every row was removed, whether or not as many came back since.
+    bool emptied = false;
 };
 
 using PlimListTablePrivate = TableState;
@@ -233,7 +235,7 @@ void Announce(AtkObject* table) {
     if (list == nullptr) return;
 
     const long rows = list->GetItemCount();
-    if (rows != state.rows) {
+    if (rows != state.rows || state.emptied) {
         for (auto it = state.cells.begin(); it != state.cells.end();) {
             if (it->first.first >= rows) {
                 CellOf(it->second.get()).gone = true;
@@ -245,6 +247,7 @@ void Announce(AtkObject* table) {
         }
         std::erase_if(state.kept_order, [&](const auto& key) { return !state.cells.contains(key); });
         state.rows = rows;
+        state.emptied = false;
         g_signal_emit_by_name(table, "model-changed");
     }
 
@@ -328,7 +331,10 @@ void FollowList(AtkObject* table) {
         event.Skip();
     });
     list->Bind(wxEVT_LIST_DELETE_ALL_ITEMS, [with_state](wxListEvent& event) {
-        with_state([&](TableState& s, AtkObject*) { s.current_row = s.selected_row = -1; });
+        with_state([&](TableState& s, AtkObject*) {
+            s.current_row = s.selected_row = -1;
+            s.emptied = true;
+        });
         event.Skip();
     });
     list->Bind(wxEVT_IDLE, [with_state](wxIdleEvent& event) {
