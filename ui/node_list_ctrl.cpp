@@ -11,6 +11,7 @@
 #include <wx/toplevel.h>
 
 #include "model/device_flags.h"
+#include "ui/list_scrolling.h"
 #include "ui/text_bytes.h"
 
 namespace plim {
@@ -70,6 +71,7 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
     Bind(wxEVT_DPI_CHANGED, &NodeListCtrl::OnLookChanged, this);
     Bind(wxEVT_IDLE, &NodeListCtrl::OnIdle, this);
     Bind(wxEVT_KEY_DOWN, &NodeListCtrl::OnKeyDown, this);
+    ScrollSideways(*this);
 }
 
 void NodeListCtrl::FitColumns() {
