@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <wx/aboutdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/config.h>
 #include <wx/filedlg.h>
@@ -15,16 +14,17 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
 #include "model/node_export.h"
+#include "ui/about_box.h"
 #include "ui/find_bar.h"
 #include "ui/main_frame.h"
 #include "ui/main_menu.h"
+#include "ui/manual.h"
 #include "ui/text_bytes.h"
 
 namespace plim {
@@ -56,17 +56,6 @@ void PutOnClipboard(const wxString& text) {
     wxClipboardLocker clipboard;
     if (!clipboard) return;
     wxTheClipboard->SetData(new wxTextDataObject(text));
-}
-
-// The manual: the README the package installs, or the one of the sources
-// this program was built from.
-wxString ManualPath() {
-    const wxString installed = wxStandardPaths::Get().GetInstallPrefix() + "/share/doc/plim-discoverer/README.md";
-    if (wxFileName::FileExists(installed)) return installed;
-#ifdef PLIM_SOURCE_README
-    if (wxFileName::FileExists(PLIM_SOURCE_README)) return PLIM_SOURCE_README;
-#endif
-    return wxString();
 }
 
 }  // namespace
@@ -259,22 +248,8 @@ void MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
     }
 }
 
-void MainFrame::OnManual(wxCommandEvent&) {
-    const wxString path = ManualPath();
-    if (path.empty()) {
-        wxMessageBox(_("The manual (README.md) is not installed."), _("Manual"), wxOK | wxICON_INFORMATION, this);
-        return;
-    }
-    wxLaunchDefaultBrowser(wxFileName::FileNameToURL(path));
-}
+void MainFrame::OnManual(wxCommandEvent&) { OpenManual(this); }
 
-void MainFrame::OnAbout(wxCommandEvent&) {
-    wxAboutDialogInfo info;
-    info.SetName("Plim/OS Discoverer");
-    info.SetVersion(PLIM_VERSION);
-    info.SetDescription(_("Finds Plim/OS devices on the local network and sets them up."));
-    info.SetLicence("MIT License");
-    wxAboutBox(info, this);
-}
+void MainFrame::OnAbout(wxCommandEvent&) { ShowAboutBox(this); }
 
 }  // namespace plim

@@ -19,7 +19,7 @@ std::unique_ptr<wxMenuBar> MakeMainMenuBar() {
     devices->Append(wxID_EXIT, _("&Quit\tCtrl+Q"), _("Close the window and end the program"));
 
     auto help = std::make_unique<wxMenu>();
-    help->Append(wxID_HELP, _("&Manual"), _("Open the manual (README)"));
+    help->Append(wxID_HELP, _("&Manual\tF1"), _("Open the manual in the web browser"));
     help->Append(wxID_ABOUT, _("&About"), _("Name, version and licence"));
 
     auto bar = std::make_unique<wxMenuBar>();

@@ -521,13 +521,35 @@ TEST_F(RowCommandsTest, OpenWebPageAndTheManualStartTheBrowser) {
     test::PressKey('W');
     EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == "http://198.18.0.9/\nhttp://198.18.0.10/\n"; }))
         << ReadFile(opened);
-    // Help, Manual: the README, here the one of the sources.
+    // Help, Manual: the page made from the README, here the one of this
+    // build; the library hands a local file to xdg-open as its path.
+    const std::string manual = fs::path(PLIM_BUILD_MANUAL).string();
     test::PressKey('H', wxMOD_ALT);
     test::PressKey('M');
-    // The library hands a local file to xdg-open as its path.
-    const std::string readme = (fs::path(PLIM_SOURCE_README)).string();
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find("/\n" + readme + "\n") != std::string::npos; }))
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find("/\n" + manual + "\n") != std::string::npos; }))
         << ReadFile(opened);
+    // F1 opens it too.
+    test::PressKey(WXK_F1);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find(manual + "\n" + manual + "\n") != std::string::npos; }))
+        << ReadFile(opened);
+    setenv("PATH", path.substr(path.find(':') + 1).c_str(), 1);
+}
+
+TEST_F(RowCommandsTest, WithoutABrowserTheManualSaysWhichFileToOpen) {
+    // No xdg-open on PATH and no application list: no browser at all.
+    const std::string kept = std::getenv("PATH");
+    setenv("PATH", m_folder.c_str(), 1);
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    DialogAnswer answer("", -1);
+    test::PressKey(WXK_F1);
+    WaitFor([&] { return !answer.m_messages.empty(); });
+    // The library's own complaint would follow in an error box of its own.
+    test::Settle(500ms);
+    setenv("PATH", kept.c_str(), 1);
+    ASSERT_EQ(answer.m_messages.size(), 1u) << "one message, and no error box of the library's";
+    EXPECT_NE(answer.m_messages[0].find("No web browser"), wxString::npos) << answer.m_messages[0];
+    EXPECT_NE(answer.m_messages[0].find(PLIM_BUILD_MANUAL), wxString::npos) << "names the page to open";
 }
 
 struct SaveCase {
