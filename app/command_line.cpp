@@ -53,10 +53,18 @@ private:
 };
 
 // The user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) for the command
-// line's texts, the program's and the library's: from PREFIX/share/locale
-// of the installed program or the build tree's locale/ beside app/, and the
-// library's own prefix.
-void UseLanguageWithoutWindow() {
+// line's texts, the program's and the library's, for as long as it lives:
+// from PREFIX/share/locale of the installed program or the build tree's
+// locale/ beside app/, and the library's own prefix.
+class LanguageWithoutWindow {
+public:
+    LanguageWithoutWindow();
+    ~LanguageWithoutWindow() { wxTranslations::Set(nullptr); }
+    LanguageWithoutWindow(const LanguageWithoutWindow&) = delete;
+    LanguageWithoutWindow& operator=(const LanguageWithoutWindow&) = delete;
+};
+
+LanguageWithoutWindow::LanguageWithoutWindow() {
     std::vector<std::filesystem::path> folders;
     std::error_code error;
     const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -96,7 +104,7 @@ std::optional<int> AnswerWithoutWindow(int argc, char** argv, std::ostream& out)
         const char* argument = argv[i];
         if (std::strcmp(argument, "--") == 0) break;
         if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
-            UseLanguageWithoutWindow();
+            const LanguageWithoutWindow language;
             wxCmdLineParser parser(argc > 0 ? 1 : 0, argv);
             DescribeCommandLine(parser);
             out << parser.GetUsageString().utf8_str();
@@ -111,7 +119,7 @@ std::optional<int> AnswerWithoutWindow(int argc, char** argv, std::ostream& out)
 }
 
 bool CommandLineIsValid(int argc, wxChar** argv) {
-    UseLanguageWithoutWindow();
+    const LanguageWithoutWindow language;
     wxCmdLineParser parser(argc, argv);
     DescribeCommandLine(parser);
     // Says what is wrong and shows the usage text, on stderr.

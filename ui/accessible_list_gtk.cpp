@@ -222,8 +222,13 @@ bool CellRect(AtkObject* cell, wxRect& rect) {
 bool CellShowing(AtkObject* cell) {
     wxRect rect;
     const wxListCtrl* list = ListOf(TableOfCell(cell));
-    return list != nullptr && list->IsShownOnScreen() && CellRect(cell, rect) &&
-           rect.Intersects(wxRect(list->GetClientSize()));
+    if (list == nullptr || !list->IsShownOnScreen() || !CellRect(cell, rect)) return false;
+    // A row shows in the rows' window, not under the headings.
+    const wxWindow* rows = list->GetTargetWindow();
+    const wxRect area = CellOf(cell).row == HEADING_ROW || rows == nullptr
+                            ? wxRect(list->GetClientSize())
+                            : wxRect(rows->GetPosition(), rows->GetClientSize());
+    return rect.Intersects(area);
 }
 
 // Tells a screen reader what changed since it was last told: rows gone or

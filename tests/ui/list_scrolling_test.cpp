@@ -55,13 +55,15 @@ wxWindow* HeadingRow(const wxListCtrl& list) {
     return nullptr;
 }
 
+// A main window whose receiver sends no query and whose sends go nowhere.
+MainFrame* QuietWindow() {
+    DiscoveryThread::Options quiet;
+    quiet.send_startup_query = false;
+    return new MainFrame("Plim/OS Discoverer", [](const TelegramBytes*, unsigned) { return true; }, quiet);
+}
+
 struct Window {
-    Window() {
-        DiscoveryThread::Options quiet;
-        quiet.send_startup_query = false;
-        frame = new MainFrame("Plim/OS Discoverer", [](const TelegramBytes*, unsigned) { return true; }, quiet);
-        list = dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST));
-    }
+    Window() : frame(QuietWindow()), list(dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST))) {}
     ~Window() {
         if (frame) frame->Destroy();
         WaitFor([this] { return !frame; });
