@@ -69,5 +69,7 @@ demo:
 translations: build
 	cmake --build $(BUILD) --target plim_translations
 
+# make clean: every build folder that make and the scripts make (make test's
+# three and the fuzz build, the bench's, and BUILD or BENCH_BUILD if moved).
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf $(sort build build-asan build-tsan build-fuzz build-bench $(BUILD) $(BENCH_BUILD))

@@ -19,7 +19,7 @@
 #include "discovery/discovery_thread.h"
 #include "discovery/transport.h"
 #include "discovery/unique_fd.h"
-#include "tests/support/lab_guard.h"
+#include "tools/common/lab_guard.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    plim::test::RequireLab();
+    plim::tools::RequireLab();
     Options options;
     for (int i = 1; i < argc; ++i) {
         using plim::bench::OptionValue;

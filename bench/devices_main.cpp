@@ -22,7 +22,7 @@
 #include "bench/measure.h"
 #include "discovery/transport.h"
 #include "discovery/unique_fd.h"
-#include "tests/support/lab_guard.h"
+#include "tools/common/lab_guard.h"
 
 namespace {
 
@@ -196,7 +196,7 @@ bool IsQuery(const std::uint8_t* bytes, ssize_t length) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plim::test::RequireLab();
+    plim::tools::RequireLab();
     Options options;
     if (!Parse(argc, argv, options)) {
         Usage();

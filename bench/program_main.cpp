@@ -27,7 +27,7 @@
 #include "bench/fleet.h"
 #include "bench/measure.h"
 #include "discovery/transport.h"
-#include "tests/support/lab_guard.h"
+#include "tools/common/lab_guard.h"
 #include "ui/main_frame.h"
 
 namespace {
@@ -513,7 +513,7 @@ void BenchApp::Measure() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plim::test::RequireLab();
+    plim::tools::RequireLab();
     wxApp::SetInstance(new BenchApp);
     return wxEntry(argc, argv);
 }

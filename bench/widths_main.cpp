@@ -20,7 +20,7 @@
 #include "bench/fleet.h"
 #include "bench/measure.h"
 #include "discovery/pending_replies.h"
-#include "tests/support/lab_guard.h"
+#include "tools/common/lab_guard.h"
 #include "ui/main_frame.h"
 #include "ui/node_list_ctrl.h"
 #include "ui/telegram_event.h"
@@ -145,7 +145,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    plim::test::RequireLab();
+    plim::tools::RequireLab();
     wxApp::SetInstance(new WidthsApp);
     return wxEntry(argc, argv);
 }

@@ -26,13 +26,31 @@ mkdir -p "$home/.config" "$home/runtime"
 chmod 755 "$work"
 chmod 700 "$home/runtime"
 chown -R 65534:65534 "$home"
-# The test binary may lie in a folder only root can read.
+# The clone may lie in a folder only root can read (under /root, or made by
+# mktemp -d): the ordinary user gets copies of the test binary and of the
+# sanitizers' suppression files, and starts in a folder of its own.
 cp "$test_binary" "$work/busy_window_test"
 chmod 755 "$work/busy_window_test"
+with_readable_suppressions() { # variable: rewrites its suppressions=FILE to a copy in $work
+    local variable=$1 option parts options=()
+    IFS=: read -r -a parts <<<"${!variable}"
+    for option in "${parts[@]}"; do
+        if [ "${option%%=*}" = suppressions ]; then
+            cp "${option#suppressions=}" "$work/$variable.supp" || return 1
+            chmod 644 "$work/$variable.supp"
+            option=suppressions=$work/$variable.supp
+        fi
+        options+=("$option")
+    done
+    export "$variable=$(IFS=:; echo "${options[*]}")"
+}
+for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+    [ -z "${!variable:-}" ] || with_readable_suppressions "$variable" || exit 1
+done
 
-HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_DATA_HOME=$home/.local/share \
-    XDG_RUNTIME_DIR=$home/runtime \
-    setpriv --reuid=65534 --regid=65534 --clear-groups "$work/busy_window_test"
+(cd "$work" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
+    XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/runtime \
+    setpriv --reuid=65534 --regid=65534 --clear-groups ./busy_window_test)
 status=$?
 [ $status -eq 0 ] || { echo "simulator:"; tail -5 "$work/devsim.err"; }
 exit $status

@@ -69,13 +69,27 @@ run_without_display after_double_dash -- --help
 check "after --, --help: status 255 (was $status)" [ "$status" -eq 255 ]
 check "after --, --help: refused as an argument ($err)" grep -q "Unexpected parameter '--help'" <<<"$err"
 
+# A display named but not there: the first number from 77 on that no X server
+# holds, neither by its socket or lock file in /tmp nor by an abstract socket
+# in this namespace.
+absent_display() {
+    local number listening
+    listening=$(ss -xlnH 2>/dev/null | awk '{print $5}')
+    for number in $(seq 77 999); do
+        [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] ||
+            grep -qxF "@/tmp/.X11-unix/X$number" <<<"$listening" || { echo ":$number"; return 0; }
+    done
+    return 1
+}
+bogus_display=$(absent_display) || { echo "no free display number" >&2; exit 1; }
+
 # Without a display.
 for case in "plain:" "bogus_display:"; do
     name=${case%%:*}
     read -r -a arguments <<<"${case#*:}"
     if [ "$name" = bogus_display ]; then
         # A display named but not there is no graphical session either.
-        timeout 20 env -u WAYLAND_DISPLAY DISPLAY=:77 XDG_CONFIG_HOME="$work/$name-config" \
+        timeout 20 env -u WAYLAND_DISPLAY DISPLAY="$bogus_display" XDG_CONFIG_HOME="$work/$name-config" \
             "$program" >"$work/$name.out" 2>"$work/$name.err"
         status=$?
         err=$(cat "$work/$name.err")

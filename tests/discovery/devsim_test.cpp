@@ -14,7 +14,7 @@
 #include "discovery/discovery_thread.h"
 #include "discovery/transport.h"
 #include "tests/discovery/lab_helpers.h"
-#include "tests/support/lab_guard.h"
+#include "tools/common/lab_guard.h"
 
 namespace plim::test {
 namespace {
@@ -221,7 +221,7 @@ TEST_F(DevsimLab, RejectsABadDeviceFileAndUnboundedRuns) {
 }  // namespace plim::test
 
 int main(int argc, char** argv) {
-    plim::test::RequireLab();
+    plim::tools::RequireLab();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "discovery/unique_fd.h"
-#include "tests/support/lab_guard.h"
+#include "tools/common/lab_guard.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ bool FromHex(const std::string& text, std::vector<unsigned char>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    plim::test::RequireLab();
+    plim::tools::RequireLab();
     int arg = 1;
     long from_port = 0;
     if (arg + 1 < argc && std::strcmp(argv[arg], "--from-port") == 0) {

@@ -23,7 +23,7 @@
 #include "discovery/transport.h"
 #include "discovery/unique_fd.h"
 #include "tests/discovery/lab_helpers.h"
-#include "tests/support/lab_guard.h"
+#include "tools/common/lab_guard.h"
 
 namespace plim::test {
 namespace {
@@ -488,7 +488,7 @@ TEST(ReceiverLab, StopIsHarmlessAfterTheThreadEndedAndWhenRepeated) {
 }  // namespace plim::test
 
 int main(int argc, char** argv) {
-    plim::test::RequireLab();
+    plim::tools::RequireLab();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -14,7 +14,7 @@
 #include <wx/uiaction.h>
 #include <wx/window.h>
 
-#include "tests/support/lab_guard.h"
+#include "tools/common/lab_guard.h"
 #include "ui/settings.h"
 
 namespace plim::test {
@@ -148,7 +148,7 @@ void ResetSettings() {
 wxIMPLEMENT_APP_NO_MAIN(plim::test::GuiTestApp);
 
 int main(int argc, char** argv) {
-    plim::test::RequireLab();
+    plim::tools::RequireLab();
     testing::InitGoogleTest(&argc, argv);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "gui test: cannot start wxWidgets (is DISPLAY set?)\n");

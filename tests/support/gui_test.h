@@ -4,7 +4,7 @@
 // way a person would.
 //
 // Link a test program with plim_gui_test (it provides main(), which calls
-// plim::test::RequireLab() first) and register it with plim_lab_test(...
+// plim::tools::RequireLab() first) and register it with plim_lab_test(...
 // DISPLAY) or (... WM) when it needs a window manager (closing, focus).
 #pragma once
 

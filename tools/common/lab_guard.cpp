@@ -1,4 +1,4 @@
-#include "tests/support/lab_guard.h"
+#include "tools/common/lab_guard.h"
 
 #include <sys/stat.h>
 
@@ -7,12 +7,12 @@
 
 #include "tools/common/lab_network.h"
 
-namespace plim::test {
+namespace plim::tools {
 
 bool InsideLab(std::string* why) {
     const char* lab = std::getenv("PLIM_LAB");
     if (lab == nullptr || *lab == '\0') {
-        *why = "PLIM_LAB is not set: run this test through scripts/lab";
+        *why = "PLIM_LAB is not set: run it through scripts/lab";
         return false;
     }
     struct stat own {};
@@ -25,7 +25,7 @@ bool InsideLab(std::string* why) {
         *why = "still in the network namespace that the lab was started from";
         return false;
     }
-    if (const auto foreign = tools::ForeignInterface()) {
+    if (const auto foreign = ForeignInterface()) {
         *why = "interface " + *foreign + " has an address outside 198.18.0.0/15";
         return false;
     }
@@ -40,4 +40,4 @@ void RequireLab() {
     }
 }
 
-}  // namespace plim::test
+}  // namespace plim::tools

@@ -1,9 +1,10 @@
-// Refuses to let a test send datagrams outside the project's network lab.
+// Refuses to let a test or a benchmark send datagrams outside the project's
+// network lab.
 #pragma once
 
 #include <string>
 
-namespace plim::test {
+namespace plim::tools {
 
 // True when this process runs in a lab namespace: PLIM_LAB is set, the
 // network namespace is not the one the lab was started from, and every IPv4
@@ -11,7 +12,7 @@ namespace plim::test {
 // reason in `why`.
 bool InsideLab(std::string* why);
 
-// Aborts the whole test program with a message unless InsideLab().
+// Ends the whole program with a message (status 3) unless InsideLab().
 void RequireLab();
 
-}  // namespace plim::test
+}  // namespace plim::tools
