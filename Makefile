@@ -2,11 +2,12 @@
 #   make run    install what is missing, build, start the program (as you, also under sudo)
 #   make test   install what is missing, build, run every test in the lab
 #   make package  the Debian package;  make demo  the program with simulated devices
+#   make windows  the Windows programs: a portable zip and an installer in dist/
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench fuzz soak package demo translations clean
+.PHONY: all deps build run test bench fuzz soak package demo windows translations clean
 
 all: build
 
@@ -21,7 +22,7 @@ run:
 	@CMAKE_FLAGS="$(CMAKE_FLAGS)" scripts/run --build-dir $(BUILD) --jobs $(JOBS)
 
 test:
-	@scripts/install-deps test
+	@scripts/install-deps test windows
 	scripts/run-tests
 
 fuzz:
@@ -64,12 +65,22 @@ demo:
 	$(MAKE) build
 	scripts/demo --build-dir $(BUILD) $(DEMO_OPTIONS)
 
+# make windows: cross-built with Debian's MinGW-w64 in $(WINDOWS_BUILD)
+# against wxWidgets for Windows, which is built once per machine from
+# Debian's source package into ~/.cache/plim-discoverer; the zip and the
+# installer go into dist/.
+WINDOWS_BUILD ?= build-windows
+windows:
+	@scripts/install-deps windows
+	scripts/build-windows --build-dir $(WINDOWS_BUILD) --jobs $(JOBS) --dist dist
+
 # make translations: the message template from the sources (po/POTFILES),
 # merged into each language's po/LANG.po; then translate what is new.
 translations: build
 	cmake --build $(BUILD) --target plim_translations
 
 # make clean: every build folder that make and the scripts make (make test's
-# three and the fuzz build, the bench's, and BUILD or BENCH_BUILD if moved).
+# three, the fuzz build, the bench's, the Windows build and dist/, and BUILD,
+# BENCH_BUILD or WINDOWS_BUILD if moved).
 clean:
-	rm -rf $(sort build build-asan build-tsan build-fuzz build-bench $(BUILD) $(BENCH_BUILD))
+	rm -rf $(sort build build-asan build-tsan build-fuzz build-bench build-windows dist $(BUILD) $(BENCH_BUILD) $(WINDOWS_BUILD))

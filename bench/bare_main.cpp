@@ -1,8 +1,8 @@
-// plim-bench-bare: the least a receiver can do. Opens its socket with the
-// program's own helper (same port, same buffer request unless told another),
-// sends a query and only counts the replies that come back (once or several
-// times, one line each): the limit of this machine's network stack against
-// which the program is measured.
+// plim-bench-bare: the least a receiver can do. Opens its socket and reads
+// with the program's own helpers (same port, same buffer request unless told
+// another, the same recvmmsg batches), sends a query and only counts the
+// replies that come back (once or several times, one line each): the limit
+// of this machine's network stack against which the program is measured.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,36 +17,16 @@
 
 #include "bench/measure.h"
 #include "discovery/discovery_thread.h"
+#include "discovery/platform_linux.h"
 #include "discovery/transport.h"
-#include "discovery/unique_fd.h"
 #include "tools/common/lab_guard.h"
 
 namespace {
 
-constexpr unsigned kReceiveBatch = 64;
-
-// Room for what the program's socket set-up may attach to a datagram: its
-// arrival interface and the socket's drop counter.
-struct Control {
-    alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo)) + CMSG_SPACE(sizeof(std::uint32_t))];
-};
-
-// The socket's cumulative drop counter (SO_RXQ_OVFL) if the message carries it.
-bool DropCounter(msghdr& message, std::uint32_t* counter) {
-    for (cmsghdr* header = CMSG_FIRSTHDR(&message); header != nullptr; header = CMSG_NXTHDR(&message, header)) {
-        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SO_RXQ_OVFL) {
-            std::memcpy(counter, CMSG_DATA(header), sizeof *counter);
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether the socket reports its drops: the program's set-up may ask for it.
-bool ReportsDrops(int fd) {
-    int on = 0;
-    socklen_t length = sizeof on;
-    return getsockopt(fd, SOL_SOCKET, SO_RXQ_OVFL, &on, &length) == 0 && on != 0;
+// The socket's cumulative drop counter; -1 when the system does not say.
+std::int64_t SocketDrops(int fd) {
+    const auto counter = plim::SocketDropCounter(fd);
+    return counter ? std::int64_t{*counter} : -1;
 }
 
 struct Options {
@@ -60,7 +40,7 @@ struct Options {
 // The program's receiver socket itself, so both get the same buffer; the
 // size granted is reported beside the figures.
 plim::UniqueFd OpenSocket(int request, int* granted) {
-    plim::UniqueFd fd = plim::OpenReceiveSocket(plim::DISCOVERY_PORT, request);
+    plim::UniqueFd fd = plim::OpenReceiveSocket(plim::DISCOVERY_PORT, request).fd;
     socklen_t length = sizeof *granted;
     if (fd.Valid()) getsockopt(fd.Get(), SOL_SOCKET, SO_RCVBUF, granted, &length);
     return fd;
@@ -76,7 +56,7 @@ struct Collected {
 
 class Receiver {
 public:
-    explicit Receiver(int fd) : m_fd(fd), m_buffers(std::make_unique<Buffer[]>(kReceiveBatch)) {}
+    explicit Receiver(int fd) : m_fd(fd), m_reader(std::make_unique<plim::BatchReader>()) {}
 
     // Sends one query and counts its replies until all came or none came for
     // a while.
@@ -86,7 +66,7 @@ public:
         const std::int64_t query_ns = plim::bench::MonotonicNs();
         result.query_ns = query_ns;
         const std::int64_t cpu_before_ns = plim::bench::ProcessCpuNs();
-        plim::SendTelegram(nullptr);
+        plim::SendQuery();
         const std::int64_t deadline = query_ns + static_cast<std::int64_t>(options.seconds) * plim::bench::NS_PER_S;
         while (result.received < options.count) {
             const std::int64_t now = plim::bench::MonotonicNs();
@@ -98,13 +78,11 @@ public:
             if (wait_ns <= 0) break;
             pollfd watched{m_fd, POLLIN, 0};
             if (poll(&watched, 1, static_cast<int>(wait_ns / plim::bench::NS_PER_MS) + 1) <= 0) continue;
-            Prepare();
-            const int count = recvmmsg(m_fd, m_messages, kReceiveBatch, MSG_DONTWAIT, nullptr);
-            if (count <= 0) continue;
+            const auto batch = m_reader->Read(m_fd);
+            if (batch.datagrams.empty()) continue;
             const std::int64_t at = plim::bench::MonotonicNs();
-            for (int i = 0; i < count; ++i) {
-                DropCounter(m_messages[i].msg_hdr, &m_socket_drops);
-                if (m_messages[i].msg_len < plim::TELEGRAM_SIZE || m_buffers[i][0] != plim::TELE_REPLY) continue;
+            for (const plim::Datagram& datagram : batch.datagrams) {
+                if (datagram.bytes.size() < plim::TELEGRAM_SIZE || datagram.bytes[0] != plim::TELE_REPLY) continue;
                 if (result.received == 0) result.first_ns = at;
                 ++result.received;
                 result.last_ns = at;
@@ -115,29 +93,9 @@ public:
         return result;
     }
 
-    // The socket's drop counter as last seen with a datagram (from 0 for a fresh socket).
-    std::uint32_t SocketDrops() const { return m_socket_drops; }
-
 private:
-    using Buffer = std::array<std::uint8_t, plim::RECV_BUFFER_SIZE>;
-
-    void Prepare() {
-        for (unsigned i = 0; i < kReceiveBatch; ++i) {
-            m_vectors[i] = {m_buffers[i].data(), m_buffers[i].size()};
-            m_messages[i] = {};
-            m_messages[i].msg_hdr.msg_iov = &m_vectors[i];
-            m_messages[i].msg_hdr.msg_iovlen = 1;
-            m_messages[i].msg_hdr.msg_control = m_controls[i].bytes;
-            m_messages[i].msg_hdr.msg_controllen = sizeof m_controls[i].bytes;
-        }
-    }
-
     int m_fd;
-    std::unique_ptr<Buffer[]> m_buffers;
-    iovec m_vectors[kReceiveBatch]{};
-    mmsghdr m_messages[kReceiveBatch]{};
-    Control m_controls[kReceiveBatch]{};
-    std::uint32_t m_socket_drops = 0;
+    std::unique_ptr<plim::BatchReader> m_reader;
 };
 
 }  // namespace
@@ -174,7 +132,7 @@ int main(int argc, char** argv) {
     }
 
     Receiver receiver(fd.Get());
-    std::uint32_t socket_drops_before = 0;
+    std::int64_t socket_drops_before = 0;
     for (int query = 1; query <= options.queries; ++query) {
         const Collected collected = receiver.Collect(options);
         plim::bench::Report()
@@ -183,10 +141,8 @@ int main(int argc, char** argv) {
             .Add("received", static_cast<std::int64_t>(collected.received))
             .Add("lost", static_cast<std::int64_t>(options.count - collected.received))
             .Add("rcvbuf_drops", collected.kernel_drops)
-            // As the socket itself counted them; -1 when its set-up does not ask.
-            .Add("socket_drops", ReportsDrops(fd.Get())
-                                     ? std::int64_t{receiver.SocketDrops() - socket_drops_before}
-                                     : std::int64_t{-1})
+            // As the socket itself counted them; -1 when the system does not say.
+            .Add("socket_drops", SocketDrops(fd.Get()) < 0 ? -1 : SocketDrops(fd.Get()) - socket_drops_before)
             .Add("rcvbuf_request", static_cast<std::int64_t>(options.receive_buffer))
             .Add("rcvbuf", static_cast<std::int64_t>(granted))
             .Add("uid", static_cast<std::int64_t>(getuid()))
@@ -199,7 +155,7 @@ int main(int argc, char** argv) {
             .Add("query_to_last_ms",
                  plim::bench::Milliseconds(collected.received > 0 ? collected.last_ns - collected.query_ns : 0))
             .Print();
-        socket_drops_before = receiver.SocketDrops();
+        socket_drops_before = SocketDrops(fd.Get());
     }
     return 0;
 }

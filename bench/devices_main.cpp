@@ -20,8 +20,8 @@
 
 #include "bench/fleet.h"
 #include "bench/measure.h"
+#include "discovery/platform_linux.h"
 #include "discovery/transport.h"
-#include "discovery/unique_fd.h"
 #include "tools/common/lab_guard.h"
 
 namespace {
@@ -74,7 +74,7 @@ bool Parse(int argc, char** argv, Options& options) {
 // query, so a socket filter lets only queries in (the filter sees the UDP
 // header, 8 bytes, before the telegram).
 plim::UniqueFd OpenQuerySocket() {
-    plim::UniqueFd fd = plim::BindUdpPort(plim::DISCOVERY_PORT);
+    plim::UniqueFd fd = plim::BindUdpPort(plim::DISCOVERY_PORT).fd;
     if (!fd.Valid()) return fd;
     constexpr std::uint32_t kTypeAt = 8 + plim::TYPE_OFFSET;
     sock_filter code[] = {

@@ -449,13 +449,7 @@ void BenchApp::Measure() {
     const Moment built_from = Moment::Now();
     plim::DiscoveryThread::Options receiver;
     receiver.receive_buffer_bytes = m_options.receive_buffer;
-    auto* frame = new plim::MainFrame(
-        "Plim/OS Discoverer",
-        [](const plim::TelegramBytes* telegram, unsigned interface_index) {
-            return telegram == nullptr ? plim::SendTelegram(nullptr)
-                                       : plim::SendTelegramThrough(*telegram, interface_index);
-        },
-        receiver);
+    auto* frame = new plim::MainFrame("Plim/OS Discoverer", plim::NetworkSender(), receiver);
     Losses lost{kernel_drops_before, {}};  // a new receiver counts from zero
     frame->Show();
     const Moment built = Moment::Now();
@@ -496,7 +490,7 @@ void BenchApp::Measure() {
     for (const ExpectedTable* expected : {&second, &third}) {
         ++wave_number;
         start = Moment::Now();
-        plim::SendTelegram(nullptr);
+        plim::SendQuery();
         result = WaitForTable(list, *expected, start.at_ns);
         lost_now = Losses::Now(*frame);
         analysis = Analyse(list, expected->wave, reference, analysis_scratch);

@@ -1,8 +1,10 @@
-// plim-bench-rows: what a reply costs the sorted and filtered rows without a
-// window. For each order (and one filter) it applies a first wave of new
-// devices, then a second wave in which every device answers again (each
-// reply moving its row), and reads the rows a window shows, measuring the
-// time per reply and per visible screen. No network, no display.
+// plim-bench-rows: what a reply costs the node list (its sorted and filtered
+// rows and the count of their column widths) without a window. For each order
+// (and one filter) it applies a first wave of new devices, then a second wave
+// in which every device answers again (each reply moving its row), and reads
+// the rows a window shows, measuring the time per reply and per visible
+// screen. No network, no display; texts are measured in idle time, so the
+// replies measure none.
 //
 //   plim-bench-rows [--count N]   (default 50000)
 #include <cstdio>
@@ -14,14 +16,16 @@
 
 #include "bench/measure.h"
 #include "discovery/telegram.h"
-#include "model/row_view.h"
+#include "model/node_list.h"
 
 namespace {
 
 using plim::NodeRecord;
 using plim::RowOrder;
-using plim::RowView;
+using plim::NodeList;
 using plim::TelegramBytes;
+
+int MeasureNothing(const std::string&) { return 0; }
 
 // Device `i`'s reply; the second wave changes its IP and host name.
 NodeRecord Reply(std::size_t i, bool second) {
@@ -56,7 +60,7 @@ struct Figures {
 Figures Measure(std::size_t count, RowOrder order, const std::string& filter,
                 const std::vector<NodeRecord>& first, const std::vector<NodeRecord>& second) {
     Figures figures{};
-    RowView view;
+    NodeList view(MeasureNothing);
     view.SetOrder(order);
     view.SetFilter(filter);
     std::int64_t start = plim::bench::MonotonicNs();
@@ -79,7 +83,7 @@ Figures Measure(std::size_t count, RowOrder order, const std::string& filter,
     figures.rows = view.RowCount();
     if (bytes == 0 && view.RowCount() > 0) std::fprintf(stderr, "no text read\n");
 
-    RowView resorted;
+    NodeList resorted(MeasureNothing);
     for (const NodeRecord& record : first) resorted.Apply(record);
     start = plim::bench::MonotonicNs();
     resorted.SetOrder(order);

@@ -36,7 +36,7 @@ constexpr int kSettleBoundMs = 60000;
 // Runs the event loop until `list` has measured every queued text, or the
 // bound passes. True when settled.
 bool RunUntilSettled(plim::NodeListCtrl* list) {
-    if (list->Nodes().WidthsSettled()) return true;
+    if (list->Nodes().Widths().Settled()) return true;
     wxGUIEventLoop loop;
     wxTimer bound;
     bound.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
@@ -45,11 +45,11 @@ bool RunUntilSettled(plim::NodeListCtrl* list) {
     // after the main one comes after it.
     auto* lookout = new wxFrame(nullptr, wxID_ANY, "look-out");
     lookout->Bind(wxEVT_IDLE, [&](wxIdleEvent&) {
-        if (list->Nodes().WidthsSettled() && loop.IsRunning()) loop.Exit();
+        if (list->Nodes().Widths().Settled() && loop.IsRunning()) loop.Exit();
     });
     loop.Run();
     lookout->Destroy();
-    return list->Nodes().WidthsSettled();
+    return list->Nodes().Widths().Settled();
 }
 
 void Pause(int ms) {
@@ -98,7 +98,9 @@ private:
     void MeasureCount(std::size_t n) {
         plim::DiscoveryThread::Options quiet;
         quiet.send_startup_query = false;
-        auto* frame = new plim::MainFrame("Plim/OS Discoverer", [](const plim::TelegramBytes*, unsigned) { return true; }, quiet);
+        const plim::DeviceSender silent{[] { return plim::SendResult{}; },
+                                        [](const plim::TelegramBytes&, unsigned) { return plim::SendResult{}; }};
+        auto* frame = new plim::MainFrame("Plim/OS Discoverer", silent, quiet);
         frame->Show();
         Pause(300);
         auto* list = dynamic_cast<plim::NodeListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));

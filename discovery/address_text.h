@@ -18,20 +18,8 @@ std::string FormatMac(std::span<const std::uint8_t, MAC_SIZE> mac);
 // "%u.%u.%u.%u", first byte on the wire first, whatever the host's byte order.
 std::string FormatIp(WireIp address);
 
-// Reads six ':'-separated hexadecimal parts into mac[0..5]. Each part is
-// stored as soon as it is read, so on failure (false) the bytes before the
-// failing part hold their new values and the rest are left as they were.
-// Text after the sixth part is ignored.
-bool ParseMac(std::string text, std::uint8_t* mac);
-
-// Reads four '.'-separated decimal parts; 0 (0.0.0.0) when the text does not
-// parse. Text after the fourth part is ignored.
-WireIp ParseIp(std::string text);
-
-// The strict forms that a person types and the tools read: what ParseMac and
-// ParseIp would read leniently (signs, blanks, "0x", values above 255, missing
-// or extra parts) is refused here, so that nothing goes out that the user
-// did not mean.
+// The forms that a person types and the tools read, refused unless exact:
+// nothing goes out that the user did not mean.
 using MacBytes = std::array<std::uint8_t, MAC_SIZE>;
 // Exactly six pairs of hexadecimal digits (either case) joined by ':'.
 std::optional<MacBytes> ReadStrictMac(std::string_view text);

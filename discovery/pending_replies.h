@@ -1,17 +1,23 @@
-// The replies the receiver thread has read and the window has not taken yet,
-// and what was lost on the way since the last query.
+// What the receiver thread has to tell its consumer and the consumer has not
+// taken yet: the replies read, how the receiver started, and what was lost
+// on the way since the last query.
 //
-// Threads: the receiver thread calls Add and Noticed; any thread may call
-// Take, Drops and MarkQuery. Every call locks one mutex for a short copy.
+// Threads: the receiver thread calls Add, SystemDropCounter and Started;
+// any thread may call Take, Drops and MarkQuery. Every call locks one mutex
+// for a short copy.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <system_error>
 #include <vector>
 
+#include "discovery/platform.h"
 #include "discovery/telegram.h"
+#include "discovery/transport.h"
 
 namespace plim {
 
@@ -34,6 +40,27 @@ struct DropCounts {
     bool operator==(const DropCounts&) const = default;
 };
 
+// How the receiver started.
+struct ReceiverStart {
+    // Why it does not listen (the socket's or the bind's error); empty once
+    // the port is bound.
+    std::error_code listen_error;
+    // With a port in use: who holds it.
+    PortOwner owner;
+    // The start-up query; none when the receiver doesn't listen or was told
+    // to send none.
+    std::optional<SendResult> query;
+
+    bool Listening() const { return !listen_error; }
+};
+
+// What a consumer takes at a notice.
+struct ReceiverNews {
+    std::vector<ReceivedReply> replies;  // oldest first
+    std::optional<ReceiverStart> start;  // with the first notice after the start only
+    DropCounts drops;                    // since the last query
+};
+
 class PendingReplies {
 public:
     // Holds 131,072 replies (about 6 MiB) at most: both answers of 50,000
@@ -42,21 +69,22 @@ public:
 
     explicit PendingReplies(std::size_t limit = kDefaultLimit) : m_limit(limit) {}
 
+    // Each of these returns true when the consumer has to be told: there is
+    // news (replies pending, the start report, a drop count that changed) and
+    // no notice is out since its last Take.
+
     // Appends `replies` in order, counting those beyond the limit as refused.
-    // True when the consumer has to be told: something is pending and no
-    // notice is out since its last Take.
     bool Add(std::span<const ReceivedReply> replies);
+    // The socket's own cumulative drop counter as read (it wraps at 2^32).
+    bool SystemDropCounter(std::uint32_t counter);
+    // How the receiver started; made once.
+    bool Started(const ReceiverStart& start);
 
-    // The socket's own cumulative drop counter as read (it wraps at 2^32); an
-    // older value, read out of order, changes nothing.
-    void SystemDropCounter(std::uint32_t counter);
-
-    // Everything pending, oldest first; the store is empty afterwards and the
-    // next Add that brings something notifies again. `spare` (emptied) takes
-    // the place of what is taken: a consumer that hands back its previous
+    // The news, and the next news notifies again. `spare` (emptied) takes
+    // the place of the replies taken: a consumer that hands back its previous
     // batch keeps the store from allocating, and so from touching fresh
     // memory while a burst comes in.
-    std::vector<ReceivedReply> Take(std::vector<ReceivedReply> spare = {});
+    ReceiverNews Take(std::vector<ReceivedReply> spare = {});
 
     DropCounts Drops() const;
 
@@ -64,12 +92,15 @@ public:
     void MarkQuery();
 
 private:
+    bool NoticeDue();
+    DropCounts DropsLocked() const;
+
     mutable std::mutex m_mutex;
     const std::size_t m_limit;
     std::vector<ReceivedReply> m_pending;
+    std::optional<ReceiverStart> m_start;
     bool m_notice_out = false;
     std::uint64_t m_refused = 0;
-    bool m_counter_known = false;
     std::uint32_t m_counter = 0;  // newest value of the socket's drop counter
     std::uint32_t m_counter_at_query = 0;
 };

@@ -1,21 +1,19 @@
-// Broadcasting telegrams on the discovery port.
+// Broadcasting telegrams on the discovery port, and the network interfaces
+// they go out through.
 #pragma once
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "discovery/platform.h"
 #include "discovery/telegram.h"
-#include "discovery/unique_fd.h"
 
 namespace plim {
 
 inline constexpr std::uint16_t DISCOVERY_PORT = 10999;
-inline constexpr std::size_t RECV_BUFFER_SIZE = 1500;
 
 // An IPv4 interface that is up, broadcast-capable and not loopback.
 struct BroadcastInterface {
@@ -23,49 +21,60 @@ struct BroadcastInterface {
     unsigned index = 0;
 };
 
+// Those of `addresses`, each interface once, in the order listed.
+std::vector<BroadcastInterface> BroadcastInterfaces(const std::vector<InterfaceAddress>& addresses);
 std::vector<BroadcastInterface> ListBroadcastInterfaces();
 
-// Broadcasts `telegram` (a query, 43 zero bytes, when null) to
-// 255.255.255.255:10999 from a fresh unbound socket (ephemeral source port).
-// Linux sends a limited broadcast only through the default route's interface,
-// so the datagram goes out once through every broadcast interface; when none
-// can be listed it falls back to a plain send. True when at least one send
-// went out. Keeps no state; callable from any thread.
-bool SendTelegram(const TelegramBytes* telegram = nullptr);
-
-// The same to another port, for tools and tests.
-bool SendTelegramToPort(const TelegramBytes* telegram, std::uint16_t port);
-
-// Broadcasts `telegram` as SendTelegram does, but only through the interface
-// with index `interface_index` (the one a device's reply arrived on), so that
-// a set telegram stays on its device's segment. When that interface is no
-// longer a broadcast interface (unplugged, renamed, gone) or the index is 0,
-// it goes out through every one instead.
-bool SendTelegramThrough(const TelegramBytes& telegram, unsigned interface_index,
-                         std::uint16_t port = DISCOVERY_PORT);
-
-// The interface's name ("eth0"), or an empty text when no interface has
-// that index (any more).
-std::string InterfaceName(unsigned interface_index);
-
-// Room for the control message that sends a datagram through one interface.
-struct InterfaceControl {
-    alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(in_pktinfo))];
+// An IPv4 subnet of one of this computer's interfaces, in wire order.
+struct Subnet {
+    WireIp address = 0;
+    WireIp mask = 0;
 };
 
-// Makes `message` leave through the interface `interface_index` (an
-// IP_PKTINFO control message written into `control`), whatever the routes
-// say; no privilege is needed. Used for every per-interface send.
-void SendThroughInterface(msghdr& message, InterfaceControl& control, unsigned interface_index);
+// The subnets of the addresses of interfaces that are up, loopback and
+// addresses without a mask left out.
+std::vector<Subnet> LocalSubnets(const std::vector<InterfaceAddress>& addresses);
+std::vector<Subnet> LocalSubnets();
 
-// A UDP socket bound to 0.0.0.0:`port`; invalid when the socket or the bind
-// fails, with errno telling why.
-UniqueFd BindUdpPort(std::uint16_t port);
+// How a broadcast went.
+struct SendResult {
+    enum class Outcome {
+        SENT,     // it went out at least once
+        NO_CARD,  // no broadcast interface is up, and no route took it either
+        FAILED,   // every send failed
+    };
+    Outcome outcome = Outcome::SENT;
+    std::error_code error;  // unless SENT: why the last send failed
 
-// The receiver's socket: broadcasts allowed, a receive buffer of
-// `buffer_bytes` asked for, each datagram's arrival interface (IP_PKTINFO)
-// and the socket's drop counter (SO_RXQ_OVFL) reported with it, bound to
-// 0.0.0.0:`port`; invalid when the socket or the bind fails.
-UniqueFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes);
+    bool Sent() const { return outcome == Outcome::SENT; }
+};
+
+// Broadcasts `telegram` to 255.255.255.255:`port` from a fresh unbound
+// socket (ephemeral source port). Linux sends a limited broadcast only
+// through the default route's interface, so the datagram goes out once
+// through every broadcast interface; when none is up, once by the routes.
+// Keeps no state; callable from any thread.
+SendResult BroadcastTelegram(const TelegramBytes& telegram, std::uint16_t port = DISCOVERY_PORT);
+
+// A query (43 zero bytes), broadcast as above.
+SendResult SendQuery(std::uint16_t port = DISCOVERY_PORT);
+
+// Broadcasts `telegram` as BroadcastTelegram does, but only through the
+// interface with index `interface_index` (the one a device's reply arrived
+// on), so that a set telegram stays on its device's segment. When that
+// interface is no longer a broadcast interface (unplugged, renamed, gone) or
+// the index is 0, it goes out through every one instead.
+SendResult SendTelegramThrough(const TelegramBytes& telegram, unsigned interface_index,
+                               std::uint16_t port = DISCOVERY_PORT);
+
+// How the windows reach the devices: a query through every interface, a
+// set telegram through the interface its device answered on (0: every one).
+struct DeviceSender {
+    std::function<SendResult()> query;
+    std::function<SendResult(const TelegramBytes& set_telegram, unsigned interface_index)> set;
+};
+
+// SendQuery and SendTelegramThrough on the discovery port.
+DeviceSender NetworkSender();
 
 }  // namespace plim

@@ -48,7 +48,7 @@ bool HasDottedShape(const std::string& text) {
 
 void CheckAddress(const std::string& text, plim::WireIp value) {
     FUZZ_CHECK(HasDottedShape(text));
-    FUZZ_CHECK(plim::ParseIp(text) == value);
+    FUZZ_CHECK(plim::ReadStrictIp(text) == value);
 }
 
 }  // namespace
@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(node.telegram == *reply);
 
     FUZZ_CHECK(HasMacShape(node.mac));
-    std::uint8_t mac[plim::MAC_SIZE] = {};
-    FUZZ_CHECK(plim::ParseMac(node.mac, mac));
-    FUZZ_CHECK(std::equal(mac, mac + plim::MAC_SIZE, data + plim::MAC_OFFSET));
+    const auto mac = plim::ReadStrictMac(node.mac);
+    FUZZ_CHECK(mac.has_value());
+    FUZZ_CHECK(std::equal(mac->begin(), mac->end(), data + plim::MAC_OFFSET));
 
     const plim::DiscoveryTelegram telegram(*reply);
     CheckAddress(node.ip, telegram.Ip());

@@ -83,7 +83,7 @@ void CheckLine(plim::SetupLine line, const std::string& text, const plim::Telegr
                 FUZZ_CHECK(value == 0);
             } else {
                 FUZZ_CHECK(plim::FormatIp(value) == text);
-                FUZZ_CHECK(plim::ParseIp(text) == value);
+                FUZZ_CHECK(plim::ReadStrictIp(text) == value);
                 if (line == plim::SetupLine::MASK) FUZZ_CHECK(plim::IsContiguousMask(value));
             }
             break;

@@ -1,11 +1,6 @@
 #include "model/device_flags.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "discovery/address_text.h"
 #include "model/translatable.h"
@@ -20,26 +15,6 @@ std::uint64_t MacKey(const DiscoveryTelegram& telegram) {
 }
 
 }  // namespace
-
-std::vector<Subnet> LocalSubnets() {
-    std::vector<Subnet> subnets;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return subnets;
-    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_netmask == nullptr || entry->ifa_addr->sa_family != AF_INET) {
-            continue;
-        }
-        if (!(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK)) continue;
-        sockaddr_in address{};
-        sockaddr_in mask{};
-        std::memcpy(&address, entry->ifa_addr, sizeof address);
-        std::memcpy(&mask, entry->ifa_netmask, sizeof mask);
-        // s_addr holds the bytes as they lie on the wire, as WireIp does.
-        subnets.push_back({address.sin_addr.s_addr, mask.sin_addr.s_addr});
-    }
-    freeifaddrs(list);
-    return subnets;
-}
 
 void DeviceFlags::Apply(const TelegramBytes& reply) {
     const DiscoveryTelegram telegram(reply);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "discovery/telegram.h"
+#include "discovery/transport.h"
 
 namespace plim {
 
@@ -23,21 +24,13 @@ enum DeviceFlag : unsigned {
     FLAG_CONFIG_IP_DIFFERS = 1u << 2,  // configured IP is not the IP in use
 };
 
-// An IPv4 subnet of one of this computer's network cards, in wire order.
-struct Subnet {
-    WireIp address = 0;
-    WireIp mask = 0;
-};
-
-// The subnets of the cards that are up, loopback left out.
-std::vector<Subnet> LocalSubnets();
-
 class DeviceFlags {
 public:
     // One reply, in arrival order: the device (by MAC) now uses its IP, and
     // no longer the one of its earlier reply.
     void Apply(const TelegramBytes& reply);
 
+    // The subnets of this computer's cards (LocalSubnets()).
     void SetSubnets(std::vector<Subnet> subnets) { m_subnets = std::move(subnets); }
 
     // The flags of a device's latest reply (combined DeviceFlag bits).

@@ -1,7 +1,6 @@
 #include "model/node_info.h"
 
 #include "discovery/address_text.h"
-#include "discovery/transport.h"
 
 namespace plim {
 namespace {
@@ -17,8 +16,5 @@ NodeInfo::NodeInfo(const TelegramBytes& reply, unsigned arrival_interface)
       mask(FormatIp(View(reply).Mask())),
       gate(FormatIp(View(reply).Gate())),
       config_ip(FormatIp(View(reply).ConfigIp())) {}
-
-// Looked up when asked, not per reply: the name may change and few are shown.
-std::string NodeInfo::InterfaceName() const { return plim::InterfaceName(interface_index); }
 
 }  // namespace plim

@@ -11,10 +11,6 @@ namespace plim {
 struct NodeInfo {
     explicit NodeInfo(const TelegramBytes& reply, unsigned arrival_interface = 0);
 
-    // The name of the network card the reply arrived on ("eth0"); empty when
-    // not known or when that card is gone.
-    std::string InterfaceName() const;
-
     const TelegramBytes telegram;  // the stored reply, all 43 bytes
     // The card the reply arrived on, 0 when not known: a set telegram for
     // the device goes out there.

@@ -19,13 +19,29 @@ std::string LocalTime(std::time_t wall) {
 
 }  // namespace
 
-void SearchStatus::SetReceiver(Receiver state, std::string owner) {
-    m_receiver = state;
-    m_owner = state == Receiver::PORT_TAKEN ? std::move(owner) : std::string();
+void SearchStatus::ReceiverStarting() {
+    m_receiver = Receiver::STARTING;
+    m_receiver_detail.clear();
 }
 
-void SearchStatus::QuerySent(Query result, Clock::time_point at, std::time_t wall) {
-    if (result != Query::SENT) {
+void SearchStatus::ReceiverStarted(const ReceiverStart& start, Clock::time_point at, std::time_t wall) {
+    if (start.Listening()) {
+        m_receiver = Receiver::LISTENING;
+        m_receiver_detail.clear();
+    } else if (IsAddressInUse(start.listen_error)) {
+        m_receiver = Receiver::PORT_TAKEN;
+        m_receiver_detail = start.owner.program.empty() ? std::string()
+                                                        : FilledIn(TranslatedNow("%s (process %s)"),
+                                                                   {start.owner.program, std::to_string(start.owner.pid)});
+    } else {
+        m_receiver = Receiver::CANNOT_LISTEN;
+        m_receiver_detail = start.listen_error.message();
+    }
+    if (start.query) QuerySent(start.query->outcome, at, wall);
+}
+
+void SearchStatus::QuerySent(SendResult::Outcome result, Clock::time_point at, std::time_t wall) {
+    if (result != SendResult::Outcome::SENT) {
         m_query_failure = result;
         return;
     }
@@ -81,23 +97,24 @@ std::vector<std::string> SearchStatus::Messages() const {
     switch (m_receiver) {
         case Receiver::PORT_TAKEN:
             messages.push_back(
-                m_owner.empty()
+                m_receiver_detail.empty()
                     ? TranslatedNow("Not listening: UDP port 10999 is in use by another program "
                                     "(sudo ss -ulpn 'sport = :10999' names it); close it, then press F5")
                     : FilledIn(TranslatedNow("Not listening: UDP port 10999 is in use by another program, %s; "
                                              "close it, then press F5"),
-                               {m_owner}));
+                               {m_receiver_detail}));
             break;
         case Receiver::CANNOT_LISTEN:
-            messages.push_back(TranslatedNow("Not listening: UDP port 10999 cannot be opened; F5 tries again"));
+            messages.push_back(FilledIn(TranslatedNow("Not listening: UDP port 10999 cannot be opened (%s); F5 tries again"),
+                                        {m_receiver_detail}));
             break;
         case Receiver::STARTING:
         case Receiver::LISTENING:
             break;
     }
-    if (m_query_failure == Query::NO_CARD) {
+    if (m_query_failure == SendResult::Outcome::NO_CARD) {
         messages.push_back(TranslatedNow("Query not sent: no network card is up"));
-    } else if (m_query_failure == Query::SEND_FAILED) {
+    } else if (m_query_failure == SendResult::Outcome::FAILED) {
         messages.push_back(TranslatedNow("Query not sent: sending failed on every network card"));
     }
     const std::uint64_t dropped = m_dropped_by_system + m_dropped_by_store;

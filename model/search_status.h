@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "discovery/pending_replies.h"
 #include "discovery/telegram.h"
+#include "discovery/transport.h"
 
 namespace plim {
 
@@ -24,15 +26,14 @@ public:
     // device to show its new values.
     static constexpr std::chrono::seconds ANSWER_WAIT{3};
 
-    enum class Receiver { STARTING, LISTENING, PORT_TAKEN, CANNOT_LISTEN };
-    enum class Query { SENT, NO_CARD, SEND_FAILED };
-
-    // `owner` names the program that holds the port, when known ("name
-    // (process 123)"); only read with PORT_TAKEN.
-    void SetReceiver(Receiver state, std::string owner = {});
+    // A new receiver is starting: what the last one said no longer holds.
+    void ReceiverStarting();
+    // How the receiver started (listening, or why not) and its start-up
+    // query, learnt of at `at` (`wall` as with QuerySent).
+    void ReceiverStarted(const ReceiverStart& start, Clock::time_point at, std::time_t wall);
     // A query went out, or could not: `at` starts its wait (a reply that
     // arrived at `at` or later answers it), `wall` is the time shown.
-    void QuerySent(Query result, Clock::time_point at, std::time_t wall);
+    void QuerySent(SendResult::Outcome result, Clock::time_point at, std::time_t wall);
     // Each reply the window takes, in arrival order.
     void ReplyArrived(const TelegramBytes& reply, Clock::time_point at);
     // Replies lost since the last query, as the receiver counts them: by the
@@ -56,13 +57,16 @@ public:
     std::string Summary(std::size_t shown, std::size_t all) const;
 
 private:
+    enum class Receiver { STARTING, LISTENING, PORT_TAKEN, CANNOT_LISTEN };
     enum class SetReport { NONE, WAITING, CONFIRMED, NOT_CONFIRMED, NOT_SENT };
 
     Receiver m_receiver = Receiver::STARTING;
-    std::string m_owner;
+    // With PORT_TAKEN the program that holds the port ("name (process
+    // 123)"), when known; with CANNOT_LISTEN the system's reason.
+    std::string m_receiver_detail;
 
     std::optional<std::time_t> m_last_query_wall;
-    std::optional<Query> m_query_failure;
+    std::optional<SendResult::Outcome> m_query_failure;
     // The first query since the last reply; none while answers came.
     std::optional<Clock::time_point> m_unanswered_since;
     bool m_no_answer = false;

@@ -1,7 +1,6 @@
 // The set telegram that carries a device's edited settings back to it.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,9 +8,6 @@
 #include "model/setup_values.h"
 
 namespace plim {
-
-// How the setup editor broadcasts: a telegram, or a query when given none.
-using TelegramSender = std::function<bool(const TelegramBytes* telegram)>;
 
 // A copy of the device's stored reply with type TELE_SET and the checked new
 // values written over it. Tag and used IP always stay as the device reported

@@ -9,6 +9,7 @@
 #include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/toplevel.h>
+#include <wx/wupdlock.h>
 
 #include "model/device_flags.h"
 #include "ui/list_scrolling.h"
@@ -72,45 +73,157 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
     Bind(wxEVT_IDLE, &NodeListCtrl::OnIdle, this);
     Bind(wxEVT_KEY_DOWN, &NodeListCtrl::OnKeyDown, this);
     ScrollSideways(*this);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &NodeListCtrl::OnRowSelected, this);
+    Bind(wxEVT_LIST_ITEM_DESELECTED, &NodeListCtrl::OnRowDeselected, this);
+    Bind(wxEVT_LIST_END_LABEL_EDIT, &NodeListCtrl::OnEndLabelEdit, this);
+    Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) {
+        if (event.GetColumn() >= 0) SetOrder(m_nodes.Order().Clicked(event.GetColumn()));
+    });
+}
+
+void NodeListCtrl::ShowReplies(bool rebuilt) {
+    wxWindowUpdateLocker frozen(this);
+    if (rebuilt && m_nodes.IsDefault()) {
+        // Every row was removed and added again: no selection survives.
+        // Sorted or filtered, the device's row only moves.
+        DeleteAllItems();
+        m_selected_mac.clear();
+        m_highlighted_row = -1;
+    }
+    ShowRows();
+    FitColumns();
+}
+
+void NodeListCtrl::SetOrder(RowOrder order) {
+    m_nodes.SetOrder(order);
+    if (m_nodes.Order().IsArrival()) {
+        RemoveSortIndicator();
+    } else {
+        ShowSortIndicator(m_nodes.Order().column, !m_nodes.Order().descending);
+    }
+    ShowRearranged();
+}
+
+void NodeListCtrl::SetFilter(const wxString& text) {
+    // A character no byte stands for can be in no cell.
+    const std::string bytes = TextToBytes(text);
+    if (BytesToText(bytes) == text) {
+        m_nodes.SetFilter(bytes);
+    } else {
+        m_nodes.SetFilterMatchingNothing();
+    }
+    ShowRearranged();
+}
+
+void NodeListCtrl::ShowRearranged() {
+    {
+        wxWindowUpdateLocker frozen(this);
+        ShowRows();
+    }
+    const long row = SelectedRow();
+    if (row >= 0) EnsureVisible(row);
+}
+
+void NodeListCtrl::EmptyRows() {
+    m_nodes.ClearRows();
+    DeleteAllItems();
+    m_selected_mac.clear();
+    m_highlighted_row = -1;
+}
+
+long NodeListCtrl::SelectedRow() const {
+    if (m_selected_mac.empty()) return -1;
+    const auto row = m_nodes.RowOf(m_selected_mac);
+    return row ? static_cast<long>(*row) : -1;
+}
+
+void NodeListCtrl::ShowRows() {
+    // An empty list has no current row; the list does not pick one by itself
+    // when rows come, so arrows, Enter and Space would do nothing.
+    const bool had_rows = GetItemCount() > 0;
+    const std::size_t rows = m_nodes.RowCount();
+    SetItemCount(static_cast<long>(rows));
+    if (!had_rows && rows > 0) SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    SelectDevice();
+    Refresh();
+}
+
+void NodeListCtrl::SelectDevice() {
+    const long row = SelectedRow();
+    if (row < 0) m_selected_mac.clear();
+    // The list keeps its selection by row number, whatever device comes to
+    // stand there; rows beyond its end lose it.
+    if (m_highlighted_row >= GetItemCount()) m_highlighted_row = -1;
+    if (row == m_highlighted_row) return;
+    m_selecting = true;
+    if (m_highlighted_row >= 0) SetItemState(m_highlighted_row, 0, wxLIST_STATE_SELECTED);
+    constexpr long SELECTED = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    if (row >= 0) SetItemState(row, SELECTED, SELECTED);
+    m_highlighted_row = row;
+    m_selecting = false;
+}
+
+void NodeListCtrl::OnRowSelected(wxListEvent& event) {
+    const long row = event.GetIndex();
+    if (m_selecting || row < 0 || static_cast<std::size_t>(row) >= m_nodes.RowCount()) return;
+    m_selected_mac = m_nodes.RowRecord(static_cast<std::size_t>(row))->mac;
+    m_highlighted_row = row;
+    event.Skip();
+}
+
+void NodeListCtrl::OnRowDeselected(wxListEvent& event) {
+    if (m_selecting) return;
+    const long row = event.GetIndex();
+    if (row == m_highlighted_row) m_highlighted_row = -1;
+    if (row >= 0 && static_cast<std::size_t>(row) < m_nodes.RowCount() &&
+        m_nodes.RowRecord(static_cast<std::size_t>(row))->mac == m_selected_mac) {
+        m_selected_mac.clear();
+    }
+    event.Skip();
+}
+
+void NodeListCtrl::OnEndLabelEdit(wxListEvent& event) {
+    // The node list holds the label; the virtual list has nothing to store.
+    event.Veto();
+    const long row = event.GetIndex();
+    if (event.IsEditCancelled() || row < 0 || static_cast<std::size_t>(row) >= m_nodes.RowCount()) return;
+    m_nodes.SetLabel(static_cast<std::size_t>(row), TextToBytes(event.GetLabel()));
+    // Under a filter the row may no longer match: rows after it move up.
+    ShowRows();
 }
 
 void NodeListCtrl::FitColumns() {
     if (MeasuringIsStale()) RemeasureAll();
+    // No row to fit: emptied rows keep their columns, as after activation,
+    // and a list without replies keeps its start widths.
+    if (m_nodes.UnfilteredRowCount() == 0) return;
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         const int gap = column == 0 ? ROW_IMAGE_MARGIN : 0;
-        const int width = std::max(m_nodes.WidestText(column) + gap + AUTOSIZE_MARGIN, AUTOSIZE_MINIMUM);
+        const int width = std::max(m_nodes.Widths().WidestText(column) + gap + AUTOSIZE_MARGIN, AUTOSIZE_MINIMUM);
         if (GetColumnWidth(column) != width) SetColumnWidth(column, width);
     }
 }
 
 bool NodeListCtrl::SetFont(const wxFont& font) {
     const bool changed = wxListCtrl::SetFont(font);
-    if (changed && m_nodes.RowCount() > 0) FitColumns();
+    if (changed) FitColumns();
     return changed;
 }
 
 wxString NodeListCtrl::OnGetItemText(long item, long column) const {
-    if (item < 0 || static_cast<std::size_t>(item) >= m_rows.RowCount() || column < 0 || column >= NODE_COLUMNS) {
+    if (item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount() || column < 0 || column >= NODE_COLUMNS) {
         return wxString();
     }
-    return ShownInCell(BytesToText(m_rows.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
+    return ShownInCell(BytesToText(m_nodes.RowText(static_cast<std::size_t>(item), static_cast<int>(column))));
 }
 
 int NodeListCtrl::OnGetItemImage(long item) const {
-    if (!m_flags_of_row || item < 0 || static_cast<std::size_t>(item) >= m_rows.RowCount()) return IMAGE_NONE;
+    if (!m_flags_of_row || item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount()) return IMAGE_NONE;
     const unsigned flags = m_flags_of_row(static_cast<std::size_t>(item));
     if (flags & FLAG_DUPLICATE_IP) return IMAGE_DUPLICATE_IP;
     if (flags & FLAG_OUTSIDE_SUBNETS) return IMAGE_OUTSIDE_SUBNETS;
     if (flags & FLAG_CONFIG_IP_DIFFERS) return IMAGE_CONFIG_IP_DIFFERS;
     return IMAGE_NONE;
-}
-
-void NodeListCtrl::ShowRowCount(std::size_t rows) {
-    // An empty list has no current row; the list does not pick one by itself
-    // when rows come, so arrows, Enter and Space would do nothing.
-    const bool had_rows = GetItemCount() > 0;
-    SetItemCount(static_cast<long>(rows));
-    if (!had_rows && rows > 0) SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
 }
 
 void NodeListCtrl::OnChar(wxKeyEvent& event) {
@@ -149,10 +262,10 @@ void NodeListCtrl::OnIdle(wxIdleEvent& event) {
     // Also without replies: the window shown for the first time measures
     // otherwise than before.
     if (MeasuringIsStale()) RemeasureAll();
-    if (m_nodes.WidthsSettled()) return;
-    if (!m_nodes.MeasureQueued(NodeTable::Clock::now() + MEASURING_SLICE)) event.RequestMore();
-    // Emptied rows keep their columns, as after activation.
-    if (m_nodes.RowCount() > 0) FitColumns();
+    ColumnWidths& widths = m_nodes.Widths();
+    if (widths.Settled()) return;
+    if (!widths.MeasureQueued(ColumnWidths::Clock::now() + MEASURING_SLICE)) event.RequestMore();
+    FitColumns();
 }
 
 int NodeListCtrl::MeasureText(const std::string& text) {
@@ -184,7 +297,7 @@ bool NodeListCtrl::WindowShown() {
 
 void NodeListCtrl::RemeasureAll() {
     m_measuring.reset();
-    m_nodes.Remeasure();
+    m_nodes.Widths().Remeasure();
 }
 
 void NodeListCtrl::OnKeyDown(wxKeyEvent& event) {

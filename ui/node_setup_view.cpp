@@ -13,6 +13,7 @@
 #include <wx/toplevel.h>
 #include <wx/translation.h>
 
+#include "model/set_telegram.h"
 #include "ui/accessible_name.h"
 #include "ui/list_scrolling.h"
 #include "ui/text_bytes.h"
@@ -21,10 +22,10 @@
 namespace plim {
 namespace {
 
-static_assert(NodeSetupView::PROPERTY_COUNT == SETUP_LINE_COUNT);
-static_assert(static_cast<int>(SetupLine::HOST) == NodeSetupView::PROPERTY_HOST);
+constexpr long LINE_COUNT = static_cast<long>(SETUP_LINE_COUNT);
 
-SetupLine LineOf(long property) { return SETUP_LINES[static_cast<std::size_t>(property)]; }
+SetupLine LineOf(long line) { return SETUP_LINES[static_cast<std::size_t>(line)]; }
+std::size_t Index(SetupLine line) { return static_cast<std::size_t>(line); }
 
 constexpr int NAME_COLUMN = 0;
 constexpr int VALUE_COLUMN = 1;
@@ -33,14 +34,14 @@ constexpr int COLUMN_PADDING = 12;
 
 }  // namespace
 
-NodeSetupView::NodeSetupView(NodeRecord node, TelegramSender send)
+NodeSetupView::NodeSetupView(NodeRecord node, DeviceSender send)
     : m_node(std::move(node)), m_send(std::move(send)) {
     // "IP" is the address in the device's configuration, not the one it uses.
-    m_reported[PROPERTY_MAC] = BytesToText(m_node->mac);
-    m_reported[PROPERTY_IP] = BytesToText(m_node->config_ip);
-    m_reported[PROPERTY_MASK] = BytesToText(m_node->mask);
-    m_reported[PROPERTY_GATE] = BytesToText(m_node->gate);
-    m_reported[PROPERTY_HOST] = BytesToText(m_node->host);
+    m_reported[Index(SetupLine::MAC)] = BytesToText(m_node->mac);
+    m_reported[Index(SetupLine::IP)] = BytesToText(m_node->config_ip);
+    m_reported[Index(SetupLine::MASK)] = BytesToText(m_node->mask);
+    m_reported[Index(SetupLine::GATE)] = BytesToText(m_node->gate);
+    m_reported[Index(SetupLine::HOST)] = BytesToText(m_node->host);
     m_values = m_reported;
 }
 
@@ -72,7 +73,7 @@ void NodeSetupView::ShowView(wxPanel* panel, wxTopLevelWindow* frame) {
     m_list->AppendColumn(_("Name"));
     m_list->AppendColumn(_("Value"));
     int name_width = 0;
-    for (long line = 0; line < PROPERTY_COUNT; ++line) {
+    for (long line = 0; line < LINE_COUNT; ++line) {
         const wxString name = wxGetTranslation(LineName(LineOf(line)));
         m_list->InsertItem(line, name);
         m_list->SetItem(line, VALUE_COLUMN, ShownInCell(m_values[line]));
@@ -111,10 +112,9 @@ void NodeSetupView::ShowView(wxPanel* panel, wxTopLevelWindow* frame) {
     panel->Layout();
 }
 
-bool NodeSetupView::OnClose() {
+void NodeSetupView::OnClose() {
     m_closed = true;
-    m_send(nullptr);
-    return true;
+    m_send.query();
 }
 
 void NodeSetupView::OnPropertySelected(wxListEvent& event) {
@@ -123,7 +123,7 @@ void NodeSetupView::OnPropertySelected(wxListEvent& event) {
 }
 
 void NodeSetupView::Select(long line) {
-    if (line == m_selected || line < 0 || line >= PROPERTY_COUNT) return;
+    if (line == m_selected || line < 0 || line >= LINE_COUNT) return;
     Commit();
     m_selected = line;
     m_field->Enable();
@@ -164,13 +164,13 @@ void NodeSetupView::OnOk(wxCommandEvent&) {
     const auto values = CheckedValues();
     if (!values) return;
     const TelegramBytes telegram = BuildSetTelegram(m_node->telegram, *values);
-    if (AskUpdate(m_frame, ChangesOf(m_node->telegram, telegram))) m_send(&telegram);
+    if (AskUpdate(m_frame, ChangesOf(m_node->telegram, telegram))) m_send.set(telegram, m_node->interface_index);
     m_frame->Close(true);
 }
 
 std::optional<SetupValues> NodeSetupView::CheckedValues() {
     SetupValues values;
-    for (long line = 0; line < PROPERTY_COUNT; ++line) {
+    for (long line = 0; line < LINE_COUNT; ++line) {
         // What the device reported goes back as it came, checked or not.
         if (m_values[line] == m_reported[line]) continue;
         if (const auto problem = ReadSetupLine(LineOf(line), m_values[line].utf8_string(), values)) {

@@ -8,10 +8,9 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "discovery/transport.h"
 #include "model/node_info.h"
-#include "model/set_telegram.h"
 #include "model/setup_values.h"
-#include "ui/property_frame.h"
 
 class wxButton;
 class wxBitmapButton;
@@ -25,13 +24,11 @@ namespace plim {
 
 class NodeSetupView : public wxEvtHandler {
 public:
-    // The lines of the property list, in their order (that of SetupLine).
-    enum Property { PROPERTY_MAC, PROPERTY_IP, PROPERTY_MASK, PROPERTY_GATE, PROPERTY_HOST, PROPERTY_COUNT };
-
     // Takes the values from `node`, which it keeps for as long as it lives:
     // the set telegram is built from this record even after a newer reply
-    // has replaced it in the node table. Creates no controls.
-    NodeSetupView(NodeRecord node, TelegramSender send);
+    // has replaced it in the node table, and goes out through the interface
+    // its reply arrived on. Creates no controls.
+    NodeSetupView(NodeRecord node, DeviceSender send);
 
     // Creates the controls in `panel` and lays them out; `frame` is the
     // window that OK and Cancel close.
@@ -39,7 +36,7 @@ public:
 
     // Called by the window once while it closes: broadcasts a query so that
     // the devices answer again. The editor handles nothing afterwards.
-    bool OnClose();
+    void OnClose();
 
 private:
     void OnPropertySelected(wxListEvent& event);
@@ -63,9 +60,10 @@ private:
     void ShowProblem(const SetupProblem& problem, const wxString& text);
 
     const NodeRecord m_node;
-    const TelegramSender m_send;
-    std::array<wxString, PROPERTY_COUNT> m_reported;  // as the device reported them
-    std::array<wxString, PROPERTY_COUNT> m_values;
+    const DeviceSender m_send;
+    // One a line of the property list, in the order of SETUP_LINES.
+    std::array<wxString, SETUP_LINE_COUNT> m_reported;  // as the device reported them
+    std::array<wxString, SETUP_LINE_COUNT> m_values;
     long m_selected = -1;  // no property selected yet
     bool m_closed = false;
 

@@ -41,7 +41,7 @@ void PropertyFrame::OnCloseWindow(wxCloseEvent& event) {
     Destroy();
 }
 
-PropertyFrame* OpenNodeSetup(wxWindow* parent, NodeRecord node, TelegramSender send) {
+PropertyFrame* OpenNodeSetup(wxWindow* parent, NodeRecord node, DeviceSender send) {
     const wxString title = BytesToText(node->host);
     auto view = std::make_unique<NodeSetupView>(std::move(node), std::move(send));
     auto* frame = new PropertyFrame(std::move(view), parent, title, wxDefaultPosition, wxSize(400, 500),

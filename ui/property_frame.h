@@ -1,14 +1,12 @@
 // The setup window: a top-level frame that hosts one device's setup editor.
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include <wx/frame.h>
 
-#include "discovery/telegram.h"
+#include "discovery/transport.h"
 #include "model/node_info.h"
-#include "model/set_telegram.h"
 
 namespace plim {
 
@@ -35,6 +33,6 @@ private:
 
 // Builds the editor and its window for `node` (a child of `parent`, titled
 // with the node's host name) and shows it.
-PropertyFrame* OpenNodeSetup(wxWindow* parent, NodeRecord node, TelegramSender send);
+PropertyFrame* OpenNodeSetup(wxWindow* parent, NodeRecord node, DeviceSender send);
 
 }  // namespace plim

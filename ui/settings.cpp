@@ -86,6 +86,25 @@ void WritePlacement(const wxString& group, const wxTopLevelWindow& window, Posit
     store->Write(Key(group, "h"), static_cast<long>(client.y));
 }
 
+wxString ReadText(const wxString& key) {
+    wxLogNull quiet;
+    wxString text;
+    wxConfigBase* store = wxConfigBase::Get();
+    if (store == nullptr || !store->Read(key, &text)) return wxString();
+    return text;
+}
+
+void WriteText(const wxString& key, const wxString& text) {
+    wxLogNull quiet;
+    wxConfigBase* store = wxConfigBase::Get();
+    if (store == nullptr) return;
+    if (!text.empty()) {
+        store->Write(key, text);
+    } else if (store->HasEntry(key)) {
+        store->DeleteEntry(key, false);
+    }
+}
+
 bool ReleaseSettingsStore() {
     wxLogNull quiet;
     std::unique_ptr<wxConfigBase> store(wxConfigBase::Set(nullptr));

@@ -1,5 +1,6 @@
-// The per-user settings store: its set-up at start, and the placement of a
-// top-level window (position and client size) kept in a group of its own.
+// The per-user settings store: its set-up at start, the placement of a
+// top-level window (position and client size) kept in a group of its own,
+// and the other stored values.
 #pragma once
 
 #include <wx/string.h>
@@ -47,6 +48,14 @@ void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement,
 // nothing without a store; reports nothing.
 void WritePlacement(const wxString& group, const wxTopLevelWindow& window,
                     Positioning positioning = DisplayPositioning());
+
+// The text stored at `key` (e.g. "/MainFrame/sort"); empty when missing or
+// unreadable. Nothing is reported.
+wxString ReadText(const wxString& key);
+
+// Stores `text` at `key`; an empty text removes the key, so that nothing is
+// stored for a default. Does nothing without a store; reports nothing.
+void WriteText(const wxString& key, const wxString& text);
 
 // Detaches the store from the library, writes it out and deletes it. When
 // it cannot be written, says so on standard error in one line (no dialog:

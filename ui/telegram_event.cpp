@@ -7,7 +7,7 @@ wxDEFINE_EVENT(EVT_TELEGRAMS, TelegramEvent);
 TelegramEvent::TelegramEvent(std::shared_ptr<PendingReplies> pending)
     : wxThreadEvent(EVT_TELEGRAMS), m_pending(std::move(pending)) {}
 
-std::vector<ReceivedReply> TelegramEvent::Take(std::vector<ReceivedReply> spare) {
+ReceiverNews TelegramEvent::Take(std::vector<ReceivedReply> spare) {
     if (!m_pending) return {};
     return m_pending->Take(std::move(spare));
 }

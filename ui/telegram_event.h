@@ -1,6 +1,7 @@
 // Handing replies from the receiver thread to the GUI thread: the receiver
-// keeps reading into its store and queues one notice when replies come in;
-// the window takes everything pending when it handles the notice.
+// keeps reading into its store and queues one notice when it has news
+// (replies, its start report, a changed drop count); the window takes
+// everything pending when it handles the notice.
 #pragma once
 
 #include <memory>
@@ -13,17 +14,16 @@
 
 namespace plim {
 
-// Tells that replies wait in a receiver's store. It holds the store, not the
-// replies, so a notice handled late takes what arrived after it was queued.
+// Tells that news waits in a receiver's store. It holds the store, not the
+// news, so a notice handled late takes what arrived after it was queued.
 class TelegramEvent : public wxThreadEvent {
 public:
     explicit TelegramEvent(std::shared_ptr<PendingReplies> pending = {});
     wxEvent* Clone() const override { return new TelegramEvent(*this); }
 
-    // Every reply pending in the store, oldest first (none without a store);
-    // the store's next reply queues a new notice. See PendingReplies::Take
-    // for `spare`.
-    std::vector<ReceivedReply> Take(std::vector<ReceivedReply> spare = {});
+    // The store's news (nothing without a store); its next news queues a new
+    // notice. See PendingReplies::Take for `spare`.
+    ReceiverNews Take(std::vector<ReceivedReply> spare = {});
 
 private:
     std::shared_ptr<PendingReplies> m_pending;

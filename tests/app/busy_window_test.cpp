@@ -19,7 +19,7 @@
 #include <wx/weakref.h>
 
 #include "discovery/transport.h"
-#include "model/node_table.h"
+#include "model/node_list.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 #include "ui/telegram_event.h"
@@ -86,9 +86,7 @@ TEST(BusyWindow, EveryOneOfAThousandPacedRepliesBecomesARowInBothAnswers) {
 
     DiscoveryThread::Options stock_buffer;
     stock_buffer.receive_buffer_bytes = kStockBufferRequest;
-    wxWeakRef<MainFrame> frame(new MainFrame(
-        "Plim/OS Discoverer",
-        [](const TelegramBytes* telegram, unsigned) { return SendTelegram(telegram); }, stock_buffer));
+    wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", NetworkSender(), stock_buffer));
     // Armed before the start-up query's answers can be handled.
     BusyAfterFirstNotice busy(*frame);
     busy.Arm();
@@ -105,7 +103,7 @@ TEST(BusyWindow, EveryOneOfAThousandPacedRepliesBecomesARowInBothAnswers) {
     // Every device answers again: each reply is a known device's and the
     // rows are rebuilt, again while the window is busy.
     busy.Arm();
-    ASSERT_TRUE(SendTelegram(nullptr));
+    ASSERT_TRUE(SendQuery().Sent());
     EXPECT_TRUE(WaitFor([&] { return busy.Blocks() == 2; }, 10s));
     test::Settle(500ms);
     EXPECT_EQ(list->GetItemCount(), kDevices);

@@ -111,7 +111,7 @@ TEST(LiveTable, EverySimulatedDeviceAnswersIntoARow) {
 
     // Every device answers again: each reply is a known device's, the rows
     // are rebuilt and end in the same order.
-    ASSERT_TRUE(SendTelegram(nullptr));
+    ASSERT_TRUE(SendQuery().Sent());
     EXPECT_TRUE(WaitFor([&] { return simulator.Log().find("query 2 ") != std::string::npos; }, 10s));
     test::Settle(500ms);
     EXPECT_EQ(Rows(*list), NewestOnTop());

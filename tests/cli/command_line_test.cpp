@@ -49,7 +49,7 @@ TEST(CommandLine, SetKeepsTheGivenValuesAndLeavesTheOthersOut) {
     const auto* set = std::get_if<SetRequest>(&request);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->mac, (MacBytes{0x02, 0x00, 0x5E, 0x00, 0x00, 0x01}));
-    EXPECT_EQ(set->values.config_ip, ParseIp("198.18.0.50"));
+    EXPECT_EQ(set->values.config_ip, ReadStrictIp("198.18.0.50").value());
     EXPECT_EQ(set->values.host, "line-3");
     EXPECT_FALSE(set->values.mac.has_value()) << "the MAC names the device; it is not changed";
     EXPECT_FALSE(set->values.mask.has_value());

@@ -17,12 +17,13 @@ TelegramBytes Reply(const std::string& mac, const std::string& ip, const std::st
                     const std::string& config_ip = "198.18.0.99") {
     DiscoveryTelegram telegram;
     telegram.SetType(TELE_REPLY);
-    EXPECT_TRUE(ParseMac(mac, telegram.MacBytes()));
-    const WireIp used = ParseIp(ip);
+    const MacBytes bytes = ReadStrictMac(mac).value();
+    std::copy(bytes.begin(), bytes.end(), telegram.MacBytes());
+    const WireIp used = ReadStrictIp(ip).value();
     std::memcpy(telegram.Bytes().data() + IP_OFFSET, &used, IPV4_SIZE);
-    telegram.SetMask(ParseIp("255.255.255.0"));
-    telegram.SetGate(ParseIp("198.18.0.1"));
-    telegram.SetConfigIp(ParseIp(config_ip));
+    telegram.SetMask(ReadStrictIp("255.255.255.0").value());
+    telegram.SetGate(ReadStrictIp("198.18.0.1").value());
+    telegram.SetConfigIp(ReadStrictIp(config_ip).value());
     // All 16 bytes, so that a 16-byte name arrives whole as from a device.
     std::memset(telegram.Bytes().data() + HOST_OFFSET, 0, HOST_SIZE);
     std::memcpy(telegram.Bytes().data() + HOST_OFFSET, host.data(), std::min(host.size(), HOST_SIZE));

@@ -90,8 +90,8 @@ TEST_F(BroadcastReach, OnePlainSendReachesOnlyTheDefaultRouteOrNothing) {
     }
 }
 
-TEST_F(BroadcastReach, SendTelegramReachesASimulatorOnEverySegment) {
-    ASSERT_TRUE(SendTelegram());
+TEST_F(BroadcastReach, AQueryReachesASimulatorOnEverySegment) {
+    ASSERT_TRUE(SendQuery().Sent());
     for (std::size_t i = 0; i < m_devsims.size(); ++i) {
         SCOPED_TRACE(LabLans()[i]);
         const auto query = m_devsims[i]->WaitForDatagram("from", PcAddressFacing(i));
@@ -104,7 +104,7 @@ TEST_F(BroadcastReach, SendTelegramReachesASimulatorOnEverySegment) {
 TEST_F(BroadcastReach, TheReceiversQueryReachesEverySegmentAndEveryAnswerComesBack) {
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
     for (std::size_t i = 0; i < m_devsims.size(); ++i) {
         SCOPED_TRACE(LabLans()[i]);
         EXPECT_TRUE(m_devsims[i]->WaitForDatagram("from", PcAddressFacing(i)));
@@ -135,7 +135,7 @@ std::optional<std::size_t> SetTelegramsBefore(Devsim& devsim, const std::string&
 TEST_F(BroadcastReach, ASetTelegramGoesThroughItsDevicesCardOrEveryCardWhenThatOneIsGone) {
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
     ASSERT_TRUE(collector.WaitForCount(m_devsims.size()));
     const auto replies = collector.Received();
     const bool two_segments = PcAddressFacing(0) != PcAddressFacing(1);
@@ -144,7 +144,7 @@ TEST_F(BroadcastReach, ASetTelegramGoesThroughItsDevicesCardOrEveryCardWhenThatO
     // heard before it, it heard of that set telegram and the ones before.
     const auto send_marker = [&] {
         const TelegramBytes marker = MarkedReply(++mark);
-        EXPECT_TRUE(SendTelegram(&marker));
+        EXPECT_TRUE(BroadcastTelegram(marker).Sent());
         return ToHex(marker);
     };
     std::vector<std::size_t> expected(m_devsims.size(), 0);
@@ -154,7 +154,7 @@ TEST_F(BroadcastReach, ASetTelegramGoesThroughItsDevicesCardOrEveryCardWhenThatO
         SCOPED_TRACE("the device of " + LabLans()[device] + ", answering on " + InterfaceName(reply.interface_index));
         DiscoveryTelegram set(reply.telegram);
         set.SetType(TELE_SET);
-        ASSERT_TRUE(SendTelegramThrough(set.Bytes(), reply.interface_index));
+        ASSERT_TRUE(SendTelegramThrough(set.Bytes(), reply.interface_index).Sent());
         const auto marker = send_marker();
         for (std::size_t lan = 0; lan < m_devsims.size(); ++lan) {
             if (lan == device || !two_segments) ++expected[lan];
@@ -165,7 +165,7 @@ TEST_F(BroadcastReach, ASetTelegramGoesThroughItsDevicesCardOrEveryCardWhenThatO
     // A card that is gone: every segment hears it (each simulator once more).
     DiscoveryTelegram set(replies.front().telegram);
     set.SetType(TELE_SET);
-    ASSERT_TRUE(SendTelegramThrough(set.Bytes(), 0x7FFFFFF0));
+    ASSERT_TRUE(SendTelegramThrough(set.Bytes(), 0x7FFFFFF0).Sent());
     const auto marker = send_marker();
     for (std::size_t lan = 0; lan < m_devsims.size(); ++lan) {
         EXPECT_EQ(SetTelegramsBefore(*m_devsims[lan], marker), expected[lan] + 1) << LabLans()[lan];

@@ -61,7 +61,7 @@ TEST_F(DevsimLab, AnswersAQueryFromAnotherNamespaceWithTheDevicesOfItsFile) {
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
     ASSERT_TRUE(collector.WaitForCount(2));
 
     const auto a = ReplyOf(collector, "02:00:00:00:00:AA");
@@ -96,22 +96,22 @@ TEST_P(DevsimSet, ASetTelegramChangesWhatTheNextQueryShows) {
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
     ASSERT_TRUE(collector.WaitForCount(2));
 
     auto set = *ReplyOf(collector, "02:00:00:00:00:AA");
     set.SetType(TELE_SET);
-    set.SetConfigIp(ParseIp("198.18.0.77"));
-    set.SetMask(ParseIp("255.255.254.0"));
-    set.SetGate(ParseIp("198.18.0.9"));
+    set.SetConfigIp(ReadStrictIp("198.18.0.77").value());
+    set.SetMask(ReadStrictIp("255.255.254.0").value());
+    set.SetGate(ReadStrictIp("198.18.0.9").value());
     set.SetHost("renamed");
-    ASSERT_TRUE(SendTelegram(&set.Bytes()));
+    ASSERT_TRUE(BroadcastTelegram(set.Bytes()).Sent());
     const auto applied = devsim.Process().WaitForLine(
         [](const std::string& line) { return JsonField(line, "event") == "set"; });
     ASSERT_TRUE(applied);
     EXPECT_EQ(JsonField(*applied, "applied"), "true");
 
-    ASSERT_TRUE(SendTelegram());
+    ASSERT_TRUE(SendQuery().Sent());
     ASSERT_TRUE(collector.WaitForCount(4));
     const auto a = ReplyOf(collector, "02:00:00:00:00:AA");
     EXPECT_EQ(a->Host(), "renamed");
@@ -133,9 +133,10 @@ TEST_F(DevsimLab, ASetTelegramForAnUnknownMacChangesNothing) {
     ASSERT_TRUE(devsim.Ready());
     DiscoveryTelegram set;
     set.SetType(TELE_SET);
-    ASSERT_TRUE(ParseMac("02:00:00:00:00:CC", set.MacBytes()));
+    const MacBytes unknown = ReadStrictMac("02:00:00:00:00:CC").value();
+    std::copy(unknown.begin(), unknown.end(), set.MacBytes());
     set.SetHost("nobody");
-    ASSERT_TRUE(SendTelegram(&set.Bytes()));
+    ASSERT_TRUE(BroadcastTelegram(set.Bytes()).Sent());
     const auto line = devsim.Process().WaitForLine(
         [](const std::string& text) { return JsonField(text, "event") == "set"; });
     ASSERT_TRUE(line);
@@ -157,7 +158,7 @@ TEST_P(DevsimBurst, EveryGeneratedDeviceAnswersOnce) {
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
     ASSERT_TRUE(collector.WaitForCount(GetParam().devices)) << collector.Replies().size();
 
     std::set<std::string> macs;
@@ -185,9 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Devsim, DevsimBurst,
 TEST_F(DevsimLab, StopsByItselfAfterTheGivenQueriesOrSeconds) {
     Devsim by_queries(m_lan, {"--count", "1", "--queries", "2", "--seconds", "60"});
     ASSERT_TRUE(by_queries.Ready());
-    ASSERT_TRUE(SendTelegram());
+    ASSERT_TRUE(SendQuery().Sent());
     ASSERT_TRUE(by_queries.WaitForDatagram("type", "0"));
-    ASSERT_TRUE(SendTelegram());
+    ASSERT_TRUE(SendQuery().Sent());
     EXPECT_EQ(by_queries.Process().WaitForExit(), 0);
     EXPECT_TRUE(by_queries.Process().WaitForLine(
         [](const std::string& line) { return JsonField(line, "event") == "done" && JsonField(line, "queries") == "2"; }));

@@ -202,11 +202,12 @@ TelegramBytes MarkedReply(std::uint32_t mark) {
 
 DiscoveryThread::Notify ReplyCollector::Notify() {
     return [this](const std::shared_ptr<PendingReplies>& pending) {
-        const std::vector<ReceivedReply> replies = pending->Take();
+        const ReceiverNews news = pending->Take();
         {
             std::lock_guard lock(m_mutex);
-            m_replies.insert(m_replies.end(), replies.begin(), replies.end());
-            ++m_deliveries;
+            m_replies.insert(m_replies.end(), news.replies.begin(), news.replies.end());
+            if (news.start) m_start = news.start;
+            m_drops = news.drops;
         }
         m_changed.notify_all();
     };
@@ -240,9 +241,15 @@ std::vector<ReceivedReply> ReplyCollector::Received() const {
     return m_replies;
 }
 
-std::size_t ReplyCollector::Deliveries() const {
+DropCounts ReplyCollector::NoticedDrops() const {
     std::lock_guard lock(m_mutex);
-    return m_deliveries;
+    return m_drops;
+}
+
+std::optional<ReceiverStart> ReplyCollector::WaitForStart(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait_for(lock, timeout, [&] { return m_start.has_value(); });
+    return m_start;
 }
 
 }  // namespace plim::test

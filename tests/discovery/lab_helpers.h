@@ -107,13 +107,17 @@ public:
     std::vector<TelegramBytes> Replies() const;
     // The same with the interface each one arrived on.
     std::vector<ReceivedReply> Received() const;
-    std::size_t Deliveries() const;
+    // The drop counts as the last notice told them.
+    DropCounts NoticedDrops() const;
+    // How the receiver started, once it said so within `timeout`.
+    std::optional<ReceiverStart> WaitForStart(std::chrono::milliseconds timeout = kWait);
 
 private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<ReceivedReply> m_replies;
-    std::size_t m_deliveries = 0;
+    std::optional<ReceiverStart> m_start;
+    DropCounts m_drops;
 };
 
 }  // namespace plim::test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "discovery/port_owner.h"
+#include "discovery/platform_linux.h"
 
 namespace plim {
 namespace {

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,9 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "discovery/address_text.h"
 #include "discovery/discovery_thread.h"
+#include "discovery/platform_linux.h"
 #include "discovery/transport.h"
-#include "discovery/unique_fd.h"
 #include "tests/discovery/lab_helpers.h"
 #include "tools/common/lab_guard.h"
 
@@ -35,16 +37,7 @@ std::string Lan(std::size_t index) {
     return index < lans.size() ? lans[index] : std::string();
 }
 
-UniqueFd BindDiscoveryPort() { return BindUdpPort(DISCOVERY_PORT); }
-
-bool WaitUntilEnded(const DiscoveryThread& thread, std::chrono::milliseconds timeout = kWait) {
-    const auto deadline = Clock::now() + timeout;
-    while (!thread.HasEnded()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+UniqueFd BindDiscoveryPort() { return BindUdpPort(DISCOVERY_PORT).fd; }
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = kWait) {
     const auto deadline = Clock::now() + timeout;
@@ -73,7 +66,12 @@ TEST(ReceiverLab, StartupQueryIsFortyThreeZeroBytesToTheLimitedBroadcastFromAnEp
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
+    const auto start = collector.WaitForStart();
+    ASSERT_TRUE(start);
+    EXPECT_TRUE(start->Listening()) << start->listen_error.message();
+    ASSERT_TRUE(start->query) << "the start-up query's outcome is in the report";
+    EXPECT_TRUE(start->query->Sent()) << start->query->error.message();
 
     const auto query = devsim.WaitForDatagram("from", LabVariable("PLIM_LAB_PC_ADDR"));
     ASSERT_TRUE(query);
@@ -129,7 +127,7 @@ std::vector<FilterCase> FilterCases() {
 TEST(ReceiverLab, KeepsTheFirstFortyThreeBytesOfRepliesAndDropsEverythingElse) {
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
 
     // After each datagram a marker reply follows on the same path; once the
     // marker is in, the datagram before it has been taken or dropped.
@@ -154,7 +152,7 @@ TEST(ReceiverLab, OwnQueryAndSetTelegramHeardBackAreDropped) {
         ASSERT_TRUE(listener.Valid());
         timeval wait{10, 0};
         setsockopt(listener.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-        ASSERT_TRUE(SendTelegram());
+        ASSERT_TRUE(SendQuery().Sent());
         std::uint8_t heard[RECV_BUFFER_SIZE];
         EXPECT_EQ(recv(listener.Get(), heard, sizeof heard, 0), static_cast<ssize_t>(TELEGRAM_SIZE));
     }
@@ -163,13 +161,13 @@ TEST(ReceiverLab, OwnQueryAndSetTelegramHeardBackAreDropped) {
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
     ASSERT_TRUE(devsim.WaitForDatagram("type", "0"));  // the query is out, its own copy is on its way back
     ASSERT_TRUE(collector.WaitForCount(1));
 
     auto set = DiscoveryTelegram(collector.Replies()[0]);
     set.SetType(TELE_SET);
-    ASSERT_TRUE(SendTelegram(&set.Bytes()));
+    ASSERT_TRUE(BroadcastTelegram(set.Bytes()).Sent());
     ASSERT_TRUE(devsim.WaitForDatagram("type", "2"));
 
     const auto marker = MarkedReply(0x0BAC0001);
@@ -191,17 +189,11 @@ struct SenderCase {
 
 // The name of this namespace's interface with the IPv4 address `address`.
 std::string InterfaceWithAddress(const std::string& address) {
-    std::string name;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return name;
-    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
-        if (address == text) name = entry->ifa_name;
+    std::error_code error;
+    for (const InterfaceAddress& own : ListInterfaceAddresses(error)) {
+        if (FormatIp(own.address) == address) return own.name;
     }
-    freeifaddrs(list);
-    return name;
+    return {};
 }
 
 TEST(ReceiverLab, AcceptsRepliesFromAnySenderAddressAndPort) {
@@ -219,7 +211,7 @@ TEST(ReceiverLab, AcceptsRepliesFromAnySenderAddressAndPort) {
     };
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
     std::uint32_t mark = 0xA0000000;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -236,7 +228,7 @@ TEST(ReceiverLab, AcceptsRepliesFromAnySenderAddressAndPort) {
 TEST(ReceiverLab, ADeviceThatAnswersTwiceGivesTwoBlocks) {
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
     const auto reply = MarkedReply(0x00770077);
     ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(reply)));
     ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(reply)));
@@ -244,7 +236,14 @@ TEST(ReceiverLab, ADeviceThatAnswersTwiceGivesTwoBlocks) {
     EXPECT_EQ(collector.Replies(), (std::vector<TelegramBytes>{reply, reply}));
 }
 
-TEST(ReceiverLab, WithThePortTakenTheThreadEndsAtOnceAndSendsNoQuery) {
+std::string OwnProgramName() {
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+TEST(ReceiverLab, WithThePortTakenTheThreadSaysWhoHoldsItAndSendsNoQuery) {
     UniqueFd holder = BindDiscoveryPort();
     ASSERT_TRUE(holder.Valid());
     Devsim devsim(Lan(0), {"--count", "1", "--seconds", "60"});
@@ -252,15 +251,21 @@ TEST(ReceiverLab, WithThePortTakenTheThreadEndsAtOnceAndSendsNoQuery) {
 
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
-    ASSERT_TRUE(WaitUntilEnded(thread));
+    thread.Run();
+    const auto start = collector.WaitForStart();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->listen_error, std::errc::address_in_use) << start->listen_error.message();
+    EXPECT_TRUE(start->owner.held);
+    EXPECT_EQ(start->owner.program, OwnProgramName()) << "this test holds the port";
+    EXPECT_EQ(start->owner.pid, getpid());
+    EXPECT_FALSE(start->query);
 
     // Had a query gone out, the simulator would have printed it before this marker.
     const auto marker = ToHex(MarkedReply(0xE0D0E0D0));
     ASSERT_TRUE(SendFrom("", "broadcast", DISCOVERY_PORT, marker));
     ASSERT_TRUE(devsim.WaitForDatagram("hex", marker));
     EXPECT_TRUE(DatagramsBefore(devsim.Process(), LabVariable("PLIM_LAB_PC_ADDR"), marker).empty());
-    EXPECT_EQ(collector.Deliveries(), 0u);
+    EXPECT_TRUE(collector.Replies().empty()) << "not listening, so nothing read";
     thread.Stop();  // harmless after the end
 }
 
@@ -269,14 +274,13 @@ TEST(ReceiverLab, StopWhileBlockedReturnsPromptlyAndFreesThePort) {
     ASSERT_TRUE(devsim.Ready());
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
     ASSERT_TRUE(devsim.WaitForDatagram("type", "0"));  // running, and waiting for datagrams that never come
 
     auto stopped = std::async(std::launch::async, [&] { thread.Stop(); });
     ASSERT_EQ(stopped.wait_for(std::chrono::seconds(5)), std::future_status::ready);
-    EXPECT_TRUE(thread.HasEnded());
     EXPECT_TRUE(BindDiscoveryPort().Valid());
-    EXPECT_EQ(collector.Deliveries(), 0u);
+    EXPECT_TRUE(collector.Replies().empty());
 }
 
 // Sends `count` marked replies to the receiver over loopback in bursts, as
@@ -316,7 +320,9 @@ struct LossCase {
 
 // Whatever is lost is counted: every reply sent is either received or
 // counted as dropped by the system (a socket buffer of a few datagrams) or
-// refused by the store (a consumer that takes nothing), exactly.
+// refused by the store (a consumer that takes nothing), exactly. A consumer
+// that takes learns the final count from a notice, also when the last drops
+// came after the last reply it got.
 TEST(ReceiverLab, EveryReplyIsReceivedOrCountedAsDropped) {
     constexpr std::uint32_t kSent = 1000;
     const LossCase cases[] = {
@@ -331,26 +337,33 @@ TEST(ReceiverLab, EveryReplyIsReceivedOrCountedAsDropped) {
         options.send_startup_query = false;
         options.receive_buffer_bytes = test.buffer_bytes;  // the kernel's minimum when 1
         options.pending_limit = test.store_limit;
+        // The start report is always taken; a consumer that takes nothing
+        // afterwards leaves the store full.
+        std::atomic<bool> starting{true};
         DiscoveryThread thread(
             [&](const std::shared_ptr<PendingReplies>& pending) {
-                if (test.consumer_takes) notify(pending);
+                if (test.consumer_takes || starting) notify(pending);
             },
             options);
-        ASSERT_TRUE(thread.Run());
-        ASSERT_TRUE(Eventually([] { return !BindDiscoveryPort().Valid(); })) << "the receiver holds the port";
+        thread.Run();
+        // Waiting for the report, not probing the port: a probe's bind could
+        // take the port from the receiver just before its own bind.
+        const auto start = collector.WaitForStart();
+        ASSERT_TRUE(start && start->Listening()) << "the receiver holds the port";
+        starting = false;
         Burst(kSent);
 
         // Taken only at the end when the consumer takes nothing, so that the store stays full.
         const auto pending = thread.Pending();
         std::size_t kept = 0;
         const auto all_accounted = [&] {
-            if (!test.consumer_takes && pending->Drops().Total() + test.store_limit >= kSent) kept += pending->Take().size();
-            const std::size_t received = test.consumer_takes ? collector.Replies().size() : kept;
-            return received + pending->Drops().Total() == kSent;
+            if (test.consumer_takes) return collector.Replies().size() + collector.NoticedDrops().Total() == kSent;
+            if (pending->Drops().Total() + test.store_limit >= kSent) kept += pending->Take().replies.size();
+            return kept + pending->Drops().Total() == kSent;
         };
         ASSERT_TRUE(Eventually(all_accounted))
             << collector.Replies().size() << " + " << kept << " received, " << pending->Drops().by_system << " + "
-            << pending->Drops().by_store << " dropped of " << kSent;
+            << pending->Drops().by_store << " dropped (" << collector.NoticedDrops().Total() << " told) of " << kSent;
         if (test.consumer_takes) {
             EXPECT_GT(pending->Drops().by_system, 0u) << "the premise: a buffer of a few datagrams overflows";
             EXPECT_EQ(pending->Drops().by_store, 0u);
@@ -380,7 +393,7 @@ TEST(ReceiverLab, TheThreadIsNamedForTopAndGdb) {
     quiet.send_startup_query = false;
     {
         DiscoveryThread thread(collector.Notify(), quiet);
-        ASSERT_TRUE(thread.Run());
+        thread.Run();
         EXPECT_TRUE(Eventually(running));
     }
     EXPECT_FALSE(running()) << "gone with its object";
@@ -433,7 +446,7 @@ TEST(ReceiverLab, ASocketErrorNeitherEndsTheReceiverNorMakesItSpin) {
     DiscoveryThread::Options quiet;
     quiet.send_startup_query = false;
     DiscoveryThread thread(collector.Notify(), quiet);
-    ASSERT_TRUE(thread.Run());
+    thread.Run();
     // Once a reply is in, the socket exists (and the collector's lock orders
     // its making before what this thread does with it).
     const auto first = MarkedReply(0x0E770000);
@@ -461,7 +474,6 @@ TEST(ReceiverLab, ASocketErrorNeitherEndsTheReceiverNorMakesItSpin) {
     const long spent = ThreadTicks("plim-receiver") - before;
     // A spinning thread would have used about all of that second (100 ticks).
     EXPECT_LT(spent, 30) << "CPU ticks in one second with the error pending";
-    EXPECT_FALSE(thread.HasEnded());
 
     const auto reply = MarkedReply(0x0E770001);
     ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(reply)));
@@ -473,15 +485,13 @@ TEST(ReceiverLab, StopIsHarmlessAfterTheThreadEndedAndWhenRepeated) {
     ASSERT_TRUE(holder.Valid());
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
-    ASSERT_TRUE(thread.Run());
-    ASSERT_TRUE(WaitUntilEnded(thread));
+    thread.Run();
+    ASSERT_TRUE(collector.WaitForStart());
     thread.Stop();
     thread.Stop();
-    EXPECT_TRUE(thread.HasEnded());
 
     DiscoveryThread never_run(collector.Notify());
     never_run.Stop();
-    EXPECT_FALSE(never_run.HasEnded());
 }
 
 }  // namespace

@@ -142,10 +142,12 @@ protected:
     // The program's own main window, on the real port, broadcasting its
     // start-up query and its setup windows' telegrams (which also come back).
     void Open() {
-        auto* frame = new MainFrame("Plim/OS Discoverer", [this](const TelegramBytes* telegram, unsigned interface_index) {
-            m_sent.push_back(telegram != nullptr ? std::optional<TelegramBytes>(*telegram) : std::nullopt);
-            return telegram != nullptr ? SendTelegramThrough(*telegram, interface_index) : SendTelegram(nullptr);
-        }, DiscoveryThread::Options{});
+        DeviceSender recording = NetworkSender();
+        recording.query = [this, send = recording.query] { return m_sent.push_back(std::nullopt), send(); };
+        recording.set = [this, send = recording.set](const TelegramBytes& telegram, unsigned interface_index) {
+            return m_sent.push_back(telegram), send(telegram, interface_index);
+        };
+        auto* frame = new MainFrame("Plim/OS Discoverer", recording, DiscoveryThread::Options{});
         m_frame = frame;
         ASSERT_TRUE(test::ShowAndWait(*frame));
         // Room for every row of the smaller runs.

@@ -17,8 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = SearchStatus::Clock;
-using Query = SearchStatus::Query;
-using Receiver = SearchStatus::Receiver;
+using Query = SendResult::Outcome;
 
 const Clock::time_point T0 = Clock::time_point{} + 1000s;
 constexpr std::time_t WALL = 0;
@@ -26,9 +25,9 @@ constexpr std::time_t WALL = 0;
 // New configured IP, mask, gateway and host name for a device.
 SetupValues NewValues() {
     SetupValues values;
-    values.config_ip = ParseIp("198.18.0.77");
-    values.mask = ParseIp("255.255.0.0");
-    values.gate = ParseIp("198.18.0.1");
+    values.config_ip = ReadStrictIp("198.18.0.77").value();
+    values.mask = ReadStrictIp("255.255.0.0").value();
+    values.gate = ReadStrictIp("198.18.0.1").value();
     values.host = "new-name";
     return values;
 }
@@ -54,9 +53,16 @@ std::string All(const SearchStatus& status) {
     return text;
 }
 
+// How a receiver started: bound, or with `error`, and its start-up query.
+ReceiverStart Start(std::error_code error = {}, PortOwner owner = {}, std::optional<Query> query = std::nullopt) {
+    ReceiverStart start{error, std::move(owner), std::nullopt};
+    if (query) start.query = SendResult{*query, {}};
+    return start;
+}
+
 SearchStatus Listening() {
     SearchStatus status;
-    status.SetReceiver(Receiver::LISTENING);
+    status.ReceiverStarted(Start(), T0, WALL);
     return status;
 }
 
@@ -90,10 +96,8 @@ TEST(SearchStatus, AnAnswerInTimeMeansNoHint) {
 
 struct Problem {
     const char* name;
-    Receiver receiver;
-    const char* owner;
-    std::optional<Query> query;
-    const char* says;
+    ReceiverStart start;
+    std::string says;
 };
 
 class ProblemTest : public testing::TestWithParam<Problem> {};
@@ -101,8 +105,7 @@ class ProblemTest : public testing::TestWithParam<Problem> {};
 TEST_P(ProblemTest, IsSaidInPlainWordsAndExplainsTheSilenceInsteadOfAFirewall) {
     const Problem& p = GetParam();
     SearchStatus status;
-    status.SetReceiver(p.receiver, p.owner);
-    if (p.query) status.QuerySent(*p.query, T0, WALL);
+    status.ReceiverStarted(p.start, T0, WALL);
     status.Advance(T0 + 10s);
     EXPECT_TRUE(Says(status, p.says)) << All(status);
     EXPECT_FALSE(Says(status, "firewall")) << All(status);
@@ -112,27 +115,29 @@ TEST_P(ProblemTest, IsSaidInPlainWordsAndExplainsTheSilenceInsteadOfAFirewall) {
 INSTANTIATE_TEST_SUITE_P(
     Problems, ProblemTest,
     testing::Values(
-        Problem{"PortTakenByANamedProgram", Receiver::PORT_TAKEN, "plim-devsim (process 4711)", std::nullopt,
+        Problem{"PortTakenByANamedProgram", Start(std::make_error_code(std::errc::address_in_use), {true, "plim-devsim", 4711}),
                 "Not listening: UDP port 10999 is in use by another program, plim-devsim (process 4711); close it, "
                 "then press F5"},
-        Problem{"PortTakenByAnotherUsersProgram", Receiver::PORT_TAKEN, "", std::nullopt,
+        Problem{"PortTakenByAnotherUsersProgram", Start(std::make_error_code(std::errc::address_in_use), {true, "", 0}),
                 "in use by another program (sudo ss -ulpn 'sport = :10999' names it); close it"},
-        Problem{"PortCannotBeOpened", Receiver::CANNOT_LISTEN, "", std::nullopt,
-                "Not listening: UDP port 10999 cannot be opened"},
-        Problem{"NoCardUp", Receiver::LISTENING, "", Query::NO_CARD,
-                "Query not sent: no network card is up"},
-        Problem{"EverySendFailed", Receiver::LISTENING, "", Query::SEND_FAILED,
+        Problem{"PortTakenByAProgramThatHasGoneSince", Start(std::make_error_code(std::errc::address_in_use)),
+                "in use by another program (sudo ss -ulpn 'sport = :10999' names it); close it"},
+        Problem{"PortCannotBeOpened", Start(std::make_error_code(std::errc::too_many_files_open)),
+                "Not listening: UDP port 10999 cannot be opened (" +
+                    std::make_error_code(std::errc::too_many_files_open).message() + "); F5 tries again"},
+        Problem{"NoCardUp", Start({}, {}, Query::NO_CARD), "Query not sent: no network card is up"},
+        Problem{"EverySendFailed", Start({}, {}, Query::FAILED),
                 "Query not sent: sending failed on every network card"}),
     [](const testing::TestParamInfo<Problem>& info) { return std::string(info.param.name); });
 
 TEST(SearchStatus, ProblemsLastUntilTheirCauseGoes) {
     SearchStatus status;
-    status.SetReceiver(Receiver::PORT_TAKEN, "");
-    status.SetReceiver(Receiver::STARTING);  // F5 tries again
+    status.ReceiverStarted(Start(std::make_error_code(std::errc::address_in_use)), T0, WALL);
+    EXPECT_TRUE(Says(status, "Not listening"));
+    status.ReceiverStarting();  // F5 tries again
     EXPECT_FALSE(Says(status, "Not listening"));
 
-    status.SetReceiver(Receiver::LISTENING);
-    status.QuerySent(Query::NO_CARD, T0, WALL);
+    status.ReceiverStarted(Start({}, {}, Query::NO_CARD), T0, WALL);
     EXPECT_TRUE(Says(status, "no network card is up"));
     EXPECT_EQ(status.Summary(0), "0 devices · no query sent") << "a failed query is no query";
     status.QuerySent(Query::SENT, T0 + 5s, WALL);
@@ -140,11 +145,12 @@ TEST(SearchStatus, ProblemsLastUntilTheirCauseGoes) {
 }
 
 TEST(SearchStatus, RepliesBeforeTheQueryIsLearntOfAnswerIt) {
-    SearchStatus status = Listening();
+    SearchStatus status;
     status.ReplyArrived(Reply(1), T0 + 5ms);  // the receiver sent at T0, the window learns it at T0 + 20 ms
-    status.QuerySent(Query::SENT, T0, WALL);
+    status.ReceiverStarted(Start({}, {}, Query::SENT), T0, WALL);
     status.Advance(T0 + 60s);
     EXPECT_TRUE(status.Messages().empty()) << All(status);
+    EXPECT_NE(status.Summary(1), "1 device · no query sent") << "the start-up query is the last query";
 
     // An earlier reply (to another computer's query, say) answers no later one.
     status.QuerySent(Query::SENT, T0 + 10s, WALL);

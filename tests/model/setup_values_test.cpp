@@ -161,14 +161,21 @@ TEST(SetupLines, AreNamedAsTheWindowShowsThem) {
     EXPECT_EQ(names, (std::vector<std::string>{"MAC", "IP", "Mask", "Gate", "Host"}));
 }
 
-// The strict forms agree with the lenient reading wherever they accept, and
-// give back the canonical text: what is accepted is exactly what goes out.
-TEST(StrictForms, AgreeWithTheLenientReadingAndFormatBack) {
-    for (const char* text : {"0.0.0.0", "198.18.0.20", "255.255.255.255", "1.22.133.9"}) {
-        const auto strict = ReadStrictIp(text);
-        ASSERT_TRUE(strict) << text;
-        EXPECT_EQ(*strict, ParseIp(text)) << text;
-        EXPECT_EQ(FormatIp(*strict), text);
+// The strict forms read the bytes in wire order and give back the
+// canonical text: what is accepted is exactly what goes out.
+TEST(StrictForms, ReadWireOrderAndFormatBack) {
+    struct Address {
+        const char* text;
+        std::array<std::uint8_t, IPV4_SIZE> bytes;
+    };
+    for (const Address& address : {Address{"0.0.0.0", {0, 0, 0, 0}}, Address{"198.18.0.20", {198, 18, 0, 20}},
+                                   Address{"255.255.255.255", {255, 255, 255, 255}}, Address{"1.22.133.9", {1, 22, 133, 9}}}) {
+        const auto strict = ReadStrictIp(address.text);
+        ASSERT_TRUE(strict) << address.text;
+        std::array<std::uint8_t, IPV4_SIZE> bytes{};
+        std::memcpy(bytes.data(), &*strict, bytes.size());
+        EXPECT_EQ(bytes, address.bytes) << address.text;
+        EXPECT_EQ(FormatIp(*strict), address.text);
     }
     for (const char* text : {"00:0A:1B:2C:3D:4E", "02:00:5E:00:00:01"}) {
         const auto strict = ReadStrictMac(text);

@@ -84,11 +84,10 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return !m_main; }));
     }
 
-    TelegramSender Recorder() {
-        return [this](const TelegramBytes* telegram) {
-            m_sent.push_back(telegram != nullptr ? std::optional<TelegramBytes>(*telegram) : std::nullopt);
-            return true;
-        };
+    // What the window sends, a query as none.
+    DeviceSender Recorder() {
+        return {[this] { return m_sent.push_back(std::nullopt), SendResult{}; },
+                [this](const TelegramBytes& telegram, unsigned) { return m_sent.push_back(telegram), SendResult{}; }};
     }
 
     // Opens the window as the main window does and waits until it has the

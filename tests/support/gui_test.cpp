@@ -127,6 +127,10 @@ void TypeText(const char* text) {
     Settle();
 }
 
+DeviceSender SilentSender() {
+    return {[] { return SendResult{}; }, [](const TelegramBytes&, unsigned) { return SendResult{}; }};
+}
+
 wxPoint RowCenter(const wxListCtrl& list, long row) {
     wxRect rect;
     list.GetItemRect(row, rect, wxLIST_RECT_LABEL);

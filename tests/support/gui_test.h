@@ -14,6 +14,8 @@
 #include <wx/gdicmn.h>
 #include <wx/string.h>
 
+#include "discovery/transport.h"
+
 class wxListCtrl;
 class wxWindow;
 
@@ -40,6 +42,10 @@ void DoubleClickAt(const wxPoint& screen);
 // `modifiers`: wxMOD_SHIFT, wxMOD_CONTROL, ... or wxMOD_NONE.
 void PressKey(int key_code, int modifiers = 0);
 void TypeText(const char* text);
+
+// Sends nothing and says that every send went out: for windows whose tests
+// look at no datagram.
+DeviceSender SilentSender();
 
 // Screen point in the middle of a list row (report view), for clicks.
 wxPoint RowCenter(const wxListCtrl& list, long row);

@@ -79,7 +79,7 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
 
     DiscoveryThread::Options quiet;
     quiet.send_startup_query = false;
-    wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", [](const TelegramBytes*, unsigned) { return true; }, quiet));
+    wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", test::SilentSender(), quiet));
     auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::ShowAndWait(*frame));

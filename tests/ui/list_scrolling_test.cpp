@@ -59,7 +59,7 @@ wxWindow* HeadingRow(const wxListCtrl& list) {
 MainFrame* QuietWindow() {
     DiscoveryThread::Options quiet;
     quiet.send_startup_query = false;
-    return new MainFrame("Plim/OS Discoverer", [](const TelegramBytes*, unsigned) { return true; }, quiet);
+    return new MainFrame("Plim/OS Discoverer", test::SilentSender(), quiet);
 }
 
 struct Window {
@@ -76,7 +76,7 @@ struct Window {
         pending->Add(replies);
         // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): wxQueueEvent takes it over
         wxQueueEvent(frame, new TelegramEvent(pending));
-        if (!WaitFor([&] { return list->GetItemCount() == 4 && list->Nodes().WidthsSettled(); })) return false;
+        if (!WaitFor([&] { return list->GetItemCount() == 4 && list->Nodes().Widths().Settled(); })) return false;
         test::Settle();
         // Every paint of the heading row: the offset it drew its headings at.
         HeadingRow(*list)->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {

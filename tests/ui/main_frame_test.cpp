@@ -3,6 +3,7 @@
 // gestures that activate a row. Replies are handed to the window the way its
 // receiver does, as queued telegram events.
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <memory>
 #include <string>
@@ -61,11 +62,11 @@ struct Window {
     explicit Window(bool real_receiver = false) {
         DiscoveryThread::Options quiet;
         quiet.send_startup_query = real_receiver;
-        frame = real_receiver ? new MainFrame(TITLE)
-                              : new MainFrame(TITLE, [this](const TelegramBytes* telegram, unsigned interface_index) {
-                                    (telegram != nullptr ? set_through : query_through).push_back(interface_index);
-                                    return ++sent, true;
-                                }, quiet);
+        const DeviceSender recording{[this] { return ++queries, SendResult{}; },
+                                     [this](const TelegramBytes&, unsigned interface_index) {
+                                         return set_through.push_back(interface_index), SendResult{};
+                                     }};
+        frame = real_receiver ? new MainFrame(TITLE) : new MainFrame(TITLE, recording, quiet);
         nodes = dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST));
         list = nodes;
     }
@@ -87,7 +88,7 @@ struct Window {
     bool WaitForRows(int rows) const { return WaitFor([&] { return list->GetItemCount() == rows; }); }
     // Texts are measured in idle time: the widths are final once none waits.
     bool WaitForWidths() const {
-        const bool settled = WaitFor([&] { return nodes->Nodes().WidthsSettled(); });
+        const bool settled = WaitFor([&] { return nodes->Nodes().Widths().Settled(); });
         test::Settle();
         return settled;
     }
@@ -105,10 +106,10 @@ struct Window {
     wxWeakRef<MainFrame> frame;
     NodeListCtrl* nodes = nullptr;
     wxListCtrl* list = nullptr;
-    int sent = 0;
-    // The card each set telegram and each query was sent through (0: every card).
+    // The card each set telegram was sent through (0: every card); the
+    // queries, which go through every card.
     std::vector<unsigned> set_through;
-    std::vector<unsigned> query_through;
+    int queries = 0;
 };
 
 // Setup windows open over `frame`, by title.
@@ -241,11 +242,11 @@ TEST_F(MainFrameTest, ManyNewTextsAtOnceEndAtThePlainListsWidths) {
     hang_bound.StartOnce(static_cast<int>(test::DEFAULT_WAIT.count()));
     auto* lookout = new wxFrame(nullptr, wxID_ANY, "look-out");
     lookout->Bind(wxEVT_IDLE, [&](wxIdleEvent&) {
-        if (window.nodes->Nodes().WidthsSettled() && loop.IsRunning()) loop.Exit();
+        if (window.nodes->Nodes().Widths().Settled() && loop.IsRunning()) loop.Exit();
     });
     loop.Run();
     lookout->Destroy();
-    ASSERT_TRUE(window.nodes->Nodes().WidthsSettled());
+    ASSERT_TRUE(window.nodes->Nodes().Widths().Settled());
     test::Settle();
     EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window)));
 }
@@ -433,7 +434,8 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     expect_as_plain("first replies");
     if (font.IsOk()) {
         window.list->SetFont(font);
-        EXPECT_FALSE(window.nodes->Nodes().WidthsSettled()) << "a new font queues every text, measuring none at once";
+        EXPECT_FALSE(window.nodes->Nodes().Widths().Settled())
+            << "a new font queues every text, measuring none at once";
         shown_font = font;
         expect_as_plain("font changed");
     }
@@ -488,6 +490,42 @@ TEST_F(MainFrameTest, ColumnsFollowTheRowFontWhenTheLookChanges) {
     EXPECT_GT(window.list->GetColumnWidth(4), before[4]);
 }
 
+struct LookChange {
+    const char* name;
+    std::function<std::unique_ptr<wxEvent>()> make;
+};
+
+class LookChangeTest : public MainFrameTest, public testing::WithParamInterface<LookChange> {};
+
+// A change of look with no row has nothing to fit the columns to: before
+// the first reply they keep their 100 pixels (not the 20 to 31 of empty
+// columns), after activation emptied the rows the widths they had.
+TEST_P(LookChangeTest, WithoutRowsTheColumnsKeepTheirWidths) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.list->GetEventHandler()->ProcessEvent(*GetParam().make());
+    test::Settle();
+    EXPECT_EQ(window.Widths(), (std::array<int, NODE_COLUMNS>{100, 100, 100, 100, 100})) << "before any reply";
+
+    window.Deliver({Reply(1, 0, "office ffi ffl"), Reply(2, 0, "AVAWAV To Ty Wa")});
+    ASSERT_TRUE(window.WaitForRows(2));
+    ASSERT_TRUE(window.WaitForWidths());
+    const auto fitted = window.Widths();
+    test::DoubleClickAt(test::RowCenter(*window.list, 0));
+    ASSERT_TRUE(window.WaitForRows(0));
+    window.list->GetEventHandler()->ProcessEvent(*GetParam().make());
+    ASSERT_TRUE(window.WaitForWidths());
+    EXPECT_EQ(window.Widths(), fitted) << "after activation emptied the rows";
+    CloseSetupWindows(window.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, LookChangeTest,
+    testing::Values(LookChange{"Theme", [] { return std::make_unique<wxSysColourChangedEvent>(); }},
+                    LookChange{"Resolution",
+                               [] { return std::make_unique<wxDPIChangedEvent>(wxSize(96, 96), wxSize(192, 192)); }}),
+    [](const testing::TestParamInfo<LookChange>& info) { return std::string(info.param.name); });
+
 // A set telegram stays on its device's segment: the setup window of a device
 // whose latest reply came in on card 7 sends through card 7 only; its query
 // at closing goes through every card.
@@ -504,7 +542,7 @@ TEST_F(MainFrameTest, TheSetTelegramGoesThroughTheCardOfTheDevicesLatestReply) {
     setup.OkAndAnswer(test::AnswerYes());
     EXPECT_TRUE(setup.WaitClosed());
     EXPECT_EQ(window.set_through, std::vector<unsigned>{7});
-    EXPECT_EQ(window.query_through, std::vector<unsigned>{0});
+    EXPECT_EQ(window.queries, 1);
 }
 
 struct Gesture {

@@ -88,10 +88,9 @@ struct Window {
     Window() {
         DiscoveryThread::Options quiet;
         quiet.send_startup_query = false;
-        frame = new MainFrame(TITLE, [this](const TelegramBytes* telegram, unsigned) {
-            if (telegram == nullptr) ++queries;
-            return true;
-        }, quiet);
+        DeviceSender counting = test::SilentSender();
+        counting.query = [this] { return ++queries, SendResult{}; };
+        frame = new MainFrame(TITLE, counting, quiet);
         list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
         // Wide enough for every heading to be on screen.
         frame->SetClientSize(WIDTH, 300);

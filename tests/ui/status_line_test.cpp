@@ -1,13 +1,16 @@
 // The main window's status line and row flags in the lab, with the real
 // receiver and transport: each problem it reports (the port held by another
-// socket, no network card up, no answer), the flags of simulated devices,
-// F5 searching again, and the report on a set telegram.
+// socket, no network card up, no answer, replies dropped), the flags of
+// simulated devices, F5 searching again, and the report on a set telegram.
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
 
+#include "discovery/platform_linux.h"
 #include "discovery/transport.h"
 #include "tests/discovery/lab_helpers.h"
 #include "tests/setup/setup_driver.h"
@@ -50,14 +54,10 @@ private:
 
 bool Has(const wxString& text, const wxString& part) { return text.find(part) != wxString::npos; }
 
-bool SendToDevices(const TelegramBytes* telegram, unsigned interface_index) {
-    return telegram != nullptr ? SendTelegramThrough(*telegram, interface_index) : SendTelegram(nullptr);
-}
-
 // The program's main window with its real receiver, shown.
 struct Window {
     explicit Window(std::optional<DiscoveryThread::Options> receiver = std::nullopt)
-        : frame(receiver ? new MainFrame("Plim/OS Discoverer", SendToDevices, *receiver)
+        : frame(receiver ? new MainFrame("Plim/OS Discoverer", NetworkSender(), *receiver)
                          : new MainFrame("Plim/OS Discoverer")) {
         list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
         status = frame->GetStatusBar();
@@ -115,7 +115,7 @@ protected:
 };
 
 TEST_F(StatusLineTest, APortHeldByAnotherSocketNamesItsProgramUntilF5FindsThePortFree) {
-    std::optional<UniqueFd> holder(BindUdpPort(DISCOVERY_PORT));
+    std::optional<UniqueFd> holder(BindUdpPort(DISCOVERY_PORT).fd);
     ASSERT_TRUE(holder->Valid());
     Window window;
     ASSERT_TRUE(window.shown);
@@ -249,6 +249,55 @@ TEST_F(StatusLineTest, RepliesDroppedByAFullReceiveBufferAreCountedUntilF5Search
 
     PressKey(WXK_F5);
     EXPECT_TRUE(WaitFor([&] { return !Has(window.Message(), "dropped"); })) << window.Message();
+}
+
+// The drops the system counted for the UDP socket bound to `port`: the
+// last column of its line in /proc/net/udp.
+std::optional<std::uint64_t> SocketDrops(std::uint16_t port) {
+    char local_port[8];
+    std::snprintf(local_port, sizeof local_port, ":%04X", static_cast<unsigned>(port));
+    std::ifstream table("/proc/net/udp");
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> fields;
+        for (std::string word; words >> word;) fields.push_back(word);
+        if (fields.size() > 2 && fields[1].ends_with(local_port)) return std::stoull(fields.back());
+    }
+    return std::nullopt;
+}
+
+// Drops counted after the last reply the window took still reach its status
+// line. This process (receiver and window alike) is stopped, as a loaded
+// machine holds a program; meanwhile a helper sends twenty queries, which
+// fill the smallest receive buffer there is, then replies, which the full
+// buffer drops. Once the process goes on, the receiver reads only queries:
+// no reply is left to carry the news, the drop count alone changed.
+TEST_F(StatusLineTest, DropsAfterTheLastReplyReachTheStatusLine) {
+    DiscoveryThread::Options tiny;
+    tiny.send_startup_query = false;
+    tiny.receive_buffer_bytes = 1;  // the kernel's minimum
+    Window window(tiny);
+    ASSERT_TRUE(window.shown);
+    ASSERT_TRUE(SendFrom(LabLans().at(0), "broadcast", DISCOVERY_PORT, ToHex(MarkedReply(0x0D000001))));
+    ASSERT_TRUE(window.WaitForRows(1));
+    EXPECT_FALSE(Has(window.Message(), "dropped")) << window.Message();
+
+    const std::string send = BuildDir() + "/tests/discovery/plim-lab-send";
+    const std::string held =
+        "kill -STOP $0 && until grep -q '^State:.*stopped' /proc/$0/status; do :; done; "
+        "for i in $(seq 20); do " + send + " 127.0.0.1 10999 " + ToHex(QueryTelegram()) + "; done; "
+        "for i in $(seq 100); do " + send + " 127.0.0.1 10999 " + ToHex(MarkedReply(0x0D000002)) + "; done; "
+        "kill -CONT $0";
+    LabProcess holder("", {"sh", "-c", held, std::to_string(getpid())});
+    ASSERT_EQ(holder.WaitForExit(), 0);
+
+    const auto dropped = SocketDrops(DISCOVERY_PORT);
+    ASSERT_TRUE(dropped);
+    ASSERT_GE(*dropped, 100u) << "the premise: the buffer was full before the replies came";
+    EXPECT_TRUE(window.WaitForMessage(std::to_string(*dropped) +
+                                      " replies were dropped (the receive buffer was full); F5 searches again"))
+        << window.Message();
+    EXPECT_EQ(window.list->GetItemCount(), 1);
 }
 
 struct SetCase {

@@ -34,7 +34,7 @@ public:
 private:
     void OnTelegram(TelegramEvent& event) {
         ++notices;
-        const auto replies = event.Take();
+        const auto replies = event.Take().replies;
         taken.insert(taken.end(), replies.begin(), replies.end());
     }
 };
@@ -89,10 +89,10 @@ TEST(TelegramEvent, ANoticeHandledLateTakesWhatCameAfterItAndItsCopyTakesFromThe
     const std::unique_ptr<wxEvent> copy(notice.Clone());
     auto* queued = dynamic_cast<TelegramEvent*>(copy.get());
     ASSERT_NE(queued, nullptr);
-    EXPECT_EQ(queued->Take(), (std::vector<ReceivedReply>{Reply(1), Reply(2)}));
-    EXPECT_TRUE(notice.Take().empty()) << "taken once, by whichever copy is handled";
+    EXPECT_EQ(queued->Take().replies, (std::vector<ReceivedReply>{Reply(1), Reply(2)}));
+    EXPECT_TRUE(notice.Take().replies.empty()) << "taken once, by whichever copy is handled";
     TelegramEvent without_store;
-    EXPECT_TRUE(without_store.Take().empty()) << "a notice without a store carries nothing";
+    EXPECT_TRUE(without_store.Take().replies.empty()) << "a notice without a store carries nothing";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ template <typename Use>
 void WithMainWindow(Use use) {
     DiscoveryThread::Options quiet;
     quiet.send_startup_query = false;
-    wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", [](const TelegramBytes*, unsigned) { return true; }, quiet));
+    wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", test::SilentSender(), quiet));
     use(*frame);
     frame->Destroy();
     WaitFor([&] { return !frame; });

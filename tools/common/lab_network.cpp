@@ -1,8 +1,9 @@
 #include "tools/common/lab_network.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <netinet/in.h>
+
+#include "discovery/address_text.h"
+#include "discovery/platform.h"
 
 namespace plim::tools {
 
@@ -10,19 +11,14 @@ bool InLabRange(std::uint32_t host_order) { return (host_order & 0xFFFE0000u) ==
 bool IsLoopback(std::uint32_t host_order) { return (host_order >> 24) == 127; }
 
 std::optional<std::string> ForeignInterface() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return std::string("(the interfaces can't be listed)");
-    std::optional<std::string> foreign;
-    for (const ifaddrs* entry = list; entry != nullptr && !foreign; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
-        const in_addr wire = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr;
-        if (InLabRange(ntohl(wire.s_addr)) || IsLoopback(ntohl(wire.s_addr))) continue;
-        char text[INET_ADDRSTRLEN] = {};
-        inet_ntop(AF_INET, &wire, text, sizeof text);
-        foreign = std::string(entry->ifa_name) + " " + text;
+    std::error_code unlisted;
+    const auto addresses = ListInterfaceAddresses(unlisted);
+    if (unlisted) return std::string("(the interfaces can't be listed)");
+    for (const InterfaceAddress& address : addresses) {
+        const std::uint32_t host_order = ntohl(address.address);
+        if (!InLabRange(host_order) && !IsLoopback(host_order)) return address.name + " " + FormatIp(address.address);
     }
-    freeifaddrs(list);
-    return foreign;
+    return std::nullopt;
 }
 
 }  // namespace plim::tools

@@ -26,8 +26,7 @@ int HexValue(char c) {
     return -1;
 }
 
-// The strict forms that plim-discover and the setup window accept, unlike
-// the forgiving ones of the telegram's text forms.
+// The forms that plim-discover and the setup window accept.
 bool ReadMac(const std::string& text, std::uint8_t* mac) {
     const auto bytes = ReadStrictMac(text);
     if (bytes) std::copy(bytes->begin(), bytes->end(), mac);

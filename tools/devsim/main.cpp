@@ -1,6 +1,5 @@
 // plim-devsim: answers discovery queries as one or many Plim/OS devices.
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,8 +18,8 @@
 
 #include "discovery/address_text.h"
 #include "discovery/telegram.h"
+#include "discovery/platform_linux.h"
 #include "discovery/transport.h"
-#include "discovery/unique_fd.h"
 #include "tools/common/lab_network.h"
 #include "tools/common/number_argument.h"
 #include "tools/devsim/devices.h"
@@ -161,13 +160,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 // The IPv4 addresses of this host (wire order).
 std::vector<std::uint32_t> OwnAddresses() {
     std::vector<std::uint32_t> addresses;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return addresses;
-    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
-        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
-        addresses.push_back(reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr);
-    }
-    freeifaddrs(list);
+    std::error_code unlisted;
+    for (const plim::InterfaceAddress& own : plim::ListInterfaceAddresses(unlisted)) addresses.push_back(own.address);
     return addresses;
 }
 

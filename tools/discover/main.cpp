@@ -72,7 +72,6 @@ int RunList(const ListRequest& request) {
     if (!collector.Start(&error)) return Fail(EXIT_NETWORK, error);
     const auto replies = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout,
                                              [](const std::vector<ReceivedReply>&) { return false; });
-    if (collector.ReceiverFailed()) return Fail(EXIT_NETWORK, Translated("lost UDP port 10999 to another program"));
     const auto nodes = LatestByMac(Telegrams(replies));
     std::cout << FormatNodes(nodes, request.format) << std::flush;
     if (nodes.empty() && request.format == OutputFormat::Table) {
@@ -112,9 +111,6 @@ int RunSet(const SetRequest& request) {
     });
     const auto found = std::find_if(before.rbegin(), before.rend(), from_device);
     if (found == before.rend()) {
-        if (collector.ReceiverFailed()) {
-            return Fail(EXIT_NETWORK, Translated("lost UDP port 10999 to another program"));
-        }
         // Its reply may be among those lost.
         if (ReportDrops(collector)) {
             return Fail(EXIT_DROPPED,
@@ -139,11 +135,11 @@ int RunSet(const SetRequest& request) {
     const NodeInfo sent(set_telegram);
     const std::size_t replies_before_set = before.size();
     // Through the card the device answered on only: no other segment hears it.
-    if (!SendTelegramThrough(set_telegram, device.interface_index)) {
+    if (!SendTelegramThrough(set_telegram, device.interface_index).Sent()) {
         return Fail(EXIT_NETWORK, Translated("could not send the set telegram"));
     }
     std::cout << Formatted(Translated("Sent: %s"), Describe(sent)) << std::endl;
-    if (!SendTelegram(nullptr)) {
+    if (!SendQuery().Sent()) {
         return Fail(EXIT_NETWORK, Translated("could not send the query after the set telegram"));
     }
 

@@ -1,40 +1,28 @@
 #include "tools/discover/reply_collector.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "discovery/transport.h"
-#include "discovery/unique_fd.h"
 #include "tools/discover/translated.h"
 
 namespace plim::cli {
 namespace {
 
-// The receiver thread binds the port by itself and only ends when it fails;
-// a trial bind beforehand turns a taken port into a message at once.
-bool PortIsFree(std::string* error) {
-    if (BindUdpPort(DISCOVERY_PORT).Valid()) return true;
-    if (errno == EADDRINUSE) {
-        *error = Translated(
+// Why the receiver does not listen or its query did not go out; empty when
+// it did both.
+std::string StartProblem(const ReceiverStart& start) {
+    if (IsAddressInUse(start.listen_error)) {
+        return Translated(
             "UDP port 10999 is in use by another program (a running Plim/OS Discoverer?); close it and try again");
-    } else {
-        *error = Formatted(Translated("cannot listen on UDP port 10999: %s"), std::strerror(errno));
     }
-    return false;
-}
-
-}  // namespace
-
-namespace {
-
-DiscoveryThread::Options CollectorOptions(std::function<void(bool)> query_sent) {
-    DiscoveryThread::Options options;
-    options.startup_query_sent = std::move(query_sent);
-    return options;
+    if (!start.Listening()) {
+        return Formatted(Translated("cannot listen on UDP port 10999: %s"), start.listen_error.message());
+    }
+    if (start.query && start.query->outcome == SendResult::Outcome::NO_CARD) {
+        return Translated("could not send the query: no network interface could send a broadcast "
+                          "(is an interface up with an IPv4 address?)");
+    }
+    if (start.query && !start.query->Sent()) {
+        return Formatted(Translated("could not send the query: %s"), start.query->error.message());
+    }
+    return {};
 }
 
 }  // namespace
@@ -42,43 +30,25 @@ DiscoveryThread::Options CollectorOptions(std::function<void(bool)> query_sent) 
 // Replies are taken on the receiver thread at once: the receiver's store
 // stays empty and it never waits for this thread.
 ReplyCollector::ReplyCollector()
-    : m_receiver([this](const std::shared_ptr<PendingReplies>& pending) { TakeFrom(*pending); },
-                 CollectorOptions([this](bool sent) {
-                     {
-                         const std::lock_guard lock(m_mutex);
-                         m_query_sent = sent;
-                     }
-                     m_arrived.notify_all();
-                 })) {}
+    : m_receiver([this](const std::shared_ptr<PendingReplies>& pending) { TakeFrom(*pending); }) {}
 
 bool ReplyCollector::Start(std::string* error) {
-    if (!PortIsFree(error)) return false;
-    if (!m_receiver.Run()) {
-        *error = Translated("cannot start the receiver thread");
-        return false;
-    }
-    // The receiver either sends the query or ends (it lost the port), and
-    // ending does not notify: look again now and then.
+    m_receiver.Run();
     std::unique_lock lock(m_mutex);
-    while (!m_query_sent && !m_receiver.HasEnded()) m_arrived.wait_for(lock, std::chrono::milliseconds(20));
-    if (!m_query_sent) {
-        *error = "cannot listen on UDP port 10999: another program took it";
-        return false;
-    }
-    if (!*m_query_sent) {
-        *error = "could not send the query: no network interface could send a broadcast "
-                 "(is an interface up with an IPv4 address?)";
-        return false;
-    }
-    return true;
+    // The receiver says how it started in every case.
+    m_arrived.wait(lock, [&] { return m_start.has_value(); });
+    *error = StartProblem(*m_start);
+    return error->empty();
 }
 
 void ReplyCollector::TakeFrom(PendingReplies& pending) {
-    m_taken = pending.Take(std::move(m_taken));
+    ReceiverNews news = pending.Take(std::move(m_taken));
     {
         const std::lock_guard lock(m_mutex);
-        m_replies.insert(m_replies.end(), m_taken.begin(), m_taken.end());
+        m_replies.insert(m_replies.end(), news.replies.begin(), news.replies.end());
+        if (news.start) m_start = news.start;
     }
+    m_taken = std::move(news.replies);
     m_arrived.notify_all();
 }
 

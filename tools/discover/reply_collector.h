@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -38,17 +37,14 @@ public:
     // Replies lost since Start(): the system's drops and the store's refusals.
     DropCounts Drops() const { return m_receiver.Pending()->Drops(); }
 
-    // True when the receiver ended by itself: it lost the port after Start().
-    bool ReceiverFailed() const { return m_receiver.HasEnded(); }
-
 private:
     void TakeFrom(PendingReplies& pending);
 
     std::mutex m_mutex;
     std::condition_variable m_arrived;
     std::vector<ReceivedReply> m_replies;
+    std::optional<ReceiverStart> m_start;
     std::vector<ReceivedReply> m_taken;  // the receiver thread's alone: the last batch, handed back
-    std::optional<bool> m_query_sent;
     // Last, so that it stops (and delivers no more) before the rest goes.
     DiscoveryThread m_receiver;
 };

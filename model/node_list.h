@@ -1,14 +1,21 @@
-// The rows the main window shows, in the order and with the filter the user
-// chose, free of windows.
+// The node list: every answering device's latest record by MAC text, and the
+// rows the main window shows of them, free of windows.
 //
-// The set of rows is the node table's (NodeTable): a new device adds a row, a
-// known device's reply brings back every entry, activation empties the rows,
-// an edited label lasts until the next rebuild. The view only orders and
-// filters that set: by arrival, newest on top (the default, exactly the
-// table's own rows), or by one column ascending or descending, ties newest on
-// top; and, while a filter is set, only the rows one of whose shown cells
-// contains it, case-insensitively. Every reply, row lookup and device lookup
-// costs O(log n); changing the order or the filter re-sorts in O(n log n).
+// The rows follow the window's rules: a new device's row goes on top; a
+// reply of a known device replaces its record, moves it to the end of the
+// arrival order and rebuilds every row, newest on top; activating a row
+// empties the rows (the records stay); an edited label changes only its row
+// until the next rebuild and names no device. Hence the rows are always the
+// devices that arrived since the rows were last emptied, newest on top,
+// which is what lets a reply cost O(log n) instead of a rebuild.
+//
+// The rows are shown in the order and with the filter the user chose: by
+// arrival (the default), or by one column ascending or descending, ties
+// newest on top; and, while a filter is set, only the rows one of whose
+// shown cells contains it, case-insensitively. Every reply, row lookup and
+// device lookup costs O(log n); changing the order or the filter re-sorts in
+// O(n log n). The column widths follow the rows, whatever the order or the
+// filter.
 #pragma once
 
 #include <array>
@@ -23,8 +30,8 @@
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 
+#include "model/column_widths.h"
 #include "model/node_info.h"
-#include "model/node_table.h"
 
 namespace plim {
 
@@ -45,15 +52,21 @@ struct RowOrder {
     static RowOrder FromText(const std::string& text);
 };
 
-class RowView {
+class NodeList {
 public:
-    RowView() = default;
-    RowView(const RowView&) = delete;
-    RowView& operator=(const RowView&) = delete;
+    enum class Change { ROW_ON_TOP, REBUILT };
 
-    // The same calls, in the same order, as the node table gets.
-    NodeTable::Change Apply(NodeRecord record);
+    // `measure` gives a text's width in the rows' font (ColumnWidths).
+    explicit NodeList(ColumnWidths::Measure measure);
+    NodeList(const NodeList&) = delete;
+    NodeList& operator=(const NodeList&) = delete;
+
+    // One reply, exactly as the window takes it.
+    Change Apply(NodeRecord record);
+    // The rows are removed; the records stay.
     void ClearRows();
+    // The latest record of the device with exactly this MAC text.
+    NodeRecord Find(const std::string& mac) const;
 
     void SetOrder(RowOrder order);
     const RowOrder& Order() const { return m_order; }
@@ -63,11 +76,11 @@ public:
     void SetFilter(std::string needle);
     void SetFilterMatchingNothing();
     bool Filtering() const { return m_filtering; }
-    // Arrival order without a filter: the rows are exactly the table's.
+    // Arrival order without a filter.
     bool IsDefault() const { return m_order.IsArrival() && !m_filtering; }
 
+    // Rows shown, and rows there are (shown or hidden by the filter).
     std::size_t RowCount() const;
-    // Rows in the table's set, shown or not.
     std::size_t UnfilteredRowCount() const;
     // Row 0 is the top row.
     const NodeRecord& RowRecord(std::size_t row) const;
@@ -75,11 +88,8 @@ public:
     const std::string& RowText(std::size_t row, int column) const;
     // The shown row of the device with this MAC text, if it has one.
     std::optional<std::size_t> RowOf(const std::string& mac) const;
-    // The row's place among the table's rows (newest on top), where the
-    // node table keeps its label.
-    std::size_t TableRow(std::size_t row) const;
-    // Records the label of `row` as the node table does; under a filter the
-    // row goes when its cells no longer match.
+    // Replaces the label (column-0 text) of `row` until the next rebuild or
+    // emptying; under a filter the row goes when its cells no longer match.
     void SetLabel(std::size_t row, const std::string& text);
 
     // The shown rows' records, top to bottom.
@@ -87,11 +97,16 @@ public:
     // Every device's latest record, rows or not, by MAC text.
     std::vector<NodeRecord> AllRecords() const;
 
+    // The widest text of each column of the rows (not only the shown ones).
+    ColumnWidths& Widths() { return m_widths; }
+    const ColumnWidths& Widths() const { return m_widths; }
+
 private:
     struct Item {
         NodeRecord record;
         std::uint64_t stamp = 0;  // arrival; a known device's reply takes a new one
-        std::optional<std::string> label;
+        // The counter's bookkeeping of the row, not a part of it.
+        mutable ColumnWidths::Row widths;
     };
     // Sorted by `order` ascending, then newest on top.
     // MAC, IP, Mask and Gate by their bytes as on the wire (the numeric order
@@ -105,21 +120,22 @@ private:
             return stamp > other.stamp;
         }
     };
-    using Tree = __gnu_pbds::tree<Key, Item*, std::less<Key>, __gnu_pbds::rb_tree_tag,
+    using Tree = __gnu_pbds::tree<Key, const Item*, std::less<Key>, __gnu_pbds::rb_tree_tag,
                                   __gnu_pbds::tree_order_statistics_node_update>;
 
     static Key ArrivalKey(const Item& item) { return Key{{}, item.stamp}; }
     Key ShownKey(const Item& item) const;
+    const std::string& Label(const Item& item) const;
     bool Matches(const Item& item) const;
     bool InRows(const Item& item) const { return item.stamp >= m_rows_from; }
     // After a change of its cells: in or out of the shown rows.
-    void Refilter(Item& item);
+    void Refilter(const Item& item);
     void Resort();
-    Item& RowItem(std::size_t row) const;
+    const Item& RowItem(std::size_t row) const;
     void DropLabels();
 
     std::unordered_map<std::string, Item> m_items;  // by MAC text, exact
-    // Every entry by arrival, newest first; the rows are those stamped from
+    // Every device by arrival, newest first; the rows are those stamped from
     // m_rows_from on.
     Tree m_arrival;
     std::uint64_t m_next_stamp = 1;
@@ -130,7 +146,8 @@ private:
     bool m_filtering = false;
     bool m_matches_nothing = false;
     std::string m_needle;
-    std::vector<std::string> m_labelled;  // MACs whose rows carry a label
+    std::unordered_map<const Item*, std::string> m_labels;  // a handful at most
+    ColumnWidths m_widths;
 };
 
 }  // namespace plim

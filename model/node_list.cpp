@@ -1,4 +1,4 @@
-#include "model/row_view.h"
+#include "model/node_list.h"
 
 #include <algorithm>
 #include <cassert>
@@ -45,23 +45,26 @@ RowOrder RowOrder::FromText(const std::string& text) {
     return RowOrder{};
 }
 
-NodeTable::Change RowView::Apply(NodeRecord record) {
+NodeList::NodeList(ColumnWidths::Measure measure) : m_widths(std::move(measure)) {}
+
+NodeList::Change NodeList::Apply(NodeRecord record) {
     const auto found = m_items.find(record->mac);
     if (found == m_items.end()) {
         std::string mac = record->mac;
-        Item& item = m_items.emplace(std::move(mac), Item{std::move(record), m_next_stamp++, std::nullopt}).first->second;
+        Item& item = m_items.emplace(std::move(mac), Item{std::move(record), m_next_stamp++, {}}).first->second;
         m_arrival.insert({ArrivalKey(item), &item});
         if (!IsDefault() && Matches(item)) m_shown.insert({ShownKey(item), &item});
-        return NodeTable::Change::ROW_ON_TOP;
+        m_widths.Added(item.widths, *item.record);
+        return Change::ROW_ON_TOP;
     }
 
-    // A known device: every entry gets its row back, labels go, and the
+    // A known device: every device gets its row back, labels go, and the
     // device's row moves to its new place.
     Item& item = found->second;
     DropLabels();
     if (!IsDefault()) {
         if (InRows(item)) m_shown.erase(ShownKey(item));
-        // Entries without a row since the rows were emptied come back.
+        // Devices without a row since the rows were emptied come back.
         for (auto entry = m_arrival.find_by_order(UnfilteredRowCount()); entry != m_arrival.end(); ++entry) {
             if (entry->second != &item && Matches(*entry->second)) {
                 m_shown.insert({ShownKey(*entry->second), entry->second});
@@ -74,16 +77,23 @@ NodeTable::Change RowView::Apply(NodeRecord record) {
     item.stamp = m_next_stamp++;
     m_arrival.insert({ArrivalKey(item), &item});
     if (!IsDefault() && Matches(item)) m_shown.insert({ShownKey(item), &item});
-    return NodeTable::Change::REBUILT;
+    m_widths.Rebuilt(item.widths, *item.record);
+    return Change::REBUILT;
 }
 
-void RowView::ClearRows() {
+void NodeList::ClearRows() {
     DropLabels();
     m_rows_from = m_next_stamp;
     m_shown.clear();
+    m_widths.Emptied();
 }
 
-void RowView::SetOrder(RowOrder order) {
+NodeRecord NodeList::Find(const std::string& mac) const {
+    const auto found = m_items.find(mac);
+    return found != m_items.end() ? found->second.record : NodeRecord{};
+}
+
+void NodeList::SetOrder(RowOrder order) {
     if (order.column < RowOrder::ARRIVAL || order.column >= NODE_COLUMNS) order = RowOrder{};
     if (order.IsArrival()) order.descending = false;
     if (order == m_order) return;
@@ -91,7 +101,7 @@ void RowView::SetOrder(RowOrder order) {
     Resort();
 }
 
-void RowView::SetFilter(std::string needle) {
+void NodeList::SetFilter(std::string needle) {
     if (m_filtering && !m_matches_nothing && needle == m_needle) return;
     m_needle = std::move(needle);
     m_filtering = !m_needle.empty();
@@ -99,31 +109,30 @@ void RowView::SetFilter(std::string needle) {
     Resort();
 }
 
-void RowView::SetFilterMatchingNothing() {
+void NodeList::SetFilterMatchingNothing() {
     m_needle.clear();
     m_filtering = true;
     m_matches_nothing = true;
     Resort();
 }
 
-std::size_t RowView::UnfilteredRowCount() const {
+std::size_t NodeList::UnfilteredRowCount() const {
     // Newest first: the rows are the entries before the first one stamped
     // before m_rows_from.
     if (m_rows_from == 0) return m_arrival.size();
     return m_arrival.order_of_key(Key{{}, m_rows_from - 1});
 }
 
-std::size_t RowView::RowCount() const { return IsDefault() ? UnfilteredRowCount() : m_shown.size(); }
+std::size_t NodeList::RowCount() const { return IsDefault() ? UnfilteredRowCount() : m_shown.size(); }
 
-const NodeRecord& RowView::RowRecord(std::size_t row) const { return RowItem(row).record; }
+const NodeRecord& NodeList::RowRecord(std::size_t row) const { return RowItem(row).record; }
 
-const std::string& RowView::RowText(std::size_t row, int column) const {
+const std::string& NodeList::RowText(std::size_t row, int column) const {
     const Item& item = RowItem(row);
-    if (column == 0 && item.label) return *item.label;
-    return CellText(*item.record, column);
+    return column == 0 ? Label(item) : CellText(*item.record, column);
 }
 
-std::optional<std::size_t> RowView::RowOf(const std::string& mac) const {
+std::optional<std::size_t> NodeList::RowOf(const std::string& mac) const {
     const auto found = m_items.find(mac);
     if (found == m_items.end() || !InRows(found->second)) return std::nullopt;
     const Item& item = found->second;
@@ -134,16 +143,14 @@ std::optional<std::size_t> RowView::RowOf(const std::string& mac) const {
     return m_shown.order_of_key(key);
 }
 
-std::size_t RowView::TableRow(std::size_t row) const { return m_arrival.order_of_key(ArrivalKey(RowItem(row))); }
-
-void RowView::SetLabel(std::size_t row, const std::string& text) {
-    Item& item = RowItem(row);
-    if (!item.label) m_labelled.push_back(item.record->mac);
-    item.label = text;
+void NodeList::SetLabel(std::size_t row, const std::string& text) {
+    const Item& item = RowItem(row);
+    m_labels[&item] = text;
+    m_widths.Relabelled(item.widths, text);
     if (m_filtering) Refilter(item);
 }
 
-std::vector<NodeRecord> RowView::ShownRecords() const {
+std::vector<NodeRecord> NodeList::ShownRecords() const {
     std::vector<NodeRecord> records;
     const std::size_t count = RowCount();
     records.reserve(count);
@@ -152,7 +159,7 @@ std::vector<NodeRecord> RowView::ShownRecords() const {
     return records;
 }
 
-std::vector<NodeRecord> RowView::AllRecords() const {
+std::vector<NodeRecord> NodeList::AllRecords() const {
     std::vector<NodeRecord> records;
     records.reserve(m_items.size());
     for (const auto& [mac, item] : m_items) records.push_back(item.record);
@@ -160,7 +167,7 @@ std::vector<NodeRecord> RowView::AllRecords() const {
     return records;
 }
 
-RowView::Key RowView::ShownKey(const Item& item) const {
+NodeList::Key NodeList::ShownKey(const Item& item) const {
     Key key{{}, item.stamp};
     if (m_order.IsArrival()) return key;
     const TelegramBytes& bytes = item.record->telegram;
@@ -184,17 +191,17 @@ RowView::Key RowView::ShownKey(const Item& item) const {
     return key;
 }
 
-bool RowView::Matches(const Item& item) const {
+bool NodeList::Matches(const Item& item) const {
     if (!m_filtering) return true;
     if (m_matches_nothing) return false;
     for (int column = 0; column < NODE_COLUMNS; ++column) {
-        const std::string& text = column == 0 && item.label ? *item.label : CellText(*item.record, column);
+        const std::string& text = column == 0 ? Label(item) : CellText(*item.record, column);
         if (ContainsFolded(text, m_needle)) return true;
     }
     return false;
 }
 
-void RowView::Refilter(Item& item) {
+void NodeList::Refilter(const Item& item) {
     if (IsDefault() || !InRows(item)) return;
     const Key key = ShownKey(item);
     const bool shown = m_shown.find(key) != m_shown.end();
@@ -203,7 +210,7 @@ void RowView::Refilter(Item& item) {
     if (!shown && matches) m_shown.insert({key, &item});
 }
 
-void RowView::Resort() {
+void NodeList::Resort() {
     m_shown.clear();
     if (IsDefault()) return;
     const std::size_t rows = UnfilteredRowCount();
@@ -213,19 +220,27 @@ void RowView::Resort() {
     }
 }
 
-RowView::Item& RowView::RowItem(std::size_t row) const {
+const NodeList::Item& NodeList::RowItem(std::size_t row) const {
     assert(row < RowCount());
     const Tree& rows = IsDefault() ? m_arrival : m_shown;
     return *rows.find_by_order(row)->second;
 }
 
-void RowView::DropLabels() {
-    for (const std::string& mac : m_labelled) {
-        Item& item = m_items.at(mac);
-        item.label.reset();
+const std::string& NodeList::Label(const Item& item) const {
+    if (m_labels.empty()) return item.record->mac;
+    const auto label = m_labels.find(&item);
+    return label != m_labels.end() ? label->second : item.record->mac;
+}
+
+void NodeList::DropLabels() {
+    if (m_labels.empty()) return;
+    const auto labels = std::move(m_labels);
+    m_labels.clear();
+    for (const auto& labelled : labels) {
+        const Item& item = *labelled.first;
+        m_widths.Relabelled(item.widths, item.record->mac);
         if (m_filtering) Refilter(item);
     }
-    m_labelled.clear();
 }
 
 }  // namespace plim

@@ -1,0 +1,133 @@
+// What differs between the systems the program runs on: its UDP sockets,
+// waking the receiver to stop, the network interfaces with their
+// addresses, who holds a port, and naming a thread. Everything else in the
+// program is the same on every system. This header is implemented once per
+// system: platform_linux.cpp on Linux.
+//
+// A failure comes back as a std::error_code of std::system_category(), so
+// that the system's own error number (errno; WSAGetLastError() on Windows)
+// stays with it and message() says it in words.
+//
+// Threads: a ReceiveSocket is made, bound and read by one thread (the
+// receiver's); Wake() may be called from any other thread while it lives.
+// Every free function keeps no state and may run on any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "discovery/telegram.h"
+
+namespace plim {
+
+// True when `error` says that another socket holds the address and port.
+bool IsAddressInUse(const std::error_code& error);
+
+// One IPv4 address of one network interface.
+struct InterfaceAddress {
+    std::string name;    // the interface's name ("eth0")
+    unsigned index = 0;  // the system's index for it, as a datagram's arrival interface is named
+    bool up = false;
+    bool broadcast = false;  // it can send broadcasts
+    bool loopback = false;
+    WireIp address = 0;
+    WireIp mask = 0;
+};
+
+// Every IPv4 address of every interface, an interface with several once for
+// each; empty with the reason in `error` when the system can't list them.
+std::vector<InterfaceAddress> ListInterfaceAddresses(std::error_code& error);
+
+// The name of the interface with index `index` ("eth0"), or an empty text
+// when no interface has it (any more). 0 is never an interface's index.
+std::string InterfaceName(unsigned index);
+
+// Sends `datagram` to 255.255.255.255:`port` from one fresh socket with
+// broadcasts allowed and an ephemeral source port: once through each
+// interface in `interfaces` whatever the routes say, an index of 0 meaning
+// "by the routes". The outcome of each send in the order of `interfaces`
+// (an empty error: it went out); each one the socket's error when no
+// socket can be had.
+std::vector<std::error_code> SendBroadcasts(std::span<const std::uint8_t> datagram, std::uint16_t port,
+                                            std::span<const unsigned> interfaces);
+
+// The most of a datagram the receiver reads: a reply is 43 bytes, whatever
+// follows is cut.
+inline constexpr std::size_t RECV_BUFFER_SIZE = 1500;
+
+// One datagram read by a ReceiveSocket: its bytes, valid until the next
+// Read(), and the interface it arrived on (0 when not known).
+struct Datagram {
+    std::span<const std::uint8_t> bytes;
+    unsigned interface_index = 0;
+};
+
+// The receiver's socket, and the signal that wakes the receiver to stop.
+class ReceiveSocket {
+public:
+    // Read() hands over at most this many datagrams at a time.
+    static constexpr std::size_t BATCH = 64;
+
+    enum class Event {
+        DATAGRAMS,     // datagrams wait
+        SOCKET_ERROR,  // the socket reports an error (perhaps with datagrams waiting)
+        STOP,          // Wake() was called
+        FAILED,        // waiting itself failed
+    };
+
+    // Fewer than BATCH datagrams: nothing more waited, or reading failed.
+    struct Batch {
+        std::span<const Datagram> datagrams;
+        std::error_code error;
+    };
+
+    virtual ~ReceiveSocket() = default;
+
+    // Binds a UDP socket to 0.0.0.0:`port`, broadcasts allowed, the arrival
+    // interface of each datagram reported, with a receive buffer of
+    // `buffer_bytes` asked for (the system may grant less). The error of the
+    // socket or of the bind otherwise; once only.
+    virtual std::error_code Bind(std::uint16_t port, int buffer_bytes) = 0;
+
+    // Blocks until one of the events; STOP before any other.
+    virtual Event Wait() = 0;
+    // Blocks for at most `milliseconds`; true when Wake() was called.
+    virtual bool WaitForStop(int milliseconds) = 0;
+    // Reads what waits without blocking, at most BATCH datagrams.
+    virtual Batch Read() = 0;
+    // The system's count of datagrams this socket dropped because its buffer
+    // was full, from 0 when it was bound and wrapping at 2^32; none on a
+    // system that keeps no such count.
+    virtual std::optional<std::uint32_t> DropCounter() const = 0;
+
+    // Makes Wait() and WaitForStop() return, now and ever after. Any thread.
+    virtual void Wake() = 0;
+};
+
+// A receive socket with its stop signal made, nothing bound yet; null with
+// the reason in `error` when the system refuses.
+std::unique_ptr<ReceiveSocket> MakeReceiveSocket(std::error_code& error);
+
+// Who holds a UDP port, so that the user can be told which program keeps
+// the receiver from listening.
+struct PortOwner {
+    bool held = false;    // some IPv4 or IPv6 UDP socket is bound to the port
+    std::string program;  // its program's name, when the system shows it
+    int pid = 0;          // with the name, its process id
+};
+
+// An ordinary user may not see another user's processes: their program
+// then stays nameless (`held` alone).
+PortOwner FindUdpPortOwner(std::uint16_t port);
+
+// Names the calling thread for debuggers and process lists (at most 15
+// characters are kept).
+void NameThisThread(const char* name);
+
+}  // namespace plim

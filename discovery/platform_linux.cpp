@@ -1,0 +1,310 @@
+// platform.h (and platform_linux.h) on Linux: BSD sockets, an eventfd to
+// wake the receiver, getifaddrs, /proc for who holds a port.
+#include "discovery/platform_linux.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <linux/sock_diag.h>
+#include <net/if.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace plim {
+namespace {
+
+std::error_code LastError() { return {errno, std::system_category()}; }
+
+OpenedFd NewUdpSocket() {
+    UniqueFd fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) return {UniqueFd(), LastError()};
+    return {std::move(fd), {}};
+}
+
+OpenedFd Bound(OpenedFd opened, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (!opened.error && bind(opened.fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        return {UniqueFd(), LastError()};
+    }
+    return opened;
+}
+
+class LinuxReceiveSocket final : public ReceiveSocket {
+public:
+    explicit LinuxReceiveSocket(UniqueFd wake) : m_wake(std::move(wake)) {}
+
+    std::error_code Bind(std::uint16_t port, int buffer_bytes) override {
+        OpenedFd opened = OpenReceiveSocket(port, buffer_bytes);
+        m_socket = std::move(opened.fd);
+        return opened.error;
+    }
+
+    Event Wait() override {
+        std::array<pollfd, 2> watched = {{{m_socket.Get(), POLLIN, 0}, {m_wake.Get(), POLLIN, 0}}};
+        int ready = 0;
+        do {
+            ready = poll(watched.data(), watched.size(), -1);
+        } while (ready < 0 && errno == EINTR);
+        if (watched[1].revents != 0) return Event::STOP;
+        if (ready < 0) return Event::FAILED;
+        return (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 ? Event::SOCKET_ERROR : Event::DATAGRAMS;
+    }
+
+    bool WaitForStop(int milliseconds) override {
+        pollfd wake{m_wake.Get(), POLLIN, 0};
+        return poll(&wake, 1, milliseconds) > 0;
+    }
+
+    Batch Read() override { return m_reader.Read(m_socket.Get()); }
+
+    // Read after each wake-up's reading, the socket's own count says all that
+    // a control message with each datagram (SO_RXQ_OVFL) would.
+    std::optional<std::uint32_t> DropCounter() const override { return SocketDropCounter(m_socket.Get()); }
+
+    void Wake() override {
+        const std::uint64_t one = 1;
+        // The eventfd counter cannot overflow from one write; the result needs no check.
+        [[maybe_unused]] const auto written = ::write(m_wake.Get(), &one, sizeof one);
+    }
+
+private:
+    UniqueFd m_wake;  // eventfd written by Wake()
+    UniqueFd m_socket;
+    BatchReader m_reader;
+};
+
+unsigned ArrivalInterface(msghdr& header) {
+    for (cmsghdr* control = CMSG_FIRSTHDR(&header); control != nullptr; control = CMSG_NXTHDR(&header, control)) {
+        if (control->cmsg_level == IPPROTO_IP && control->cmsg_type == IP_PKTINFO) {
+            in_pktinfo info{};
+            std::memcpy(&info, CMSG_DATA(control), sizeof info);
+            return static_cast<unsigned>(info.ipi_ifindex);
+        }
+    }
+    return 0;
+}
+
+// Socket inodes of the lines of a /proc/net/udp-style table whose local
+// address ends in `port` (hex, as the kernel writes it).
+void CollectInodes(const std::string& table, std::uint16_t port, std::vector<std::string>& inodes) {
+    std::ifstream file(table);
+    std::string line;
+    std::getline(file, line);  // headings
+    while (std::getline(file, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, inode;
+        if (!(fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode)) {
+            continue;
+        }
+        const auto colon = local.rfind(':');
+        if (colon == std::string::npos) continue;
+        char* end = nullptr;
+        const unsigned long local_port = std::strtoul(local.c_str() + colon + 1, &end, 16);
+        if (*end == '\0' && local_port == port && inode != "0") inodes.push_back(inode);
+    }
+}
+
+std::string FirstLine(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+}  // namespace
+
+ReceiveSocket::Batch BatchReader::Read(int fd) {
+    for (std::size_t i = 0; i < BATCH; ++i) {
+        m_vectors[i] = {m_buffers[i].data(), m_buffers[i].size()};
+        m_messages[i] = {};
+        m_messages[i].msg_hdr.msg_iov = &m_vectors[i];
+        m_messages[i].msg_hdr.msg_iovlen = 1;
+        m_messages[i].msg_hdr.msg_control = m_controls[i].bytes;
+        m_messages[i].msg_hdr.msg_controllen = sizeof m_controls[i].bytes;
+    }
+    int count = 0;
+    do {
+        count = recvmmsg(fd, m_messages.data(), BATCH, MSG_DONTWAIT, nullptr);
+    } while (count < 0 && errno == EINTR);
+    if (count < 0) return {{}, errno == EAGAIN || errno == EWOULDBLOCK ? std::error_code() : LastError()};
+    const auto read = static_cast<std::size_t>(count);
+    for (std::size_t i = 0; i < read; ++i) {
+        m_datagrams[i] = {std::span<const std::uint8_t>(m_buffers[i].data(), m_messages[i].msg_len),
+                          ArrivalInterface(m_messages[i].msg_hdr)};
+    }
+    return {std::span<const Datagram>(m_datagrams.data(), read), {}};
+}
+
+std::optional<std::uint32_t> SocketDropCounter(int fd) {
+    std::array<std::uint32_t, SK_MEMINFO_VARS> memory{};
+    socklen_t length = sizeof memory;
+    if (getsockopt(fd, SOL_SOCKET, SO_MEMINFO, memory.data(), &length) != 0 ||
+        length < (SK_MEMINFO_DROPS + 1) * sizeof(std::uint32_t)) {
+        return std::nullopt;
+    }
+    return memory[SK_MEMINFO_DROPS];
+}
+
+bool IsAddressInUse(const std::error_code& error) { return error == std::errc::address_in_use; }
+
+std::vector<InterfaceAddress> ListInterfaceAddresses(std::error_code& error) {
+    std::vector<InterfaceAddress> found;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        error = LastError();
+        return found;
+    }
+    error.clear();
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+        if (entry->ifa_addr == nullptr || entry->ifa_addr->sa_family != AF_INET) continue;
+        sockaddr_in address{};
+        sockaddr_in mask{};
+        std::memcpy(&address, entry->ifa_addr, sizeof address);
+        if (entry->ifa_netmask != nullptr) std::memcpy(&mask, entry->ifa_netmask, sizeof mask);
+        const unsigned flags = entry->ifa_flags;
+        // s_addr holds the bytes as they lie on the wire, as WireIp does.
+        found.push_back({entry->ifa_name, if_nametoindex(entry->ifa_name), (flags & IFF_UP) != 0,
+                         (flags & IFF_BROADCAST) != 0, (flags & IFF_LOOPBACK) != 0, address.sin_addr.s_addr,
+                         mask.sin_addr.s_addr});
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+std::string InterfaceName(unsigned index) {
+    char name[IF_NAMESIZE] = {};
+    if (index == 0 || if_indextoname(index, name) == nullptr) return {};
+    return name;
+}
+
+void SendThroughInterface(msghdr& message, InterfaceControl& control, unsigned interface_index) {
+    control = {};
+    message.msg_control = control.bytes;
+    message.msg_controllen = sizeof control.bytes;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_ifindex = static_cast<int>(interface_index);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+}
+
+std::vector<std::error_code> SendBroadcasts(std::span<const std::uint8_t> datagram, std::uint16_t port,
+                                            std::span<const unsigned> interfaces) {
+    const OpenedFd opened = NewUdpSocket();
+    if (opened.error) return std::vector<std::error_code>(interfaces.size(), opened.error);
+    const int on = 1;
+    setsockopt(opened.fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_port = htons(port);
+    destination.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    std::vector<std::error_code> outcomes;
+    for (const unsigned interface_index : interfaces) {
+        iovec payload{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
+        msghdr message{};
+        message.msg_name = &destination;
+        message.msg_namelen = sizeof destination;
+        message.msg_iov = &payload;
+        message.msg_iovlen = 1;
+        InterfaceControl control;
+        if (interface_index != 0) SendThroughInterface(message, control, interface_index);
+        const ssize_t sent = sendmsg(opened.fd.Get(), &message, 0);
+        outcomes.push_back(sent == static_cast<ssize_t>(datagram.size()) ? std::error_code()
+                           : sent < 0                                   ? LastError()
+                                                                        : std::make_error_code(std::errc::message_size));
+    }
+    return outcomes;
+}
+
+OpenedFd BindUdpPort(std::uint16_t port) { return Bound(NewUdpSocket(), port); }
+
+OpenedFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes) {
+    OpenedFd opened = NewUdpSocket();
+    if (opened.error) return opened;
+    const int fd = opened.fd.Get();
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    // A query reaches every device at once; their replies arrive in one
+    // burst that the default buffer (about 256 replies) cannot hold.
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer_bytes, sizeof buffer_bytes);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0 && granted < buffer_bytes) {
+        // Allowed past net.core.rmem_max only with CAP_NET_ADMIN; fails harmlessly otherwise.
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &buffer_bytes, sizeof buffer_bytes);
+    }
+    return Bound(std::move(opened), port);
+}
+
+std::unique_ptr<ReceiveSocket> MakeReceiveSocket(std::error_code& error) {
+    UniqueFd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake.Valid()) {
+        error = LastError();
+        return nullptr;
+    }
+    error.clear();
+    return std::make_unique<LinuxReceiveSocket>(std::move(wake));
+}
+
+PortOwner FindUdpPortOwner(std::uint16_t port) { return FindUdpPortOwner(port, "/proc"); }
+
+PortOwner FindUdpPortOwner(std::uint16_t port, const std::string& proc) {
+    namespace fs = std::filesystem;
+    PortOwner owner;
+    std::vector<std::string> inodes;
+    CollectInodes(proc + "/net/udp", port, inodes);
+    CollectInodes(proc + "/net/udp6", port, inodes);
+    if (inodes.empty()) return owner;
+    owner.held = true;
+
+    std::vector<std::string> links;
+    links.reserve(inodes.size());
+    for (const std::string& inode : inodes) links.push_back("socket:[" + inode + "]");
+
+    // A process may end while it is looked at: every step takes an error
+    // code instead of throwing, and what can't be read is skipped (another
+    // user's process, one that is gone).
+    std::error_code error;
+    for (fs::directory_iterator process(proc, error), end; !error && process != end; process.increment(error)) {
+        const std::string name = process->path().filename().string();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            continue;
+        }
+        std::error_code unreadable;
+        for (fs::directory_iterator fd(process->path() / "fd", unreadable); !unreadable && fd != end;
+             fd.increment(unreadable)) {
+            std::error_code gone;
+            const std::string target = fs::read_symlink(fd->path(), gone).string();
+            if (gone || std::find(links.begin(), links.end(), target) == links.end()) continue;
+            owner.program = FirstLine(process->path() / "comm");
+            owner.pid = static_cast<int>(std::strtol(name.c_str(), nullptr, 10));
+            if (!owner.program.empty()) return owner;
+        }
+    }
+    return owner;
+}
+
+void NameThisThread(const char* name) {
+    // Shown by top -H, ps -L and gdb.
+    char kept[16] = {};
+    std::strncpy(kept, name, sizeof kept - 1);
+    pthread_setname_np(pthread_self(), kept);
+}
+
+}  // namespace plim
