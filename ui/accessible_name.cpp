@@ -17,6 +17,13 @@ void SetAccessibleName(const wxWindow& window, const wxString& name) {
     }
 }
 
+void SetAccessibleNotice(const wxWindow& window, const wxString& text) {
+    SetAccessibleName(window, text);
+    if (AtkObject* accessible = gtk_widget_get_accessible(window.m_widget)) {
+        atk_object_set_role(accessible, ATK_ROLE_INFO_BAR);
+    }
+}
+
 void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString& headings) {
     SetAccessibleName(list, name);
     // The generic list's children: the rows' window, whose table of cells is

@@ -16,6 +16,10 @@ namespace plim {
 // the one that takes the focus, so the one a screen reader announces).
 void SetAccessibleName(const wxWindow& window, const wxString& name);
 
+// Makes `window` an information bar for assistive technology, named by the
+// message it shows.
+void SetAccessibleNotice(const wxWindow& window, const wxString& text);
+
 // The same for a (generic) list control and the window its rows are drawn
 // in, which has the focus while the list has it and shows its rows as a
 // table (accessible_list.h); `headings` names the row

@@ -21,6 +21,8 @@
 #include "ui/main_frame.h"
 #include "ui/main_menu.h"
 #include "ui/manual.h"
+#include "ui/message_bar.h"
+#include "ui/settings.h"
 #include "ui/text_bytes.h"
 
 namespace plim {
@@ -28,19 +30,38 @@ namespace {
 
 // Save list as...: the format by the file's extension, else by the chosen
 // type, which also says whether every device (the first, chosen at first) or
-// only the shown rows go.
+// only the shown rows go. The folder and the type last written are kept
+// beside the placement.
 struct SaveType {
     const char* label;
+    const char* stored;  // the settings value
     bool json;
     bool only_shown;
 };
 constexpr SaveType SAVE_TYPES[] = {
     // TRANSLATORS: a file type of the save dialog; the part after "|" is the file pattern, kept as it is.
-    {wxTRANSLATE("CSV, every device (*.csv)|*.csv"), false, false},
-    {wxTRANSLATE("CSV, only the rows shown (*.csv)|*.csv"), false, true},
-    {wxTRANSLATE("JSON, every device (*.json)|*.json"), true, false},
-    {wxTRANSLATE("JSON, only the rows shown (*.json)|*.json"), true, true},
+    {wxTRANSLATE("CSV, every device (*.csv)|*.csv"), "csv", false, false},
+    {wxTRANSLATE("CSV, only the rows shown (*.csv)|*.csv"), "csv shown", false, true},
+    {wxTRANSLATE("JSON, every device (*.json)|*.json"), "json", true, false},
+    {wxTRANSLATE("JSON, only the rows shown (*.json)|*.json"), "json shown", true, true},
 };
+constexpr const char* SAVE_FOLDER_KEY = "/MainFrame/save_folder";
+constexpr const char* SAVE_TYPE_KEY = "/MainFrame/save_type";
+
+int StoredSaveType() {
+    const wxString stored = ReadText(SAVE_TYPE_KEY);
+    for (int index = 0; index < static_cast<int>(std::size(SAVE_TYPES)); ++index) {
+        if (stored == SAVE_TYPES[index].stored) return index;
+    }
+    return 0;
+}
+
+int SaveTypeOf(bool json, bool only_shown) {
+    for (int index = 0; index < static_cast<int>(std::size(SAVE_TYPES)); ++index) {
+        if (SAVE_TYPES[index].json == json && SAVE_TYPES[index].only_shown == only_shown) return index;
+    }
+    return 0;
+}
 
 void PutOnClipboard(const wxString& text) {
     wxClipboardLocker clipboard;
@@ -56,8 +77,15 @@ void MainFrame::BuildRowCommands() {
         // The status line counts the rows shown of all.
         ShowStatus();
     });
+    m_message_bar = new MessageBar(this, [this](SearchMessage::Action action) {
+        if (action == SearchMessage::Action::SEARCH_AGAIN) SearchAgain();
+        if (action == SearchMessage::Action::FIREWALL_HELP) OpenManual(this, ManualSection::FIREWALL);
+    });
+    // Shift+Tab goes from the list to the bar's buttons.
+    m_message_bar->MoveBeforeInTabOrder(m_list);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_find_bar, wxSizerFlags().Expand());
+    column->Add(m_message_bar, wxSizerFlags().Expand());
     column->Add(m_list, wxSizerFlags(1).Expand());
     SetSizer(column);
 
@@ -72,6 +100,8 @@ void MainFrame::BuildRowCommands() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
     Bind(wxEVT_MENU, &MainFrame::OnManual, this, wxID_HELP);
     Bind(wxEVT_MENU, &MainFrame::OnAbout, this, wxID_ABOUT);
+    Bind(wxEVT_MENU, &MainFrame::OnSortBy, this, ID_SORT_FIRST_COLUMN, ID_SORT_DESCENDING);
+    Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent&) { ShowSortChoice(); }, ID_NODE_LIST);
     for (int id : {int{wxID_PROPERTIES}, ID_OPEN_WEB_PAGE, int{wxID_COPY}, ID_COPY_MAC, ID_COPY_IP}) {
         Bind(wxEVT_UPDATE_UI, &MainFrame::OnNeedsRow, this, id);
     }
@@ -129,11 +159,36 @@ void MainFrame::OnRowMenu(wxContextMenuEvent& event) {
 
 void MainFrame::OnFind(wxCommandEvent&) { m_find_bar->Open(); }
 
+void MainFrame::OnSortBy(wxCommandEvent& event) {
+    const RowOrder now = m_nodes.Order();
+    RowOrder order;
+    if (event.GetId() == ID_SORT_DESCENDING) {
+        order = {now.column, !now.IsArrival() && event.IsChecked()};
+    } else if (event.GetId() != ID_SORT_ARRIVAL) {
+        // Another column keeps the direction.
+        order = {event.GetId() - ID_SORT_FIRST_COLUMN, now.descending};
+    }
+    m_list->SetOrder(order);
+    ShowSortChoice();
+}
+
+void MainFrame::ShowSortChoice() {
+    const RowOrder& order = m_nodes.Order();
+    wxMenuBar* bar = GetMenuBar();
+    bar->Check(order.IsArrival() ? ID_SORT_ARRIVAL : ID_SORT_FIRST_COLUMN + order.column, true);
+    bar->Check(ID_SORT_DESCENDING, order.descending);
+    bar->Enable(ID_SORT_DESCENDING, !order.IsArrival());
+}
+
 void MainFrame::OnSaveAs(wxCommandEvent&) {
     wxString wildcard;
     for (const SaveType& type : SAVE_TYPES) wildcard += (wildcard.empty() ? "" : "|") + wxGetTranslation(type.label);
-    wxFileDialog dialog(this, _("Save list as"), wxEmptyString, "devices.csv", wildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    const int stored = StoredSaveType();
+    wxString folder = ReadText(SAVE_FOLDER_KEY);
+    if (!wxFileName::DirExists(folder)) folder.clear();
+    wxFileDialog dialog(this, _("Save list as"), folder, SAVE_TYPES[stored].json ? "devices.json" : "devices.csv",
+                        wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    dialog.SetFilterIndex(stored);
     if (dialog.ShowModal() != wxID_OK) return;
     const int index = dialog.GetFilterIndex();
     const SaveType& type = SAVE_TYPES[index >= 0 && index < static_cast<int>(std::size(SAVE_TYPES)) ? index : 0];
@@ -146,17 +201,25 @@ void MainFrame::OnSaveAs(wxCommandEvent&) {
     } else {
         path.SetFullName(path.GetFullName() + (json ? ".json" : ".csv"));
     }
-    SaveList(path.GetFullPath(), type.only_shown, json);
+    if (SaveList(path.GetFullPath(), type.only_shown, json)) {
+        WriteText(SAVE_FOLDER_KEY, path.GetPath());
+        WriteText(SAVE_TYPE_KEY, SAVE_TYPES[SaveTypeOf(json, type.only_shown)].stored);
+    }
 }
 
-void MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
+bool MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
     const std::vector<NodeRecord> records = only_shown ? m_nodes.ShownRecords() : m_nodes.AllRecords();
     const std::string text = json ? RecordsAsJson(records) : RecordsAsCsv(records);
     const std::string failure = WriteFileWhole(std::string(path.fn_str()), text);
     if (!failure.empty()) {
         wxMessageBox(wxString::FromUTF8(failure) + "\n" + _("Nothing was saved."), _("Save list as"),
                      wxOK | wxICON_ERROR, this);
+        return false;
     }
+    m_status_line->ShowReport(
+        wxString::Format(wxPLURAL("Saved %d device to %s", "Saved %d devices to %s", records.size()), static_cast<int>(records.size()),
+                         path));
+    return true;
 }
 
 void MainFrame::OnManual(wxCommandEvent&) { OpenManual(this); }

@@ -1,5 +1,7 @@
 #include "ui/manual.h"
 
+#include <vector>
+
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -12,28 +14,38 @@ namespace {
 
 constexpr const char* MANUAL_FILE = "manual.html";
 
-wxString InstalledPlace() {
-    return wxStandardPaths::Get().GetInstallPrefix() + "/share/doc/plim-discoverer/" + MANUAL_FILE;
+// The pages resources/doc/make-manual writes beside the manual.
+const char* PageFile(ManualSection section) {
+    switch (section) {
+        case ManualSection::FIREWALL:
+            return "firewall.html";
+        case ManualSection::WHOLE:
+            break;
+    }
+    return MANUAL_FILE;
 }
+
+wxString InstalledFolder() { return wxStandardPaths::Get().GetInstallPrefix() + "/share/doc/plim-discoverer/"; }
 
 }  // namespace
 
-wxString ManualPage() {
-    const wxString beside_program =
-        wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPathWithSep() + MANUAL_FILE;
-    for (const wxString& place : {InstalledPlace(), beside_program}) {
-        if (wxFileName::FileExists(place)) return place;
-    }
+wxString ManualPage(ManualSection section) {
+    std::vector<wxString> folders = {InstalledFolder(),
+                                     wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPathWithSep()};
 #ifdef PLIM_BUILD_MANUAL
-    if (wxFileName::FileExists(PLIM_BUILD_MANUAL)) return PLIM_BUILD_MANUAL;
+    folders.push_back(wxFileName(PLIM_BUILD_MANUAL).GetPathWithSep());
 #endif
+    for (const wxString& folder : folders) {
+        if (wxFileName::FileExists(folder + PageFile(section))) return folder + PageFile(section);
+    }
     return wxString();
 }
 
-bool OpenManual(wxWindow* parent) {
-    const wxString page = ManualPage();
+bool OpenManual(wxWindow* parent, ManualSection section) {
+    const wxString page = ManualPage(section);
     if (page.empty()) {
-        wxMessageBox(wxString::Format(_("The manual is not installed: %s is missing."), InstalledPlace()),
+        wxMessageBox(wxString::Format(_("The manual is not installed: %s is missing."),
+                                      InstalledFolder() + PageFile(section)),
                      _("Manual"), wxOK | wxICON_WARNING, parent);
         return false;
     }

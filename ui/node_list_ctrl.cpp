@@ -78,6 +78,8 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
     Bind(wxEVT_LIST_END_LABEL_EDIT, &NodeListCtrl::OnEndLabelEdit, this);
     Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) {
         if (event.GetColumn() >= 0) SetOrder(m_nodes.Order().Clicked(event.GetColumn()));
+        // The window's menu shows the new order.
+        event.Skip();
     });
 }
 

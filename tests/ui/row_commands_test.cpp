@@ -41,6 +41,7 @@
 #include "model/node_info.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
+#include "ui/main_menu.h"
 #include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
 
@@ -329,6 +330,68 @@ TEST_F(RowCommandsTest, HeadingClicksSortEachColumnAndRepliesLandInPlace) {
     EXPECT_TRUE(window.WaitForMacs(MacsOf({AGITATOR, CHILLER, BOILER, PUMP})));
 }
 
+// The View menu's Sort by: the shortcuts sort as the headings do, and the
+// menu marks the order whichever way it was chosen.
+TEST_F(RowCommandsTest, SortByFromTheKeyboardAndTheMenuMarksTheOrderHeadingsChose) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({PUMP, BOILER, CHILLER});
+    ASSERT_TRUE(window.WaitForMacs(MacsOf({CHILLER, BOILER, PUMP})));
+    const wxMenuBar* menu = window.frame->GetMenuBar();
+    ASSERT_NE(menu, nullptr);
+    // The column checked (-1 arrival order), whether descending is, and
+    // whether it can be.
+    struct Marked {
+        int column;
+        bool descending;
+        bool can_descend;
+        bool operator==(const Marked&) const = default;
+    };
+    const auto marked = [&] {
+        int column = menu->IsChecked(ID_SORT_ARRIVAL) ? -1 : -2;
+        for (int c = 0; c < NODE_COLUMNS; ++c) {
+            if (menu->IsChecked(ID_SORT_FIRST_COLUMN + c)) column = c;
+        }
+        return Marked{column, menu->IsChecked(ID_SORT_DESCENDING), menu->IsEnabled(ID_SORT_DESCENDING)};
+    };
+    EXPECT_EQ(marked(), (Marked{-1, false, false}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<wxString> rows;
+        Marked menu;
+        int indicator;
+    };
+    const std::vector<Step> steps = {
+        {"Ctrl+2: IP", [] { test::PressKey('2', wxMOD_CONTROL); }, MacsOf({BOILER, PUMP, CHILLER}), {1, false, true}, 1},
+        {"Ctrl+D: descending", [] { test::PressKey('D', wxMOD_CONTROL); }, MacsOf({CHILLER, PUMP, BOILER}),
+         {1, true, true}, 1},
+        {"Ctrl+5: Host, still descending", [] { test::PressKey('5', wxMOD_CONTROL); }, MacsOf({PUMP, CHILLER, BOILER}),
+         {4, true, true}, 4},
+        {"Alt+V, S, A: arrival order through the menu",
+         [] {
+             test::PressKey('V', wxMOD_ALT);
+             test::PressKey('S');
+             test::PressKey('A');
+         },
+         MacsOf({CHILLER, BOILER, PUMP}), {-1, false, false}, -1},
+        {"a click on Mask", [&] { window.ClickHeading(2); }, MacsOf({CHILLER, PUMP, BOILER}), {2, false, true}, 2},
+        {"a second click", [&] { window.ClickHeading(2); }, MacsOf({BOILER, PUMP, CHILLER}), {2, true, true}, 2},
+        {"a third click", [&] { window.ClickHeading(2); }, MacsOf({CHILLER, BOILER, PUMP}), {-1, false, false}, -1},
+        {"Ctrl+1: MAC", [] { test::PressKey('1', wxMOD_CONTROL); }, MacsOf({CHILLER, BOILER, PUMP}), {0, false, true}, 0},
+        {"Ctrl+0: arrival", [] { test::PressKey('0', wxMOD_CONTROL); }, MacsOf({CHILLER, BOILER, PUMP}),
+         {-1, false, false}, -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == step.indicator && marked() == step.menu; }))
+            << "indicator " << window.list->GetSortIndicator() << ", menu column " << marked().column;
+        EXPECT_TRUE(window.WaitForMacs(step.rows));
+    }
+}
+
 TEST_F(RowCommandsTest, SortedTheSelectionStaysOnItsDeviceAndActivationStillWorks) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
@@ -402,6 +465,8 @@ TEST_F(RowCommandsTest, TheSortIsRememberedWithThePlacementAndOnlyThen) {
         ASSERT_TRUE(test::ShowAndWait(*again.frame));
         EXPECT_EQ(again.list->GetSortIndicator(), 1);
         EXPECT_FALSE(again.list->IsAscendingSortIndicator());
+        EXPECT_TRUE(again.frame->GetMenuBar()->IsChecked(ID_SORT_FIRST_COLUMN + 1)) << "the menu marks it too";
+        EXPECT_TRUE(again.frame->GetMenuBar()->IsChecked(ID_SORT_DESCENDING));
         again.Deliver({PUMP, BOILER});
         EXPECT_TRUE(again.WaitForMacs(MacsOf({PUMP, BOILER}))) << ".0.10 above .0.9, descending";
         again.ClickHeading(1);  // back to arrival order: nothing stored
