@@ -20,7 +20,7 @@ if(NOT PLIM_NO_MARKDOWN EQUAL 0)
   message(FATAL_ERROR "The manual needs Python's markdown module: scripts/install-deps build")
 endif()
 set(PLIM_MANUAL_DIR ${PROJECT_BINARY_DIR}/doc/manual)
-add_custom_command(OUTPUT ${PLIM_MANUAL_DIR}/manual.html ${PLIM_MANUAL_DIR}/firewall.html
+add_custom_command(OUTPUT ${PLIM_MANUAL_DIR}/manual.html ${PLIM_MANUAL_DIR}/firewall.html ${PLIM_MANUAL_DIR}/many-devices.html
   COMMAND ${PLIM_SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/resources/doc/make-manual
     ${PROJECT_SOURCE_DIR}/README.md ${PLIM_MANUAL_DIR} ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/doc/manual.d
   DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/resources/doc/make-manual

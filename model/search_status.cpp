@@ -93,10 +93,10 @@ std::optional<SearchStatus::Clock::time_point> SearchStatus::NextDeadline() cons
     return next;
 }
 
-std::vector<SearchMessage> SearchStatus::Messages() const {
-    using Kind = SearchMessage::Kind;
-    using Action = SearchMessage::Action;
-    std::vector<SearchMessage> messages;
+std::vector<StatusMessage> SearchStatus::Messages() const {
+    using Kind = StatusMessage::Kind;
+    using Action = StatusMessage::Action;
+    std::vector<StatusMessage> messages;
     const auto say = [&messages](std::string text, Kind kind, Action action) {
         messages.push_back({std::move(text), kind, action});
     };
@@ -108,21 +108,21 @@ std::vector<SearchMessage> SearchStatus::Messages() const {
                     : FilledIn(TranslatedNow("Not listening: UDP port 10999 is in use by another program, %s; "
                                              "close it, then press F5"),
                                {m_receiver_detail}),
-                Kind::ERROR, Action::SEARCH_AGAIN);
+                Kind::PROBLEM, Action::SEARCH_AGAIN);
             break;
         case Receiver::CANNOT_LISTEN:
             say(FilledIn(TranslatedNow("Not listening: UDP port 10999 cannot be opened (%s); F5 tries again"),
                          {m_receiver_detail}),
-                Kind::ERROR, Action::SEARCH_AGAIN);
+                Kind::PROBLEM, Action::SEARCH_AGAIN);
             break;
         case Receiver::STARTING:
         case Receiver::LISTENING:
             break;
     }
     if (m_query_failure == SendResult::Outcome::NO_CARD) {
-        say(TranslatedNow("Query not sent: no network card is up"), Kind::ERROR, Action::SEARCH_AGAIN);
+        say(TranslatedNow("Query not sent: no network card is up"), Kind::PROBLEM, Action::SEARCH_AGAIN);
     } else if (m_query_failure == SendResult::Outcome::FAILED) {
-        say(TranslatedNow("Query not sent: sending failed on every network card"), Kind::ERROR, Action::SEARCH_AGAIN);
+        say(TranslatedNow("Query not sent: sending failed on every network card"), Kind::PROBLEM, Action::SEARCH_AGAIN);
     }
     const std::uint64_t dropped = m_dropped_by_system + m_dropped_by_store;
     if (dropped > 0) {
@@ -153,11 +153,11 @@ std::vector<SearchMessage> SearchStatus::Messages() const {
     const std::string mac = FormatMac(DiscoveryTelegram(m_set_telegram).Mac());
     switch (m_set) {
         case SetReport::WAITING:
-            say(FilledIn(TranslatedNow("Settings sent to %s, waiting for its answer"), {mac}), Kind::INFORMATION,
+            say(FilledIn(TranslatedNow("Settings sent to %s, waiting for its answer"), {mac}), Kind::PROGRESS,
                 Action::NONE);
             break;
         case SetReport::CONFIRMED:
-            say(FilledIn(TranslatedNow("Settings for %s confirmed: the device shows them"), {mac}), Kind::INFORMATION,
+            say(FilledIn(TranslatedNow("Settings for %s confirmed: the device shows them"), {mac}), Kind::DONE,
                 Action::NONE);
             break;
         case SetReport::NOT_CONFIRMED:
@@ -167,7 +167,7 @@ std::vector<SearchMessage> SearchStatus::Messages() const {
             break;
         case SetReport::NOT_SENT:
             say(FilledIn(TranslatedNow("Settings for %s not sent: sending failed on every network card"), {mac}),
-                Kind::ERROR, Action::NONE);
+                Kind::PROBLEM, Action::NONE);
             break;
         case SetReport::NONE:
             break;
@@ -178,7 +178,7 @@ std::vector<SearchMessage> SearchStatus::Messages() const {
     if (m_no_answer && !explained) {
         say(TranslatedNow("No answer within 3 s: a firewall may drop incoming UDP port 10999 "
                           "(README, \"Firewall\")"),
-            Kind::WARNING, Action::FIREWALL_HELP);
+            Kind::WARNING, Action::READ_MANUAL);
     }
     return messages;
 }

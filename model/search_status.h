@@ -16,21 +16,9 @@
 #include "discovery/pending_replies.h"
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
+#include "model/status_message.h"
 
 namespace plim {
-
-// One thing the search has to say: its text, how much it matters, and the
-// one command that helps, if any.
-struct SearchMessage {
-    enum class Kind { ERROR, WARNING, INFORMATION };
-    enum class Action { NONE, SEARCH_AGAIN, FIREWALL_HELP };
-
-    std::string text;
-    Kind kind = Kind::INFORMATION;
-    Action action = Action::NONE;
-
-    bool operator==(const SearchMessage&) const = default;
-};
 
 class SearchStatus {
 public:
@@ -63,7 +51,7 @@ public:
     std::optional<Clock::time_point> NextDeadline() const;
 
     // The problems and reports that hold now, most important first.
-    std::vector<SearchMessage> Messages() const;
+    std::vector<StatusMessage> Messages() const;
     // "3 devices · last query 10:42:13" (local time); while a filter hides
     // some of the `all` rows, "3 of 40 devices · …".
     std::string Summary(std::size_t devices) const { return Summary(devices, devices); }

@@ -58,7 +58,8 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
 
     // Before the placement: the frame's client area leaves the status line
     // out, so the stored client size stays the list's area.
-    m_status_line = new StatusLine(this, [this](const std::vector<SearchMessage>& messages) {
+    m_status_line = new StatusLine(this);
+    m_status_line->ShowMessagesIn([this](const std::vector<StatusMessage>& messages) {
         m_message_bar->ShowMessages(messages);
     });
     SetStatusBar(m_status_line);
@@ -173,9 +174,7 @@ DeviceSender MainFrame::SetupSender() {
             }};
 }
 
-void MainFrame::OnSearchAgain(wxCommandEvent&) { SearchAgain(); }
-
-void MainFrame::SearchAgain() {
+void MainFrame::OnSearchAgain(wxCommandEvent&) {
     // A label being edited belongs to a row that is about to go.
     if (m_list->GetEditControl() != nullptr) m_list->EndEditLabel(true);
     EmptyRows();

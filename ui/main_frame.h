@@ -48,7 +48,6 @@ private:
     DeviceSender SetupSender();
     void OnNodeActivated(wxListEvent& event);
     void OnSearchAgain(wxCommandEvent& event);
-    void SearchAgain();
 
     void StartReceiver();
     // F5's query: the drop counts start again, the status line is told.

@@ -77,9 +77,10 @@ void MainFrame::BuildRowCommands() {
         // The status line counts the rows shown of all.
         ShowStatus();
     });
-    m_message_bar = new MessageBar(this, [this](SearchMessage::Action action) {
-        if (action == SearchMessage::Action::SEARCH_AGAIN) SearchAgain();
-        if (action == SearchMessage::Action::FIREWALL_HELP) OpenManual(this, ManualSection::FIREWALL);
+    // Its Search again is F5.
+    m_message_bar = new MessageBar(this, [this] {
+        wxCommandEvent search_again(wxEVT_MENU, ID_SEARCH_AGAIN);
+        ProcessWindowEvent(search_again);
     });
     // Shift+Tab goes from the list to the bar's buttons.
     m_message_bar->MoveBeforeInTabOrder(m_list);
@@ -216,9 +217,9 @@ bool MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
                      wxOK | wxICON_ERROR, this);
         return false;
     }
+    const int saved = static_cast<int>(records.size());
     m_status_line->ShowReport(
-        wxString::Format(wxPLURAL("Saved %d device to %s", "Saved %d devices to %s", records.size()), static_cast<int>(records.size()),
-                         path));
+        wxString::Format(wxPLURAL("Saved %d device to %s", "Saved %d devices to %s", saved), saved, path));
     return true;
 }
 

@@ -14,22 +14,34 @@ namespace {
 
 constexpr const char* MANUAL_FILE = "manual.html";
 
-// The pages resources/doc/make-manual writes beside the manual.
-const char* PageFile(ManualSection section) {
-    switch (section) {
-        case ManualSection::FIREWALL:
-            return "firewall.html";
-        case ManualSection::WHOLE:
-            break;
-    }
-    return MANUAL_FILE;
+// The pages resources/doc/make-manual writes beside the manual, named by
+// their anchors.
+constexpr ManualSection SECTIONS[] = {
+    // TRANSLATORS: a button of the message bar that opens the manual's section "Firewall".
+    {"Firewall", "firewall", wxTRANSLATE("&Firewall help")},
+    // TRANSLATORS: a button of the message bar that opens the manual's section "Many devices".
+    {"Many devices", "many-devices", wxTRANSLATE("Help on &many devices")},
+};
+
+wxString PageFile(const ManualSection* section) {
+    return section == nullptr ? wxString(MANUAL_FILE) : wxString(section->anchor) + ".html";
 }
 
 wxString InstalledFolder() { return wxStandardPaths::Get().GetInstallPrefix() + "/share/doc/plim-discoverer/"; }
 
 }  // namespace
 
-wxString ManualPage(ManualSection section) {
+const ManualSection* SectionNamedIn(const wxString& message) {
+    const size_t readme = message.rfind("README");
+    if (readme == wxString::npos) return nullptr;
+    const wxString named = message.Mid(readme);
+    for (const ManualSection& section : SECTIONS) {
+        if (named.Contains(section.heading)) return &section;
+    }
+    return nullptr;
+}
+
+wxString ManualPage(const ManualSection* section) {
     std::vector<wxString> folders = {InstalledFolder(),
                                      wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPathWithSep()};
 #ifdef PLIM_BUILD_MANUAL
@@ -41,7 +53,7 @@ wxString ManualPage(ManualSection section) {
     return wxString();
 }
 
-bool OpenManual(wxWindow* parent, ManualSection section) {
+bool OpenManual(wxWindow* parent, const ManualSection* section) {
     const wxString page = ManualPage(section);
     if (page.empty()) {
         wxMessageBox(wxString::Format(_("The manual is not installed: %s is missing."),

@@ -12,19 +12,21 @@
 #include <wx/translation.h>
 
 #include "ui/accessible_name.h"
+#include "ui/manual.h"
 
 namespace plim {
 namespace {
 
 constexpr int MARGIN = 6;
 
-wxArtID KindIcon(SearchMessage::Kind kind) {
+wxArtID KindIcon(StatusMessage::Kind kind) {
     switch (kind) {
-        case SearchMessage::Kind::ERROR:
+        case StatusMessage::Kind::PROBLEM:
             return wxART_ERROR;
-        case SearchMessage::Kind::WARNING:
+        case StatusMessage::Kind::WARNING:
             return wxART_WARNING;
-        case SearchMessage::Kind::INFORMATION:
+        case StatusMessage::Kind::PROGRESS:
+        case StatusMessage::Kind::DONE:
             break;
     }
     return wxART_INFORMATION;
@@ -32,9 +34,9 @@ wxArtID KindIcon(SearchMessage::Kind kind) {
 
 }  // namespace
 
-MessageBar::MessageBar(wxWindow* parent, Act act)
+MessageBar::MessageBar(wxWindow* parent, std::function<void()> search_again)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "message bar"),
-      m_act(std::move(act)) {
+      m_search_again(std::move(search_again)) {
     Hide();
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
     SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
@@ -45,8 +47,8 @@ MessageBar::MessageBar(wxWindow* parent, Act act)
                                  wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
     m_close->SetToolTip(_("Hide this message"));
     SetAccessibleName(*m_close, _("Hide this message"));
-    m_search_again = new wxButton(this, wxID_ANY, _("Search &again"));
-    m_firewall_help = new wxButton(this, wxID_ANY, _("&Firewall help"));
+    m_search_again_button = new wxButton(this, wxID_ANY, _("Search &again"));
+    m_manual_button = new wxButton(this, wxID_ANY, _("&Manual"));
 
     auto* message = new wxBoxSizer(wxHORIZONTAL);
     message->Add(m_icon, wxSizerFlags().Top().Border(wxLEFT | wxTOP, MARGIN));
@@ -54,47 +56,51 @@ MessageBar::MessageBar(wxWindow* parent, Act act)
     message->Add(m_close, wxSizerFlags().Top().Border(wxLEFT | wxRIGHT | wxTOP, MARGIN));
     m_buttons = new wxBoxSizer(wxHORIZONTAL);
     m_buttons->AddStretchSpacer();
-    m_buttons->Add(m_search_again, wxSizerFlags().Border(wxRIGHT, MARGIN));
-    m_buttons->Add(m_firewall_help, wxSizerFlags().Border(wxRIGHT, MARGIN));
+    m_buttons->Add(m_search_again_button, wxSizerFlags().Border(wxRIGHT, MARGIN));
+    m_buttons->Add(m_manual_button, wxSizerFlags().Border(wxRIGHT, MARGIN));
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(message, wxSizerFlags().Expand());
     column->Add(m_buttons, wxSizerFlags().Expand().Border(wxTOP, MARGIN));
     column->AddSpacer(MARGIN);
     SetSizer(column);
 
-    m_search_again->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_act(SearchMessage::Action::SEARCH_AGAIN); });
-    m_firewall_help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_act(SearchMessage::Action::FIREWALL_HELP); });
+    m_search_again_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_search_again(); });
+    m_manual_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OpenManual(this, m_section); });
     m_close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        m_closed = true;
         Hide();
         GetParent()->Layout();
     });
     Bind(wxEVT_SIZE, &MessageBar::OnSize, this);
 }
 
-wxButton* MessageBar::ActionButton(SearchMessage::Action action) const {
+wxButton* MessageBar::ActionButton(StatusMessage::Action action) const {
     switch (action) {
-        case SearchMessage::Action::SEARCH_AGAIN:
-            return m_search_again;
-        case SearchMessage::Action::FIREWALL_HELP:
-            return m_firewall_help;
-        case SearchMessage::Action::NONE:
+        case StatusMessage::Action::SEARCH_AGAIN:
+            return m_search_again_button;
+        case StatusMessage::Action::READ_MANUAL:
+            return m_manual_button;
+        case StatusMessage::Action::NONE:
             break;
     }
     return nullptr;
 }
 
-void MessageBar::ShowMessages(const std::vector<SearchMessage>& messages) {
+void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
+    // The same messages again leave the bar as it is, closed or not.
     if (messages == m_messages) return;
     m_messages = messages;
-    m_closed = false;
     m_text.clear();
     bool search_again = false;
-    bool firewall_help = false;
-    for (const SearchMessage& message : m_messages) {
-        m_text += (m_text.empty() ? wxString() : wxString("\n")) + wxString::FromUTF8(message.text);
-        search_again = search_again || message.action == SearchMessage::Action::SEARCH_AGAIN;
-        firewall_help = firewall_help || message.action == SearchMessage::Action::FIREWALL_HELP;
+    bool manual = false;
+    m_section = nullptr;
+    for (const StatusMessage& message : m_messages) {
+        const wxString text = wxString::FromUTF8(message.text);
+        m_text += (m_text.empty() ? wxString() : wxString("\n")) + text;
+        search_again = search_again || message.action == StatusMessage::Action::SEARCH_AGAIN;
+        if (message.action == StatusMessage::Action::READ_MANUAL && !manual) {
+            manual = true;
+            m_section = SectionNamedIn(text);
+        }
     }
     // The bar is named by what it says, so that a screen reader reads it as
     // the keyboard reaches its buttons.
@@ -103,10 +109,11 @@ void MessageBar::ShowMessages(const std::vector<SearchMessage>& messages) {
         Hide();
     } else {
         m_icon->SetBitmap(wxArtProvider::GetBitmap(KindIcon(m_messages.front().kind), wxART_BUTTON));
+        m_manual_button->SetLabel(m_section != nullptr ? wxGetTranslation(m_section->button) : _("&Manual"));
         // The row of buttons first: showing it shows every button in it.
-        GetSizer()->Show(m_buttons, search_again || firewall_help);
-        m_search_again->Show(search_again);
-        m_firewall_help->Show(firewall_help);
+        GetSizer()->Show(m_buttons, search_again || manual);
+        m_search_again_button->Show(search_again);
+        m_manual_button->Show(manual);
         m_wrapped_at = -1;
         Wrap();
         Show();

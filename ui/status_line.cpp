@@ -25,13 +25,12 @@ wxString Shown(const std::string& text) {
 
 }  // namespace
 
-StatusLine::StatusLine(wxWindow* parent, ShowMessages show_messages)
-    // The library's own tips for cut fields need the pointer to stay still
-    // over the field; the line's tooltip below also serves the keyboard's
-    // and a screen reader's look at it.
-    // Cut in the middle, a saved file's path keeps its name.
+StatusLine::StatusLine(wxWindow* parent)
+    // Cut in the middle, a saved file's path keeps its name. The library's
+    // own tips for cut fields need the pointer to stay still over the field;
+    // the line's tooltip (ShowCutFields) also serves the keyboard's and a
+    // screen reader's look at it.
     : wxStatusBar(parent, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_ELLIPSIZE_MIDDLE | wxFULL_REPAINT_ON_RESIZE, "status"),
-      m_show_messages(std::move(show_messages)),
       m_timer(this) {
     const int widths[] = {-1, 1};
     SetFieldsCount(2, widths);
@@ -96,7 +95,7 @@ void StatusLine::WatchAgain() {
 }
 
 void StatusLine::Redraw() {
-    m_show_messages(m_status.Messages());
+    if (m_show_messages) m_show_messages(m_status.Messages());
     wxString message = m_report;
     for (const std::string& text : m_selected_device) {
         message += (message.empty() ? wxString() : wxString::FromUTF8(" · ")) + Shown(text);

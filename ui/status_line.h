@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/statusbr.h>
@@ -22,10 +23,10 @@ namespace plim {
 
 class StatusLine : public wxStatusBar {
 public:
-    using ShowMessages = std::function<void(const std::vector<SearchMessage>& messages)>;
-    // `show_messages` hears the search's messages whenever they may have
-    // changed.
-    StatusLine(wxWindow* parent, ShowMessages show_messages);
+    explicit StatusLine(wxWindow* parent);
+
+    // `show` hears the search's messages whenever they may have changed.
+    void ShowMessagesIn(std::function<void(const std::vector<StatusMessage>&)> show) { m_show_messages = std::move(show); }
 
     // A new receiver is starting, and how it started once it says so.
     void ReceiverStarting();
@@ -54,7 +55,7 @@ private:
     void ShowCutFields();
 
     SearchStatus m_status;
-    ShowMessages m_show_messages;
+    std::function<void(const std::vector<StatusMessage>&)> m_show_messages;
     wxTimer m_timer;
     std::size_t m_devices = 0;
     std::size_t m_all_devices = 0;

@@ -41,12 +41,12 @@ TelegramBytes Reply(std::uint8_t id, const std::string& host = "pump") {
     return telegram.Bytes();
 }
 
-using Kind = SearchMessage::Kind;
-using Action = SearchMessage::Action;
+using Kind = StatusMessage::Kind;
+using Action = StatusMessage::Action;
 
 // The message that says `part`, if one does.
-std::optional<SearchMessage> Saying(const SearchStatus& status, const std::string& part) {
-    for (const SearchMessage& message : status.Messages()) {
+std::optional<StatusMessage> Saying(const SearchStatus& status, const std::string& part) {
+    for (const StatusMessage& message : status.Messages()) {
         if (message.text.find(part) != std::string::npos) return message;
     }
     return std::nullopt;
@@ -62,7 +62,7 @@ bool Offers(const SearchStatus& status, const std::string& part, Kind kind, Acti
 
 std::string All(const SearchStatus& status) {
     std::string text;
-    for (const SearchMessage& message : status.Messages()) text += message.text + "\n";
+    for (const StatusMessage& message : status.Messages()) text += message.text + "\n";
     return text;
 }
 
@@ -88,7 +88,7 @@ TEST(SearchStatus, NoAnswerWithinThreeSecondsPointsAtTheFirewallUntilAReplyComes
     EXPECT_TRUE(status.Messages().empty()) << All(status);
     status.Advance(T0 + 3s);
     EXPECT_TRUE(Says(status, "No answer within 3 s: a firewall may drop incoming UDP port 10999"));
-    EXPECT_TRUE(Offers(status, "(README, \"Firewall\")", Kind::WARNING, Action::FIREWALL_HELP));
+    EXPECT_TRUE(Offers(status, "(README, \"Firewall\")", Kind::WARNING, Action::READ_MANUAL));
     EXPECT_FALSE(status.NextDeadline());
 
     // Searching again keeps the hint while that query is not answered either.
@@ -122,7 +122,7 @@ TEST_P(ProblemTest, IsSaidInPlainWordsAndExplainsTheSilenceInsteadOfAFirewall) {
     status.ReceiverStarted(p.start, T0, WALL);
     status.Advance(T0 + 10s);
     EXPECT_TRUE(Says(status, p.says)) << All(status);
-    EXPECT_TRUE(Offers(status, p.says, Kind::ERROR, p.helps)) << All(status);
+    EXPECT_TRUE(Offers(status, p.says, Kind::PROBLEM, p.helps)) << All(status);
     EXPECT_FALSE(Says(status, "firewall")) << All(status);
     EXPECT_EQ(status.Messages().size(), 1u) << All(status);
 }
@@ -199,7 +199,7 @@ TEST(SearchStatus, ASetTelegramIsConfirmedOnlyByItsDeviceShowingEveryNewValueInT
 
     SearchStatus status = Listening();
     status.SetTelegramSent(set, true, T0);
-    EXPECT_TRUE(Offers(status, "Settings sent to 02:00:00:00:00:07, waiting for its answer", Kind::INFORMATION,
+    EXPECT_TRUE(Offers(status, "Settings sent to 02:00:00:00:00:07, waiting for its answer", Kind::PROGRESS,
                        Action::NONE));
     ASSERT_EQ(status.NextDeadline(), T0 + 3s);
 
@@ -210,7 +210,7 @@ TEST(SearchStatus, ASetTelegramIsConfirmedOnlyByItsDeviceShowingEveryNewValueInT
     EXPECT_TRUE(Says(status, "waiting for its answer"));
 
     status.ReplyArrived(shows.Bytes(), T0 + 2900ms);
-    EXPECT_TRUE(Offers(status, "Settings for 02:00:00:00:00:07 confirmed: the device shows them", Kind::INFORMATION,
+    EXPECT_TRUE(Offers(status, "Settings for 02:00:00:00:00:07 confirmed: the device shows them", Kind::DONE,
                        Action::NONE));
     EXPECT_FALSE(status.NextDeadline());
     status.Advance(T0 + 60s);
@@ -237,7 +237,7 @@ TEST(SearchStatus, ASetTelegramNotShownWithinThreeSecondsIsNotConfirmed) {
 
     status.SetTelegramSent(set, false, T0 + 10s);
     EXPECT_TRUE(Offers(status, "Settings for 02:00:00:00:00:07 not sent: sending failed on every network card",
-                       Kind::ERROR, Action::NONE));
+                       Kind::PROBLEM, Action::NONE));
     EXPECT_FALSE(status.NextDeadline());
 }
 

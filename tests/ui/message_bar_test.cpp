@@ -50,7 +50,7 @@ ReceiverStart Started(std::error_code error, std::optional<Query> query = std::n
 
 // Every message the search can give, in the current language, each in its
 // longest form (the largest counts there can be).
-std::vector<SearchMessage> EveryMessage() {
+std::vector<StatusMessage> EveryMessage() {
     std::vector<SearchStatus> states(6);
     states[0].ReceiverStarted(Started(std::make_error_code(std::errc::address_in_use)), T0, 0);
     states[1].ReceiverStarted(Started(std::make_error_code(std::errc::too_many_files_open_in_system)), T0, 0);
@@ -66,13 +66,13 @@ std::vector<SearchMessage> EveryMessage() {
     const TelegramBytes set = BuildSetTelegram(reply, SetupValues{});
     states[5].SetTelegramSent(set, true, T0);
     states[5].Advance(T0 + SearchStatus::ANSWER_WAIT);
-    std::vector<SearchMessage> messages;
+    std::vector<StatusMessage> messages;
     for (const SearchStatus& state : states) {
-        for (const SearchMessage& message : state.Messages()) messages.push_back(message);
+        for (const StatusMessage& message : state.Messages()) messages.push_back(message);
     }
     SearchStatus not_sent;
     not_sent.SetTelegramSent(set, false, T0);
-    for (const SearchMessage& message : not_sent.Messages()) messages.push_back(message);
+    for (const StatusMessage& message : not_sent.Messages()) messages.push_back(message);
     return messages;
 }
 
@@ -105,11 +105,11 @@ struct Window {
 
     bool Says(const wxString& part) const { return bar->IsShown() && bar->Text().Contains(part); }
     // Only `button` of the two is there.
-    bool Offers(SearchMessage::Action button) const {
-        const auto shown = [this](SearchMessage::Action action) { return bar->ActionButton(action)->IsShown(); };
+    bool Offers(StatusMessage::Action button) const {
+        const auto shown = [this](StatusMessage::Action action) { return bar->ActionButton(action)->IsShown(); };
         return bar->IsShown() && shown(button) &&
-               !shown(button == SearchMessage::Action::SEARCH_AGAIN ? SearchMessage::Action::FIREWALL_HELP
-                                                                    : SearchMessage::Action::SEARCH_AGAIN);
+               !shown(button == StatusMessage::Action::SEARCH_AGAIN ? StatusMessage::Action::READ_MANUAL
+                                                                    : StatusMessage::Action::SEARCH_AGAIN);
     }
 
     wxWeakRef<MainFrame> frame;
@@ -147,11 +147,11 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
     ASSERT_EQ(window.frame->GetClientSize().GetWidth(), 350) << "the default placement";
     EXPECT_FALSE(window.bar->IsShown()) << "nothing to say yet";
 
-    const std::vector<SearchMessage> messages = EveryMessage();
+    const std::vector<StatusMessage> messages = EveryMessage();
     ASSERT_EQ(messages.size(), 8u);
-    const SearchMessage* longest = &messages.front();
-    for (const SearchMessage& message : messages) {
-        const auto width = [&](const SearchMessage& m) {
+    const StatusMessage* longest = &messages.front();
+    for (const StatusMessage& message : messages) {
+        const auto width = [&](const StatusMessage& m) {
             return window.bar->GetTextExtent(wxString::FromUTF8(m.text)).GetWidth();
         };
         if (width(message) > width(*longest)) longest = &message;
@@ -220,21 +220,26 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     window.query_result = Query::NO_CARD;
     test::PressKey(WXK_F5);
     ASSERT_TRUE(WaitFor([&] { return window.Says(_("Query not sent: no network card is up")); }));
-    EXPECT_TRUE(window.Offers(SearchMessage::Action::SEARCH_AGAIN));
+    EXPECT_TRUE(window.Offers(StatusMessage::Action::SEARCH_AGAIN));
 
     // A card is up again: the bar's Search again asks once more.
     window.query_result = Query::SENT;
-    wxButton* search_again = window.bar->ActionButton(SearchMessage::Action::SEARCH_AGAIN);
+    wxButton* search_again = window.bar->ActionButton(StatusMessage::Action::SEARCH_AGAIN);
     test::ClickAt(search_again->GetScreenRect().GetPosition() + search_again->GetSize() / 2);
     EXPECT_TRUE(WaitFor([&] { return window.queries == 2 && !window.bar->IsShown(); })) << window.bar->Text();
 
     // No answer: Firewall help, reached with Shift+Tab from the list and
     // pressed with Space, opens the manual at its Firewall section.
-    ASSERT_TRUE(WaitFor([&] { return window.Says(_("No answer within 3 s")); }, 6000ms));
-    EXPECT_TRUE(window.Offers(SearchMessage::Action::FIREWALL_HELP));
+    const wxString no_answer = wxGetTranslation(
+        "No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")");
+    ASSERT_TRUE(WaitFor([&] { return window.Says(no_answer); }, 6000ms)) << window.bar->Text();
+    EXPECT_TRUE(window.Offers(StatusMessage::Action::READ_MANUAL));
+    EXPECT_EQ(window.bar->ActionButton(StatusMessage::Action::READ_MANUAL)->GetLabel(),
+              wxGetTranslation("&Firewall help"))
+        << "the section the message names";
     window.list->SetFocus();
     test::PressKey(WXK_TAB, wxMOD_SHIFT);
-    wxButton* firewall_help = window.bar->ActionButton(SearchMessage::Action::FIREWALL_HELP);
+    wxButton* firewall_help = window.bar->ActionButton(StatusMessage::Action::READ_MANUAL);
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == firewall_help; }));
     test::PressKey(WXK_SPACE);
     const fs::path page = fs::path(PLIM_BUILD_MANUAL).parent_path() / "firewall.html";

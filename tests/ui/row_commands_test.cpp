@@ -214,7 +214,8 @@ private:
 
 // Answers the real file dialog as a person would: the type picked from its
 // list, then, once it has the keyboard, the whole name replaced by the path
-// typed and Enter; closed after a while if it never took them. Message boxes are recorded without being shown.
+// typed and Enter (Escape for no path); closed after a while if it never
+// took them. Message boxes are recorded without being shown.
 class DialogAnswer : public wxModalDialogHook, public wxTimer {
 public:
     DialogAnswer(const wxString& path, int type) : m_path(path), m_type(type) { Register(); }
@@ -224,7 +225,13 @@ public:
     }
     int Enter(wxDialog* dialog) override {
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            // The native dialog enters twice: as a file dialog, then as a
+            // dialog.
+            if (files == m_files) return wxID_NONE;
             m_wildcard = files->GetWildcard();
+            m_offered_folder = files->GetDirectory();
+            m_offered_name = files->GetFilename();
+            m_offered_type = files->GetFilterIndex();
             if (m_type >= 0) files->SetFilterIndex(m_type);
             m_files = files;
             m_typed = false;
@@ -242,6 +249,7 @@ public:
         if (dialog == m_files) {
             Stop();
             m_files = nullptr;
+            m_closed = true;
         }
     }
     void Notify() override {
@@ -260,6 +268,10 @@ public:
         if (std::chrono::steady_clock::now() - *m_shown_since < 500ms) return;
         m_typed = true;
         wxUIActionSimulator simulator;
+        if (m_path.empty()) {
+            simulator.Char(WXK_ESCAPE);
+            return;
+        }
         simulator.Char('A', wxMOD_CONTROL);
         simulator.Text(m_path.utf8_str());
         simulator.Char(WXK_RETURN);
@@ -268,6 +280,11 @@ public:
     wxString m_path;
     int m_type;
     wxString m_wildcard;
+    // What the dialog offered before it was answered.
+    wxString m_offered_folder;
+    wxString m_offered_name;
+    int m_offered_type = -1;
+    bool m_closed = false;
     std::vector<wxString> m_messages;
 
 private:
@@ -649,6 +666,10 @@ TEST_P(SaveListTest, WritesTheChosenFormatAndRows) {
     // Every device by MAC, or the rows shown top to bottom.
     const std::vector<Device> expected =
         save.only_shown ? std::vector<Device>{CHILLER, BOILER} : std::vector<Device>{CHILLER, BOILER, PUMP};
+    EXPECT_TRUE(WaitFor([&] {
+        return window.frame->GetStatusBar()->GetStatusText(0) ==
+               wxString::Format("Saved %d devices to %s", static_cast<int>(expected.size()), written.string());
+    })) << window.frame->GetStatusBar()->GetStatusText(0);
     if (save.json) {
         std::string json = "[\n";
         for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -677,6 +698,57 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"ExtensionOverTheChosenType", "all.json", 0, "all.json", true, false},
                     SaveCase{"FilteredEveryDeviceUnlessChosen", "offered.csv", -1, "offered.csv", false, false}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+
+// The next Save list as offers the folder and the type last written, also
+// after the program starts again; a cancelled dialog, a failed write or a
+// folder that has gone since leave the default.
+TEST_F(RowCommandsTest, SaveListOffersTheFolderAndTypeLastWritten) {
+    const fs::path folder = m_folder / "exports";
+    fs::create_directories(folder);
+    struct Step {
+        const char* what;
+        wxString typed;  // empty: cancelled with Escape
+        int type;        // -1 as offered
+        bool offered_here;  // the folder offered: exports, or the default
+        const char* offered_name;
+        int offered_type;
+    };
+    const std::vector<Step> steps = {
+        {"the first time: CSV of every device; JSON of the rows shown written to exports",
+         wxString((folder / "shown").string()), 3, false, "devices.csv", 0},
+        {"what was written; cancelled", "", -1, true, "devices.json", 3},
+        {"a cancelled dialog changes nothing; a file not written", "/sys/refused.csv", 0, true, "devices.json", 3},
+        {"a file not written changes nothing either", "", -1, true, "devices.json", 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Window window;
+        ASSERT_TRUE(test::ShowAndWait(*window.frame));
+        window.Deliver({PUMP});
+        ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 1; }));
+        DialogAnswer answer(step.typed, step.type);
+        test::PressKey('S', wxMOD_CONTROL);
+        ASSERT_TRUE(WaitFor([&] { return answer.m_closed; }));
+        EXPECT_EQ(answer.m_offered_type, step.offered_type);
+        EXPECT_EQ(answer.m_offered_name, step.offered_name);
+        EXPECT_EQ(answer.m_offered_folder == folder.string(), step.offered_here) << answer.m_offered_folder;
+    }
+    EXPECT_TRUE(fs::exists(folder / "shown.json"));
+    test::ReloadSettings();
+    wxFileConfig stored(wxEmptyString, wxEmptyString, test::SettingsFilePath());
+    EXPECT_EQ(stored.Read("/MainFrame/save_folder", ""), folder.string());
+    EXPECT_EQ(stored.Read("/MainFrame/save_type", ""), "json shown");
+
+    // The folder gone, the dialog starts where it would the first time.
+    fs::remove_all(folder);
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    DialogAnswer answer("", -1);
+    test::PressKey('S', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return answer.m_closed; }));
+    EXPECT_NE(answer.m_offered_folder, folder.string());
+    EXPECT_EQ(answer.m_offered_type, 3) << "the type stays";
+}
 
 TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
     Window window;
@@ -734,9 +806,10 @@ TEST_F(RowCommandsTest, TheMenuBarListsEveryCommandWithItsShortcut) {
     Window window;
     const wxMenuBar* bar = window.frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&Devices");
-    EXPECT_EQ(bar->GetMenuLabel(1), "&Help");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&View");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Help");
     std::vector<wxString> devices;
     for (const wxMenuItem* item : bar->GetMenu(0)->GetMenuItems()) {
         if (!item->IsSeparator()) devices.push_back(item->GetItemLabel());
@@ -744,6 +817,17 @@ TEST_F(RowCommandsTest, TheMenuBarListsEveryCommandWithItsShortcut) {
     EXPECT_EQ(devices, (std::vector<wxString>{"Search &again\tF5", L"&Setup\u2026\tEnter", "Open &web page",
                                               "&Copy\tCtrl+C", L"&Find\u2026\tCtrl+F", L"Save list &as\u2026\tCtrl+S",
                                               "&Quit\tCtrl+Q"}));
+    // View, Sort by: the columns from the left, each with its digit.
+    const wxMenuItemList& view = bar->GetMenu(1)->GetMenuItems();
+    ASSERT_EQ(view.size(), 1u);
+    ASSERT_TRUE(view.front()->IsSubMenu());
+    EXPECT_EQ(view.front()->GetItemLabel(), "&Sort by");
+    std::vector<wxString> sort;
+    for (const wxMenuItem* item : view.front()->GetSubMenu()->GetMenuItems()) {
+        if (!item->IsSeparator()) sort.push_back(item->GetItemLabel());
+    }
+    EXPECT_EQ(sort, (std::vector<wxString>{"&MAC\tCtrl+1", "&IP\tCtrl+2", "Mas&k\tCtrl+3", "&Gate\tCtrl+4",
+                                           "&Host\tCtrl+5", "&Arrival order\tCtrl+0", "&Descending\tCtrl+D"}));
     for (int id : {int{wxID_REFRESH}, int{wxID_PROPERTIES}, int{wxID_COPY}, int{wxID_FIND}, int{wxID_SAVEAS},
                    int{wxID_EXIT}, int{wxID_HELP}, int{wxID_ABOUT}}) {
         EXPECT_NE(bar->FindItem(id), nullptr) << id;

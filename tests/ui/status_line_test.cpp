@@ -26,6 +26,7 @@
 #include "tests/setup/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
+#include "ui/message_bar.h"
 
 namespace plim::test {
 namespace {
@@ -61,6 +62,7 @@ struct Window {
                          : new MainFrame("Plim/OS Discoverer")) {
         list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
         status = frame->GetStatusBar();
+        bar = dynamic_cast<MessageBar*>(frame->FindWindow("message bar"));
         shown = ShowAndWait(*frame);
     }
     ~Window() {
@@ -70,10 +72,16 @@ struct Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    wxString Message() const { return status->GetStatusText(0); }
+    // The search's problems and reports, in the bar above the list while it
+    // is shown; the status line keeps the selected device's texts.
+    wxString Message() const { return bar->IsShown() ? bar->Text() : wxString(); }
+    wxString Selected() const { return status->GetStatusText(0); }
     wxString Summary() const { return status->GetStatusText(1); }
     bool WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = kStatusWait) const {
         return WaitFor([&] { return Has(Message(), part); }, timeout);
+    }
+    bool WaitForSelected(const wxString& part) const {
+        return WaitFor([&] { return Has(Selected(), part); }, kStatusWait);
     }
     bool WaitForRows(int rows) const {
         return WaitFor([&] { return list->GetItemCount() == rows; }, kStatusWait);
@@ -89,6 +97,7 @@ struct Window {
     wxWeakRef<MainFrame> frame;
     wxListCtrl* list = nullptr;
     wxStatusBar* status = nullptr;
+    MessageBar* bar = nullptr;
     bool shown = false;
 };
 
@@ -152,6 +161,7 @@ TEST_F(StatusLineTest, NoAnswerWithinThreeSecondsPointsAtTheFirewall) {
                                       "(README, \"Firewall\")"))
         << window.Message();
     EXPECT_TRUE(window.Summary().StartsWith("0 devices · last query ")) << window.Summary();
+    EXPECT_FALSE(Has(window.Selected(), "firewall")) << "said once, in the bar";
 }
 
 TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
@@ -187,8 +197,8 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
         EXPECT_EQ(window.Image(row), expected.image);
         ClickAt(RowCenter(*window.list, row));
         ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
-        EXPECT_TRUE(window.WaitForMessage(expected.explained)) << window.Message();
-        EXPECT_TRUE(Has(window.Message(), "Answered on eth0")) << "the card it answered on";
+        EXPECT_TRUE(window.WaitForSelected(expected.explained)) << window.Selected();
+        EXPECT_TRUE(Has(window.Selected(), "Answered on eth0")) << "the card it answered on";
     }
 }
 
