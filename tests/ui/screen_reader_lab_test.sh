@@ -3,7 +3,8 @@
 # screen_reader_walk.py): the device list read row by row with its column
 # names, the selection followed on Up, Down, Home, End and a click, a device
 # found by its MAC and opened, each of its settings read, and the "Update?"
-# question heard; in English and, under LANG=de_DE.UTF-8, in German.
+# question heard; answered Yes, the information bar's message read; in
+# English and, under LANG=de_DE.UTF-8, in German.
 # Usage (through plim_lab_test ... WM): screen_reader_lab_test.sh PLIM_DISCOVERER PLIM_DEVSIM
 set -u
 # shellcheck source=SCRIPTDIR/../support/lab-test.sh
@@ -34,6 +35,8 @@ setting_columns=Name|Value
 setting_names=MAC|IP|Mask|Gate|Host
 question=Update?
 yes=Yes
+confirmed=Settings for %s confirmed: the device shows them
+hide=Hide this message
 TEXTS
 cat >"$work/de_DE.UTF-8" <<'TEXTS'
 title=Plim/OS Discoverer
@@ -44,6 +47,8 @@ setting_columns=Name|Wert
 setting_names=MAC|IP|Maske|Gateway|Host
 question=Aktualisieren?
 yes=Ja
+confirmed=Einstellungen für %s bestätigt: das Gerät zeigt sie
+hide=Diese Meldung ausblenden
 TEXTS
 start_devsim "$PLIM_LAB_LAN1" sim --devices "$work/devices" --seconds 100 || exit 1
 

@@ -5,7 +5,8 @@ Usage: screen_reader_walk.py LANGUAGE-FILE DEVICES-FILE MAC
 
 LANGUAGE-FILE holds the texts to expect, one "key=text" a line (title,
 devices, headings as "MAC|IP|Mask|Gate|Host", settings, setting_columns as
-"Name|Value", setting_names as "MAC|IP|Mask|Gate|Host", question, yes).
+"Name|Value", setting_names as "MAC|IP|Mask|Gate|Host", question, yes,
+confirmed with %s for the MAC, hide).
 DEVICES-FILE is the simulator's device file (MAC, IP, mask, gate,
 configured IP, host). The program must be running with its main window on
 the screen and every device answered.
@@ -18,7 +19,10 @@ refilled rows are told as changes of the table. Then the device MAC is
 found by reading the MAC cells, selected with the keys and opened with
 Enter; in its setup window each setting is read from the "Settings" table,
 the list is stepped through with Down, and OK brings the "Update?" question,
-whose text and focused button are read before No (Escape) closes it.
+whose text and focused button are read before No (Escape) closes it. Opened
+again and answered Yes, the device shows its settings: the information bar
+above the list says so, its message read whole, its close button reached
+from the list with Shift+Tab.
 
 Prints "ok: ..." or "FAILED: ..." for every check; exits 1 when one failed.
 """
@@ -274,6 +278,41 @@ def main():
           f"{yes.name if yes else None}")
     press("Escape")
     check("No (Escape) closes the question and the setup window", wait_for(lambda: window_named(host) is None, 10))
+
+    # Once more, with Yes: the device shows the settings it was sent, and the
+    # bar above the list says so, read whole; Shift+Tab from the list
+    # reaches its close button.
+    check("the rows come back after the setup window", wait_for(lambda: table.nRows == len(devices), 10))
+    x, y, width, height = table.getAccessibleAt(0, 0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    click(x + width // 2, y + height // 2)
+    macs = [cell_text(table.getAccessibleAt(row, 0)) for row in range(table.nRows)]
+    press("Home", *["Down"] * macs.index(wanted_mac), "Return")
+    setup = wait_for(lambda: window_named(host), 10)
+    if not check("Enter opens its setup window again", setup is not None):
+        return 1
+    check("OK has the focus again", wait_for(lambda: find(setup, lambda n: n.getState().contains(pyatspi.STATE_FOCUSED)
+                                                     and n.getRole() == pyatspi.ROLE_PUSH_BUTTON) is not None))
+    press("Return")
+    check(f"OK asks {texts['question']!r} again", wait_for(lambda: label_anywhere(texts["question"]), 10) is not None)
+    press("Return")
+    confirmed = texts["confirmed"].replace("%s", wanted_mac)
+    bar = wait_for(lambda: find(window, lambda n: n.getRole() == pyatspi.ROLE_INFO_BAR
+                                and n.getState().contains(pyatspi.STATE_SHOWING)), 10)
+    if not check("Yes: an information bar shows above the list", bar is not None):
+        return 1
+    check(f"the bar is named by its message {confirmed!r}", wait_for(lambda: bar.name == confirmed, 10),
+          f"{bar.name!r}")
+    said = find(bar, lambda n: n.getRole() == pyatspi.ROLE_LABEL and " ".join(n.name.split()) == confirmed)
+    check("its text is a label in it, whole", said is not None)
+    print("  bar |", bar.name)
+    x, y, width, height = table.getAccessibleAt(0, 0).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    click(x + width // 2, y + height // 2)
+    del events[:]
+    press("shift+Tab")
+    hide = wait_for(lambda: next((e.source for e in events if e.type.startswith("object:state-changed:focused")
+                                  and e.detail1 == 1 and e.source.getRole() == pyatspi.ROLE_PUSH_BUTTON), None))
+    check(f"Shift+Tab from the list reaches its button {texts['hide']!r}", hide is not None and hide.name == texts["hide"],
+          f"{hide.name if hide else None}")
     return 1 if failures else 0
 
 
