@@ -190,6 +190,9 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
         {"02:00:5E:50:00:04", 3, "Configured IP 198.18.0.61 takes effect after a restart"},
         {"02:00:5E:50:00:05", 0, "Answered on eth0"},
     };
+    // In the default 350 pixels beside the count, each is cut: the line's
+    // tooltip shows it whole.
+    ASSERT_EQ(window.frame->GetClientSize().GetWidth(), 350) << "the default placement";
     for (const Expected& expected : rows) {
         SCOPED_TRACE(expected.mac);
         const long row = window.RowOf(expected.mac);
@@ -199,7 +202,12 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
         ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
         EXPECT_TRUE(window.WaitForSelected(expected.explained)) << window.Selected();
         EXPECT_TRUE(Has(window.Selected(), "Answered on eth0")) << "the card it answered on";
+        EXPECT_TRUE(WaitFor([&] { return Has(window.status->GetToolTipText(), window.Selected()); }))
+            << window.status->GetToolTipText();
     }
+    // Wide enough, nothing is cut and there is no tooltip.
+    window.frame->SetClientSize(900, 300);
+    EXPECT_TRUE(WaitFor([&] { return window.status->GetToolTipText().empty(); })) << window.status->GetToolTipText();
 }
 
 TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {
