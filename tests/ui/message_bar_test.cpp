@@ -237,6 +237,12 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     EXPECT_EQ(window.bar->ActionButton(StatusMessage::Action::READ_MANUAL)->GetLabel(),
               wxGetTranslation("&Firewall help"))
         << "the section the message names";
+    // As the README shows it, in English.
+    if (wxGetTranslation("&Firewall help") == "&Firewall help") {
+        test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
+        test::Settle(300ms);
+        test::SaveScreen(window.frame->GetRect(), "main-window-no-answer.png");
+    }
     window.list->SetFocus();
     test::PressKey(WXK_TAB, wxMOD_SHIFT);
     wxButton* firewall_help = window.bar->ActionButton(StatusMessage::Action::READ_MANUAL);

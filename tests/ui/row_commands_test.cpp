@@ -19,9 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/config.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/image.h>
 #include <wx/eventfilter.h>
 #include <wx/filedlg.h>
 #include <wx/fileconf.h>
@@ -766,23 +763,6 @@ TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
     EXPECT_FALSE(fs::exists(refused));
 }
 
-// A part of the screen into the build folder, for the documentation.
-void SaveScreen(const wxRect& area, const wxString& name) {
-    wxBitmap picture(area.GetSize());
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        ASSERT_TRUE(memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y));
-    }
-    const wxImage image = picture.ConvertToImage();
-    // A window, not an empty screen: text, frame and art in many colours.
-    EXPECT_GT(image.CountColours(1000), 16u);
-    wxString folder;
-    ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &folder));
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
-    EXPECT_TRUE(image.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG));
-}
-
 // The window sorted by IP with the find bar open, as the README shows it.
 TEST_F(RowCommandsTest, ScreenshotSortedWithTheFindBar) {
     Window window;
@@ -799,7 +779,7 @@ TEST_F(RowCommandsTest, ScreenshotSortedWithTheFindBar) {
     ASSERT_TRUE(window.Select(1));
     test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
     test::Settle(300ms);
-    SaveScreen(window.frame->GetRect(), "main-window-sorted.png");
+    test::SaveScreen(window.frame->GetRect(), "main-window-sorted.png");
 }
 
 TEST_F(RowCommandsTest, TheMenuBarListsEveryCommandWithItsShortcut) {
