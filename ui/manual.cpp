@@ -36,7 +36,7 @@ const ManualSection* SectionNamedIn(const wxString& message) {
     if (readme == wxString::npos) return nullptr;
     const wxString named = message.Mid(readme);
     for (const ManualSection& section : SECTIONS) {
-        if (named.Contains(section.heading)) return &section;
+        if (named.find(section.heading) != wxString::npos) return &section;
     }
     return nullptr;
 }

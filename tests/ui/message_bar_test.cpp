@@ -28,6 +28,7 @@
 #include "model/set_telegram.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
+#include "ui/manual.h"
 #include "ui/message_bar.h"
 #include "ui/translations.h"
 
@@ -103,7 +104,7 @@ struct Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    bool Says(const wxString& part) const { return bar->IsShown() && bar->Text().Contains(part); }
+    bool Says(const wxString& part) const { return bar->IsShown() && bar->Text().find(part) != wxString::npos; }
     // Only `button` of the two is there.
     bool Offers(StatusMessage::Action button) const {
         const auto shown = [this](StatusMessage::Action action) { return bar->ActionButton(action)->IsShown(); };
@@ -185,7 +186,7 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
     wxString unwrapped = label->GetLabel();
     unwrapped.Replace("\n", " ");
     EXPECT_EQ(unwrapped, text);
-    EXPECT_FALSE(label->GetLabel().Contains(wxString::FromUTF8("…")));
+    EXPECT_EQ(label->GetLabel().find(wxString::FromUTF8("…")), wxString::npos);
     // Its button does not cover the text.
     if (const wxButton* button = window.bar->ActionButton(longest->action)) {
         EXPECT_FALSE(button->GetRect().Intersects(label->GetRect()));
@@ -264,6 +265,32 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     test::PressKey(WXK_F5);
     EXPECT_TRUE(WaitFor([&] { return window.Says(_("Query not sent: sending failed on every network card")); }))
         << "a new message shows it again";
+}
+
+// The manual's button opens the section a message names after "README",
+// as the messages name them in English and in German.
+TEST(ManualSection, IsTheOneAMessageNamesAfterReadme) {
+    struct Case {
+        const char* message;
+        const char* anchor;  // nullptr: none, the whole manual
+    };
+    const Case cases[] = {
+        {"No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")", "firewall"},
+        {"Keine Antwort binnen 3 s: eine Firewall verwirft womöglich eingehende Pakete an UDP-Port 10999 "
+         "(README, „Firewall“)",
+         "firewall"},
+        {"Some devices may still be missing: answers were lost in 2 queries — see README, Many devices",
+         "many-devices"},
+        // A firewall mentioned, but no section named.
+        {"a firewall may drop incoming UDP port 10999", nullptr},
+        {"Firewall: see the README", nullptr},
+        {"README, \"Security\"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ManualSection* section = SectionNamedIn(wxString::FromUTF8(c.message));
+        EXPECT_EQ(section ? std::string(section->anchor) : std::string("(none)"), c.anchor ? c.anchor : "(none)");
+    }
 }
 
 }  // namespace
