@@ -114,7 +114,9 @@ def check_zip(path, stage, languages, license_path):
         check(all(n.startswith(top + "/") for n in names), f"zip: not everything lies in {top}/")
         inside = sorted(n[len(top) + 1:] for n in names)
         check(inside == staged, f"zip: holds {inside}, the stage {staged}")
-        wanted = ["LICENSE.txt", "manual.html"]
+        # The manual, and the pages beside it that lead to the sections the
+        # message bar opens.
+        wanted = ["LICENSE.txt", "manual.html", "firewall.html", "many-devices.html"]
         for language in languages:
             wanted += [f"{language}/LC_MESSAGES/plim-discoverer.mo", f"{language}/LC_MESSAGES/wxstd.mo"]
         for name in wanted:
