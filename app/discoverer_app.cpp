@@ -20,7 +20,9 @@ bool DiscovererApp::Initialize(int& argc, wxChar** argv) {
         wxLogNull quiet;
         started = wxApp::Initialize(argc, argv);
     }
-    if (!started) {
+    // A command line the library would refuse once started is refused as it
+    // would do it (its message and the usage text; exit status 255).
+    if (!started && CommandLineIsValid(argc, argv)) {
         std::cerr << "plim-discoverer: needs a graphical session, but no display could be opened "
                      "(DISPLAY or WAYLAND_DISPLAY)\n";
     }

@@ -1,6 +1,7 @@
 #include "model/search_status.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "discovery/address_text.h"
 #include "model/set_telegram.h"
@@ -92,70 +93,81 @@ std::optional<SearchStatus::Clock::time_point> SearchStatus::NextDeadline() cons
     return next;
 }
 
-std::vector<std::string> SearchStatus::Messages() const {
-    std::vector<std::string> messages;
+std::vector<StatusMessage> SearchStatus::Messages() const {
+    using Kind = StatusMessage::Kind;
+    using Action = StatusMessage::Action;
+    std::vector<StatusMessage> messages;
+    const auto say = [&messages](std::string text, Kind kind, Action action) {
+        messages.push_back({std::move(text), kind, action});
+    };
     switch (m_receiver) {
         case Receiver::PORT_TAKEN:
-            messages.push_back(
-                m_receiver_detail.empty()
+            say(m_receiver_detail.empty()
                     ? TranslatedNow("Not listening: UDP port 10999 is in use by another program "
                                     "(sudo ss -ulpn 'sport = :10999' names it); close it, then press F5")
                     : FilledIn(TranslatedNow("Not listening: UDP port 10999 is in use by another program, %s; "
                                              "close it, then press F5"),
-                               {m_receiver_detail}));
+                               {m_receiver_detail}),
+                Kind::PROBLEM, Action::SEARCH_AGAIN);
             break;
         case Receiver::CANNOT_LISTEN:
-            messages.push_back(FilledIn(TranslatedNow("Not listening: UDP port 10999 cannot be opened (%s); F5 tries again"),
-                                        {m_receiver_detail}));
+            say(FilledIn(TranslatedNow("Not listening: UDP port 10999 cannot be opened (%s); F5 tries again"),
+                         {m_receiver_detail}),
+                Kind::PROBLEM, Action::SEARCH_AGAIN);
             break;
         case Receiver::STARTING:
         case Receiver::LISTENING:
             break;
     }
     if (m_query_failure == SendResult::Outcome::NO_CARD) {
-        messages.push_back(TranslatedNow("Query not sent: no network card is up"));
+        say(TranslatedNow("Query not sent: no network card is up"), Kind::PROBLEM, Action::SEARCH_AGAIN);
     } else if (m_query_failure == SendResult::Outcome::FAILED) {
-        messages.push_back(TranslatedNow("Query not sent: sending failed on every network card"));
+        say(TranslatedNow("Query not sent: sending failed on every network card"), Kind::PROBLEM, Action::SEARCH_AGAIN);
     }
     const std::uint64_t dropped = m_dropped_by_system + m_dropped_by_store;
     if (dropped > 0) {
         const std::string count = std::to_string(dropped);
+        std::string text;
         if (m_dropped_by_store == 0) {
-            messages.push_back(FilledIn(
-                TranslatedNowPlural("%s reply was dropped (the receive buffer was full); F5 searches again",
-                                    "%s replies were dropped (the receive buffer was full); F5 searches again",
-                                    dropped),
-                {count}));
+            text = FilledIn(TranslatedNowPlural("%s reply was dropped (the receive buffer was full); F5 searches again",
+                                                "%s replies were dropped (the receive buffer was full); F5 searches "
+                                                "again",
+                                                dropped),
+                            {count});
         } else if (m_dropped_by_system == 0) {
-            messages.push_back(FilledIn(
-                TranslatedNowPlural("%s reply was dropped (too many were waiting); F5 searches again",
-                                    "%s replies were dropped (too many were waiting); F5 searches again", dropped),
-                {count}));
+            text = FilledIn(TranslatedNowPlural("%s reply was dropped (too many were waiting); F5 searches again",
+                                                "%s replies were dropped (too many were waiting); F5 searches again",
+                                                dropped),
+                            {count});
         } else {
-            messages.push_back(FilledIn(
+            text = FilledIn(
                 TranslatedNowPlural("%s reply was dropped (%s in a full receive buffer, %s with too many waiting); "
                                     "F5 searches again",
                                     "%s replies were dropped (%s in a full receive buffer, %s with too many "
                                     "waiting); F5 searches again",
                                     dropped),
-                {count, std::to_string(m_dropped_by_system), std::to_string(m_dropped_by_store)}));
+                {count, std::to_string(m_dropped_by_system), std::to_string(m_dropped_by_store)});
         }
+        say(std::move(text), Kind::WARNING, Action::SEARCH_AGAIN);
     }
     const std::string mac = FormatMac(DiscoveryTelegram(m_set_telegram).Mac());
     switch (m_set) {
         case SetReport::WAITING:
-            messages.push_back(FilledIn(TranslatedNow("Settings sent to %s, waiting for its answer"), {mac}));
+            say(FilledIn(TranslatedNow("Settings sent to %s, waiting for its answer"), {mac}), Kind::PROGRESS,
+                Action::NONE);
             break;
         case SetReport::CONFIRMED:
-            messages.push_back(FilledIn(TranslatedNow("Settings for %s confirmed: the device shows them"), {mac}));
+            say(FilledIn(TranslatedNow("Settings for %s confirmed: the device shows them"), {mac}), Kind::DONE,
+                Action::NONE);
             break;
         case SetReport::NOT_CONFIRMED:
-            messages.push_back(FilledIn(
-                TranslatedNow("Settings for %s not confirmed: the device may apply them only after a restart"), {mac}));
+            say(FilledIn(TranslatedNow("Settings for %s not confirmed: the device may apply them only after a restart"),
+                         {mac}),
+                Kind::WARNING, Action::NONE);
             break;
         case SetReport::NOT_SENT:
-            messages.push_back(
-                FilledIn(TranslatedNow("Settings for %s not sent: sending failed on every network card"), {mac}));
+            say(FilledIn(TranslatedNow("Settings for %s not sent: sending failed on every network card"), {mac}),
+                Kind::PROBLEM, Action::NONE);
             break;
         case SetReport::NONE:
             break;
@@ -164,8 +176,9 @@ std::vector<std::string> SearchStatus::Messages() const {
     const bool explained = m_receiver == Receiver::PORT_TAKEN || m_receiver == Receiver::CANNOT_LISTEN ||
                            m_query_failure.has_value();
     if (m_no_answer && !explained) {
-        messages.push_back(TranslatedNow("No answer within 3 s: a firewall may drop incoming UDP port 10999 "
-                                         "(README, \"Firewall\")"));
+        say(TranslatedNow("No answer within 3 s: a firewall may drop incoming UDP port 10999 "
+                          "(README, \"Firewall\")"),
+            Kind::WARNING, Action::READ_MANUAL);
     }
     return messages;
 }

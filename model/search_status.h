@@ -16,6 +16,7 @@
 #include "discovery/pending_replies.h"
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
+#include "model/status_message.h"
 
 namespace plim {
 
@@ -50,7 +51,7 @@ public:
     std::optional<Clock::time_point> NextDeadline() const;
 
     // The problems and reports that hold now, most important first.
-    std::vector<std::string> Messages() const;
+    std::vector<StatusMessage> Messages() const;
     // "3 devices · last query 10:42:13" (local time); while a filter hides
     // some of the `all` rows, "3 of 40 devices · …".
     std::string Summary(std::size_t devices) const { return Summary(devices, devices); }

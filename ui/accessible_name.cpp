@@ -5,6 +5,8 @@
 #include <wx/listctrl.h>
 #include <wx/window.h>
 
+#include "ui/accessible_list.h"
+
 namespace plim {
 
 void SetAccessibleName(const wxWindow& window, const wxString& name) {
@@ -15,18 +17,23 @@ void SetAccessibleName(const wxWindow& window, const wxString& name) {
     }
 }
 
-void SetAccessibleListName(const wxListCtrl& list, const wxString& name, const wxString& headings) {
-    SetAccessibleName(list, name);
-    const wxWindow* rows = list.GetTargetWindow();
-    // The generic list's children: the rows' window and, in report view
-    // with a header, the headings' window.
-    for (const wxWindow* child : list.GetChildren()) {
-        if (child == rows) {
-            SetAccessibleName(*child, name);
-        } else if (!headings.empty()) {
-            SetAccessibleName(*child, headings);
-        }
+void SetAccessibleNotice(const wxWindow& window, const wxString& text) {
+    SetAccessibleName(window, text);
+    if (AtkObject* accessible = gtk_widget_get_accessible(window.m_widget)) {
+        atk_object_set_role(accessible, ATK_ROLE_INFO_BAR);
     }
+}
+
+void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString& headings) {
+    SetAccessibleName(list, name);
+    // The generic list's children: the rows' window, whose table of cells is
+    // made only when asked for, and, in report view with a header, the
+    // headings' window.
+    const wxWindow* rows = list.GetTargetWindow();
+    for (const wxWindow* child : list.GetChildren()) {
+        if (child != rows && !headings.empty()) SetAccessibleName(*child, headings);
+    }
+    MakeListAccessible(list, name);
 }
 
 }  // namespace plim

@@ -16,9 +16,14 @@ namespace plim {
 // the one that takes the focus, so the one a screen reader announces).
 void SetAccessibleName(const wxWindow& window, const wxString& name);
 
+// Makes `window` an information bar for assistive technology, named by the
+// message it shows.
+void SetAccessibleNotice(const wxWindow& window, const wxString& text);
+
 // The same for a (generic) list control and the window its rows are drawn
-// in, which has the focus while the list has it; `headings` names the row
+// in, which has the focus while the list has it and shows its rows as a
+// table (accessible_list.h); `headings` names the row
 // of column headings where there is one.
-void SetAccessibleListName(const wxListCtrl& list, const wxString& name, const wxString& headings = wxString());
+void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString& headings = wxString());
 
 }  // namespace plim

@@ -14,6 +14,7 @@
 #include "discovery/platform.h"
 #include "model/translatable.h"
 #include "ui/accessible_name.h"
+#include "ui/message_bar.h"
 #include "ui/settings.h"
 #include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
@@ -50,6 +51,7 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     }
     BuildRowCommands();
     m_list->SetOrder(RowOrder::FromText(ReadText(SORT_KEY).ToStdString()));
+    ShowSortChoice();
 
     m_list->ShowRowFlags([this](std::size_t row) { return m_flags.Of(m_nodes.RowRecord(row)->telegram); });
     m_flags.SetSubnets(LocalSubnets());
@@ -57,6 +59,9 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     // Before the placement: the frame's client area leaves the status line
     // out, so the stored client size stays the list's area.
     m_status_line = new StatusLine(this);
+    m_status_line->ShowMessagesIn([this](const std::vector<StatusMessage>& messages) {
+        m_message_bar->ShowMessages(messages);
+    });
     SetStatusBar(m_status_line);
     wxAcceleratorEntry search_again(wxACCEL_NORMAL, WXK_F5, ID_SEARCH_AGAIN);
     SetAcceleratorTable(wxAcceleratorTable(1, &search_again));

@@ -67,10 +67,15 @@ private:
     void OnSaveAs(wxCommandEvent& event);
     void OnManual(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    void OnSortBy(wxCommandEvent& event);
+    // The View menu's Sort by marks the rows' order.
+    void ShowSortChoice();
     void OnNeedsRow(wxUpdateUIEvent& event);
     void OnRowMenu(wxContextMenuEvent& event);
     void OpenSetup(long row);
-    void SaveList(const wxString& path, bool only_shown, bool json);
+    // Writes the file and says so in the status line; false (after saying
+    // why) when nothing was written.
+    bool SaveList(const wxString& path, bool only_shown, bool json);
 
     NodeListCtrl* m_list = nullptr;
     // Owned by the list, which the library destroys only after the frame's
@@ -85,6 +90,7 @@ private:
     DeviceFlags m_flags;
     StatusLine* m_status_line = nullptr;
     class FindBar* m_find_bar = nullptr;
+    class MessageBar* m_message_bar = nullptr;
 };
 
 }  // namespace plim

@@ -5,22 +5,24 @@
 #include <string>
 #include <vector>
 
-#include <wx/aboutdlg.h>
 #include <wx/clipbrd.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
-#include <wx/stdpaths.h>
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
 #include "model/node_export.h"
+#include "ui/about_box.h"
 #include "ui/find_bar.h"
 #include "ui/main_frame.h"
 #include "ui/main_menu.h"
+#include "ui/manual.h"
+#include "ui/message_bar.h"
+#include "ui/settings.h"
 #include "ui/text_bytes.h"
 
 namespace plim {
@@ -28,35 +30,43 @@ namespace {
 
 // Save list as...: the format by the file's extension, else by the chosen
 // type, which also says whether every device (the first, chosen at first) or
-// only the shown rows go.
+// only the shown rows go. The folder and the type last written are kept
+// beside the placement.
 struct SaveType {
     const char* label;
+    const char* stored;  // the settings value
     bool json;
     bool only_shown;
 };
 constexpr SaveType SAVE_TYPES[] = {
     // TRANSLATORS: a file type of the save dialog; the part after "|" is the file pattern, kept as it is.
-    {wxTRANSLATE("CSV, every device (*.csv)|*.csv"), false, false},
-    {wxTRANSLATE("CSV, only the rows shown (*.csv)|*.csv"), false, true},
-    {wxTRANSLATE("JSON, every device (*.json)|*.json"), true, false},
-    {wxTRANSLATE("JSON, only the rows shown (*.json)|*.json"), true, true},
+    {wxTRANSLATE("CSV, every device (*.csv)|*.csv"), "csv", false, false},
+    {wxTRANSLATE("CSV, only the rows shown (*.csv)|*.csv"), "csv shown", false, true},
+    {wxTRANSLATE("JSON, every device (*.json)|*.json"), "json", true, false},
+    {wxTRANSLATE("JSON, only the rows shown (*.json)|*.json"), "json shown", true, true},
 };
+constexpr const char* SAVE_FOLDER_KEY = "/MainFrame/save_folder";
+constexpr const char* SAVE_TYPE_KEY = "/MainFrame/save_type";
+
+int StoredSaveType() {
+    const wxString stored = ReadText(SAVE_TYPE_KEY);
+    for (int index = 0; index < static_cast<int>(std::size(SAVE_TYPES)); ++index) {
+        if (stored == SAVE_TYPES[index].stored) return index;
+    }
+    return 0;
+}
+
+int SaveTypeOf(bool json, bool only_shown) {
+    for (int index = 0; index < static_cast<int>(std::size(SAVE_TYPES)); ++index) {
+        if (SAVE_TYPES[index].json == json && SAVE_TYPES[index].only_shown == only_shown) return index;
+    }
+    return 0;
+}
 
 void PutOnClipboard(const wxString& text) {
     wxClipboardLocker clipboard;
     if (!clipboard) return;
     wxTheClipboard->SetData(new wxTextDataObject(text));
-}
-
-// The manual: the README the package installs, or the one of the sources
-// this program was built from.
-wxString ManualPath() {
-    const wxString installed = wxStandardPaths::Get().GetInstallPrefix() + "/share/doc/plim-discoverer/README.md";
-    if (wxFileName::FileExists(installed)) return installed;
-#ifdef PLIM_SOURCE_README
-    if (wxFileName::FileExists(PLIM_SOURCE_README)) return PLIM_SOURCE_README;
-#endif
-    return wxString();
 }
 
 }  // namespace
@@ -67,8 +77,16 @@ void MainFrame::BuildRowCommands() {
         // The status line counts the rows shown of all.
         ShowStatus();
     });
+    // Its Search again is F5.
+    m_message_bar = new MessageBar(this, [this] {
+        wxCommandEvent search_again(wxEVT_MENU, ID_SEARCH_AGAIN);
+        ProcessWindowEvent(search_again);
+    });
+    // Shift+Tab goes from the list to the bar's buttons.
+    m_message_bar->MoveBeforeInTabOrder(m_list);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(m_find_bar, wxSizerFlags().Expand());
+    column->Add(m_message_bar, wxSizerFlags().Expand());
     column->Add(m_list, wxSizerFlags(1).Expand());
     SetSizer(column);
 
@@ -83,6 +101,8 @@ void MainFrame::BuildRowCommands() {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
     Bind(wxEVT_MENU, &MainFrame::OnManual, this, wxID_HELP);
     Bind(wxEVT_MENU, &MainFrame::OnAbout, this, wxID_ABOUT);
+    Bind(wxEVT_MENU, &MainFrame::OnSortBy, this, ID_SORT_FIRST_COLUMN, ID_SORT_DESCENDING);
+    Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent&) { ShowSortChoice(); }, ID_NODE_LIST);
     for (int id : {int{wxID_PROPERTIES}, ID_OPEN_WEB_PAGE, int{wxID_COPY}, ID_COPY_MAC, ID_COPY_IP}) {
         Bind(wxEVT_UPDATE_UI, &MainFrame::OnNeedsRow, this, id);
     }
@@ -140,11 +160,36 @@ void MainFrame::OnRowMenu(wxContextMenuEvent& event) {
 
 void MainFrame::OnFind(wxCommandEvent&) { m_find_bar->Open(); }
 
+void MainFrame::OnSortBy(wxCommandEvent& event) {
+    const RowOrder now = m_nodes.Order();
+    RowOrder order;
+    if (event.GetId() == ID_SORT_DESCENDING) {
+        order = {now.column, !now.IsArrival() && event.IsChecked()};
+    } else if (event.GetId() != ID_SORT_ARRIVAL) {
+        // Another column keeps the direction.
+        order = {event.GetId() - ID_SORT_FIRST_COLUMN, now.descending};
+    }
+    m_list->SetOrder(order);
+    ShowSortChoice();
+}
+
+void MainFrame::ShowSortChoice() {
+    const RowOrder& order = m_nodes.Order();
+    wxMenuBar* bar = GetMenuBar();
+    bar->Check(order.IsArrival() ? ID_SORT_ARRIVAL : ID_SORT_FIRST_COLUMN + order.column, true);
+    bar->Check(ID_SORT_DESCENDING, order.descending);
+    bar->Enable(ID_SORT_DESCENDING, !order.IsArrival());
+}
+
 void MainFrame::OnSaveAs(wxCommandEvent&) {
     wxString wildcard;
     for (const SaveType& type : SAVE_TYPES) wildcard += (wildcard.empty() ? "" : "|") + wxGetTranslation(type.label);
-    wxFileDialog dialog(this, _("Save list as"), wxEmptyString, "devices.csv", wildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    const int stored = StoredSaveType();
+    wxString folder = ReadText(SAVE_FOLDER_KEY);
+    if (!wxFileName::DirExists(folder)) folder.clear();
+    wxFileDialog dialog(this, _("Save list as"), folder, SAVE_TYPES[stored].json ? "devices.json" : "devices.csv",
+                        wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    dialog.SetFilterIndex(stored);
     if (dialog.ShowModal() != wxID_OK) return;
     const int index = dialog.GetFilterIndex();
     const SaveType& type = SAVE_TYPES[index >= 0 && index < static_cast<int>(std::size(SAVE_TYPES)) ? index : 0];
@@ -157,35 +202,29 @@ void MainFrame::OnSaveAs(wxCommandEvent&) {
     } else {
         path.SetFullName(path.GetFullName() + (json ? ".json" : ".csv"));
     }
-    SaveList(path.GetFullPath(), type.only_shown, json);
+    if (SaveList(path.GetFullPath(), type.only_shown, json)) {
+        WriteText(SAVE_FOLDER_KEY, path.GetPath());
+        WriteText(SAVE_TYPE_KEY, SAVE_TYPES[SaveTypeOf(json, type.only_shown)].stored);
+    }
 }
 
-void MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
+bool MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
     const std::vector<NodeRecord> records = only_shown ? m_nodes.ShownRecords() : m_nodes.AllRecords();
     const std::string text = json ? RecordsAsJson(records) : RecordsAsCsv(records);
     const std::string failure = WriteFileWhole(std::string(path.fn_str()), text);
     if (!failure.empty()) {
         wxMessageBox(wxString::FromUTF8(failure) + "\n" + _("Nothing was saved."), _("Save list as"),
                      wxOK | wxICON_ERROR, this);
+        return false;
     }
+    const int saved = static_cast<int>(records.size());
+    m_status_line->ShowReport(
+        wxString::Format(wxPLURAL("Saved %d device to %s", "Saved %d devices to %s", saved), saved, path));
+    return true;
 }
 
-void MainFrame::OnManual(wxCommandEvent&) {
-    const wxString path = ManualPath();
-    if (path.empty()) {
-        wxMessageBox(_("The manual (README.md) is not installed."), _("Manual"), wxOK | wxICON_INFORMATION, this);
-        return;
-    }
-    wxLaunchDefaultBrowser(wxFileName::FileNameToURL(path));
-}
+void MainFrame::OnManual(wxCommandEvent&) { OpenManual(this); }
 
-void MainFrame::OnAbout(wxCommandEvent&) {
-    wxAboutDialogInfo info;
-    info.SetName("Plim/OS Discoverer");
-    info.SetVersion(PLIM_VERSION);
-    info.SetDescription(_("Finds Plim/OS devices on the local network and sets them up."));
-    info.SetLicence("MIT License");
-    wxAboutBox(info, this);
-}
+void MainFrame::OnAbout(wxCommandEvent&) { ShowAboutBox(this); }
 
 }  // namespace plim

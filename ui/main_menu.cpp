@@ -1,5 +1,7 @@
 #include "ui/main_menu.h"
 
+#include <iterator>
+
 #include <wx/menu.h>
 #include <wx/translation.h>
 
@@ -18,12 +20,27 @@ std::unique_ptr<wxMenuBar> MakeMainMenuBar() {
     devices->AppendSeparator();
     devices->Append(wxID_EXIT, _("&Quit\tCtrl+Q"), _("Close the window and end the program"));
 
+    // The shortcuts follow the columns from the left.
+    auto sort = std::make_unique<wxMenu>();
+    const wxString columns[] = {_("&MAC\tCtrl+1"), _("&IP\tCtrl+2"), _("Mas&k\tCtrl+3"), _("&Gate\tCtrl+4"),
+                                _("&Host\tCtrl+5")};
+    for (int column = 0; column < static_cast<int>(std::size(columns)); ++column) {
+        sort->AppendRadioItem(ID_SORT_FIRST_COLUMN + column, columns[column],
+                              _("Sort the rows by this column; a click on its heading does the same"));
+    }
+    sort->AppendRadioItem(ID_SORT_ARRIVAL, _("&Arrival order\tCtrl+0"), _("The newest device on top"));
+    sort->AppendSeparator();
+    sort->AppendCheckItem(ID_SORT_DESCENDING, _("&Descending\tCtrl+D"), _("Sort the column from the last to the first"));
+    auto view = std::make_unique<wxMenu>();
+    view->AppendSubMenu(sort.release(), _("&Sort by"));
+
     auto help = std::make_unique<wxMenu>();
-    help->Append(wxID_HELP, _("&Manual"), _("Open the manual (README)"));
+    help->Append(wxID_HELP, _("&Manual\tF1"), _("Open the manual in the web browser"));
     help->Append(wxID_ABOUT, _("&About"), _("Name, version and licence"));
 
     auto bar = std::make_unique<wxMenuBar>();
     bar->Append(devices.release(), _("&Devices"));
+    bar->Append(view.release(), _("&View"));
     bar->Append(help.release(), _("&Help"));
     return bar;
 }

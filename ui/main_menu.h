@@ -16,8 +16,13 @@ namespace plim {
 inline constexpr int ID_OPEN_WEB_PAGE = wxID_HIGHEST + 1;
 inline constexpr int ID_COPY_MAC = wxID_HIGHEST + 2;
 inline constexpr int ID_COPY_IP = wxID_HIGHEST + 3;
+// View, Sort by: one radio item a column (ID_SORT_FIRST_COLUMN + column),
+// arrival order, and whether a column's order is descending.
+inline constexpr int ID_SORT_FIRST_COLUMN = wxID_HIGHEST + 10;
+inline constexpr int ID_SORT_ARRIVAL = wxID_HIGHEST + 20;
+inline constexpr int ID_SORT_DESCENDING = wxID_HIGHEST + 21;
 
-// "Devices" and "Help". Setup...'s Enter is the list's own activation, shown
+// "Devices", "View" and "Help". Setup...'s Enter is the list's own activation, shown
 // in the menu and taken only when nothing else does.
 std::unique_ptr<wxMenuBar> MakeMainMenuBar();
 

@@ -12,6 +12,7 @@
 #include <wx/wupdlock.h>
 
 #include "model/device_flags.h"
+#include "ui/list_scrolling.h"
 #include "ui/text_bytes.h"
 
 namespace plim {
@@ -71,11 +72,14 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
     Bind(wxEVT_DPI_CHANGED, &NodeListCtrl::OnLookChanged, this);
     Bind(wxEVT_IDLE, &NodeListCtrl::OnIdle, this);
     Bind(wxEVT_KEY_DOWN, &NodeListCtrl::OnKeyDown, this);
+    ScrollSideways(*this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &NodeListCtrl::OnRowSelected, this);
     Bind(wxEVT_LIST_ITEM_DESELECTED, &NodeListCtrl::OnRowDeselected, this);
     Bind(wxEVT_LIST_END_LABEL_EDIT, &NodeListCtrl::OnEndLabelEdit, this);
     Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent& event) {
         if (event.GetColumn() >= 0) SetOrder(m_nodes.Order().Clicked(event.GetColumn()));
+        // The window's menu shows the new order.
+        event.Skip();
     });
 }
 

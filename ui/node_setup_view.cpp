@@ -15,6 +15,7 @@
 
 #include "model/set_telegram.h"
 #include "ui/accessible_name.h"
+#include "ui/list_scrolling.h"
 #include "ui/text_bytes.h"
 #include "ui/update_question.h"
 
@@ -66,6 +67,8 @@ void NodeSetupView::ShowView(wxPanel* panel, wxTopLevelWindow* frame) {
     SetAccessibleName(*revert, _("Drop the typed value"));
     SetAccessibleName(*m_field, _("Value of the selected setting"));
     SetAccessibleListName(*m_list, _("Settings"));
+    // A long value makes the list wider than the window.
+    ScrollSideways(*m_list);
 
     m_list->AppendColumn(_("Name"));
     m_list->AppendColumn(_("Value"));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <utility>
 
 #include "ui/text_bytes.h"
 
@@ -12,6 +13,8 @@ constexpr int MESSAGE_FIELD = 0;
 constexpr int SUMMARY_FIELD = 1;
 // Room around the summary's text inside its field, the size grip's included.
 constexpr int SUMMARY_PADDING = 40;
+// What the library leaves free on each side of a field's text.
+constexpr int FIELD_TEXT_MARGIN = 2;
 
 // The model's texts are UTF-8; a program name read from /proc need not be,
 // and is then shown byte for byte.
@@ -23,10 +26,19 @@ wxString Shown(const std::string& text) {
 }  // namespace
 
 StatusLine::StatusLine(wxWindow* parent)
-    : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "status"), m_timer(this) {
+    // Cut in the middle, a saved file's path keeps its name. The library's
+    // own tips for cut fields need the pointer to stay still over the field;
+    // the line's tooltip (ShowCutFields) also serves the keyboard's and a
+    // screen reader's look at it.
+    : wxStatusBar(parent, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_ELLIPSIZE_MIDDLE | wxFULL_REPAINT_ON_RESIZE, "status"),
+      m_timer(this) {
     const int widths[] = {-1, 1};
     SetFieldsCount(2, widths);
     Bind(wxEVT_TIMER, &StatusLine::OnTimer, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        ShowCutFields();
+    });
     Redraw();
 }
 
@@ -56,7 +68,13 @@ void StatusLine::SetTelegramSent(const TelegramBytes& set, const SendResult& res
 void StatusLine::ShowState(std::size_t devices, std::size_t all, std::vector<std::string> selected_device) {
     m_devices = devices;
     m_all_devices = all;
+    if (selected_device != m_selected_device) m_report.clear();
     m_selected_device = std::move(selected_device);
+    Redraw();
+}
+
+void StatusLine::ShowReport(const wxString& report) {
+    m_report = report;
     Redraw();
 }
 
@@ -77,10 +95,11 @@ void StatusLine::WatchAgain() {
 }
 
 void StatusLine::Redraw() {
-    std::vector<std::string> texts = m_selected_device;
-    for (std::string& text : m_status.Messages()) texts.push_back(std::move(text));
-    wxString message;
-    for (const std::string& text : texts) message += (message.empty() ? wxString() : wxString::FromUTF8(" · ")) + Shown(text);
+    if (m_show_messages) m_show_messages(m_status.Messages());
+    wxString message = m_report;
+    for (const std::string& text : m_selected_device) {
+        message += (message.empty() ? wxString() : wxString::FromUTF8(" · ")) + Shown(text);
+    }
 
     if (GetStatusText(MESSAGE_FIELD) != message) SetStatusText(message, MESSAGE_FIELD);
     const wxString summary = Shown(m_status.Summary(m_devices, m_all_devices));
@@ -93,6 +112,26 @@ void StatusLine::Redraw() {
             SetStatusWidths(2, widths);
         }
         SetStatusText(summary, SUMMARY_FIELD);
+    }
+    ShowCutFields();
+}
+
+void StatusLine::ShowCutFields() {
+    wxString cut;
+    for (int field = 0; field < GetFieldsCount(); ++field) {
+        const wxString text = GetStatusText(field);
+        wxRect rect;
+        if (text.empty() || !GetFieldRect(field, rect)) continue;
+        if (GetTextExtent(text).GetWidth() > rect.GetWidth() - 2 * FIELD_TEXT_MARGIN) {
+            cut += (cut.empty() ? wxString() : wxString("\n")) + text;
+        }
+    }
+    if (GetToolTipText() != cut) {
+        if (cut.empty()) {
+            UnsetToolTip();
+        } else {
+            SetToolTip(cut);
+        }
     }
 }
 

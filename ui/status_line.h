@@ -1,10 +1,14 @@
-// The main window's status line: what is known of the selected device, the
-// problems and reports of the search (SearchStatus), and on the right the
-// number of devices shown with the time of the last query.
+// The main window's status line: what is known of the selected device, and
+// on the right the number of devices shown with the time of the last query.
+// It keeps the state of the search (SearchStatus) and hands its problems and
+// reports on as they change, for the message bar. A field whose text is cut
+// shows it whole as the line's tooltip.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/statusbr.h>
@@ -21,6 +25,9 @@ class StatusLine : public wxStatusBar {
 public:
     explicit StatusLine(wxWindow* parent);
 
+    // `show` hears the search's messages whenever they may have changed.
+    void ShowMessagesIn(std::function<void(const std::vector<StatusMessage>&)> show) { m_show_messages = std::move(show); }
+
     // A new receiver is starting, and how it started once it says so.
     void ReceiverStarting();
     void ReceiverStarted(const ReceiverStart& start);
@@ -36,17 +43,24 @@ public:
     // filter is on) and what is known of the selected device, one text each
     // (none without a selection).
     void ShowState(std::size_t devices, std::size_t all, std::vector<std::string> selected_device);
+    // What a command did ("Saved 40 devices to ..."), before the selected
+    // device's texts until another device is selected.
+    void ShowReport(const wxString& report);
 
 private:
     void OnTimer(wxTimerEvent& event);
     void WatchAgain();
     void Redraw();
+    // The texts of the fields too narrow for them, as the line's tooltip.
+    void ShowCutFields();
 
     SearchStatus m_status;
+    std::function<void(const std::vector<StatusMessage>&)> m_show_messages;
     wxTimer m_timer;
     std::size_t m_devices = 0;
     std::size_t m_all_devices = 0;
     std::vector<std::string> m_selected_device;
+    wxString m_report;
     int m_summary_width = 0;
 };
 

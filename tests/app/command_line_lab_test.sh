@@ -1,6 +1,7 @@
 #!/bin/bash
-# plim-discoverer's answers without a display: --help and --version on
-# standard output with status 0, and a start without a display ends at once
+# plim-discoverer's answers without a display: --help (in the user's
+# language) and --version on standard output with status 0, an unknown option
+# refused in the library's words, and a start without a display ends at once
 # with one line on stderr and a non-zero status, writing no settings.
 # Usage (through plim_lab_test, no display): command_line_lab_test.sh PLIM_DISCOVERER VERSION
 set -u
@@ -35,11 +36,38 @@ for help in --help -h; do
     check "$help: nothing on stderr ($err)" [ -z "$err" ]
 done
 
+# In the user's language, as plim-discover's --help is: the program's texts
+# and the library's.
+out=$(timeout 20 env -u DISPLAY -u WAYLAND_DISPLAY -u LANGUAGE -u LC_MESSAGES LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 \
+    HOME="$work/de-home" "$program" --help 2>"$work/de.err")
+status=$?
+check "--help under LANG=de_DE.UTF-8: status 0 (was $status)" [ "$status" -eq 0 ]
+check "--help under LANG=de_DE.UTF-8: its first line in German" \
+    [ "$(head -n 1 <<<"$out")" = "Plim/OS Discoverer findet die Plim/OS-Geräte im lokalen Netz und ändert ihre Netzwerkeinstellungen." ]
+check "--help under LANG=de_DE.UTF-8: ... and the library's texts" grep -q '^Verwendung: plim-discoverer' <<<"$out"
+
+# An unknown option is refused as the library refuses it once started: its
+# message naming the option, the usage text, status 255; not the lack of a
+# display, which is no help to whoever mistyped.
+run_without_display bogus --bogus
+says_nothing_of() { ! grep -q -- "$1" <<<"$2"; } # text output
+check "--bogus: status 255, as the library ends it (was $status)" [ "$status" -eq 255 ]
+check "--bogus: names the unknown option ($err)" grep -q "Unknown long option 'bogus'" <<<"$err"
+check "--bogus: ... with the usage text" grep -q '^Usage: plim-discoverer' <<<"$err"
+check "--bogus: ... and not that a graphical session is needed" says_nothing_of 'graphical session' "$err"
+check "--bogus: no settings written" [ ! -e "$work/bogus-config/PlimDiscoverer.conf" ]
+
 run_without_display version --verbose --version
 check "--version: status 0 (was $status)" [ "$status" -eq 0 ]
 check "--version: GNU first line with the version ($out)" \
     [ "$(head -n 1 <<<"$out")" = "plim-discoverer (Plim/OS Discoverer) $version" ]
 check "--version: copyright and licence" grep -q '^License MIT' <<<"$out"
+
+# After "--" a help switch is an argument like any other, and the program
+# takes none.
+run_without_display after_double_dash -- --help
+check "after --, --help: status 255 (was $status)" [ "$status" -eq 255 ]
+check "after --, --help: refused as an argument ($err)" grep -q "Unexpected parameter '--help'" <<<"$err"
 
 # A display named but not there: the first number from 77 on that no X server
 # holds, neither by its socket or lock file in /tmp nor by an abstract socket
@@ -55,8 +83,8 @@ absent_display() {
 }
 bogus_display=$(absent_display) || { echo "no free display number" >&2; exit 1; }
 
-# Without a display: after "--" a help switch is an argument like any other.
-for case in "plain:" "after_double_dash:-- --help" "bogus_display:"; do
+# Without a display.
+for case in "plain:" "bogus_display:"; do
     name=${case%%:*}
     read -r -a arguments <<<"${case#*:}"
     if [ "$name" = bogus_display ]; then

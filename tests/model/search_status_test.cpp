@@ -1,7 +1,7 @@
 // What the status line says, without a display and on a clock of the test's
 // own: the waits of 3 s after a query and after a set telegram, problems
 // that hold until their cause goes, and which one explains an empty list.
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,15 +41,28 @@ TelegramBytes Reply(std::uint8_t id, const std::string& host = "pump") {
     return telegram.Bytes();
 }
 
-bool Says(const SearchStatus& status, const std::string& part) {
-    const auto messages = status.Messages();
-    return std::any_of(messages.begin(), messages.end(),
-                       [&](const std::string& message) { return message.find(part) != std::string::npos; });
+using Kind = StatusMessage::Kind;
+using Action = StatusMessage::Action;
+
+// The message that says `part`, if one does.
+std::optional<StatusMessage> Saying(const SearchStatus& status, const std::string& part) {
+    for (const StatusMessage& message : status.Messages()) {
+        if (message.text.find(part) != std::string::npos) return message;
+    }
+    return std::nullopt;
+}
+
+bool Says(const SearchStatus& status, const std::string& part) { return Saying(status, part).has_value(); }
+
+// What it matters and what helps, as the information bar shows them.
+bool Offers(const SearchStatus& status, const std::string& part, Kind kind, Action action) {
+    const auto message = Saying(status, part);
+    return message && message->kind == kind && message->action == action;
 }
 
 std::string All(const SearchStatus& status) {
     std::string text;
-    for (const std::string& message : status.Messages()) text += message + "\n";
+    for (const StatusMessage& message : status.Messages()) text += message.text + "\n";
     return text;
 }
 
@@ -75,7 +88,7 @@ TEST(SearchStatus, NoAnswerWithinThreeSecondsPointsAtTheFirewallUntilAReplyComes
     EXPECT_TRUE(status.Messages().empty()) << All(status);
     status.Advance(T0 + 3s);
     EXPECT_TRUE(Says(status, "No answer within 3 s: a firewall may drop incoming UDP port 10999"));
-    EXPECT_TRUE(Says(status, "(README, \"Firewall\")"));
+    EXPECT_TRUE(Offers(status, "(README, \"Firewall\")", Kind::WARNING, Action::READ_MANUAL));
     EXPECT_FALSE(status.NextDeadline());
 
     // Searching again keeps the hint while that query is not answered either.
@@ -98,6 +111,7 @@ struct Problem {
     const char* name;
     ReceiverStart start;
     std::string says;
+    Action helps = Action::SEARCH_AGAIN;  // each of them an error
 };
 
 class ProblemTest : public testing::TestWithParam<Problem> {};
@@ -108,6 +122,7 @@ TEST_P(ProblemTest, IsSaidInPlainWordsAndExplainsTheSilenceInsteadOfAFirewall) {
     status.ReceiverStarted(p.start, T0, WALL);
     status.Advance(T0 + 10s);
     EXPECT_TRUE(Says(status, p.says)) << All(status);
+    EXPECT_TRUE(Offers(status, p.says, Kind::PROBLEM, p.helps)) << All(status);
     EXPECT_FALSE(Says(status, "firewall")) << All(status);
     EXPECT_EQ(status.Messages().size(), 1u) << All(status);
 }
@@ -163,11 +178,13 @@ TEST(SearchStatus, DroppedRepliesAreSaidAsTheReceiverCountsThem) {
     status.QuerySent(Query::SENT, T0, WALL);
     status.ReplyArrived(Reply(1), T0 + 1ms);
     status.SetDropped(1, 0);
-    EXPECT_TRUE(Says(status, "1 reply was dropped (the receive buffer was full); F5 searches again"));
+    EXPECT_TRUE(Offers(status, "1 reply was dropped (the receive buffer was full); F5 searches again", Kind::WARNING,
+                       Action::SEARCH_AGAIN));
     status.SetDropped(0, 250);
-    EXPECT_TRUE(Says(status, "250 replies were dropped (too many were waiting)"));
+    EXPECT_TRUE(Offers(status, "250 replies were dropped (too many were waiting)", Kind::WARNING, Action::SEARCH_AGAIN));
     status.SetDropped(700, 250);
-    EXPECT_TRUE(Says(status, "950 replies were dropped (700 in a full receive buffer, 250 with too many waiting)"));
+    EXPECT_TRUE(Offers(status, "950 replies were dropped (700 in a full receive buffer, 250 with too many waiting)",
+                       Kind::WARNING, Action::SEARCH_AGAIN));
     status.QuerySent(Query::SENT, T0 + 5s, WALL);
     EXPECT_TRUE(Says(status, "950 replies")) << "until the receiver's counts start again";
     status.SetDropped(0, 0);
@@ -182,7 +199,8 @@ TEST(SearchStatus, ASetTelegramIsConfirmedOnlyByItsDeviceShowingEveryNewValueInT
 
     SearchStatus status = Listening();
     status.SetTelegramSent(set, true, T0);
-    EXPECT_TRUE(Says(status, "Settings sent to 02:00:00:00:00:07, waiting for its answer"));
+    EXPECT_TRUE(Offers(status, "Settings sent to 02:00:00:00:00:07, waiting for its answer", Kind::PROGRESS,
+                       Action::NONE));
     ASSERT_EQ(status.NextDeadline(), T0 + 3s);
 
     status.ReplyArrived(before, T0 + 100ms);  // still the old values
@@ -192,7 +210,8 @@ TEST(SearchStatus, ASetTelegramIsConfirmedOnlyByItsDeviceShowingEveryNewValueInT
     EXPECT_TRUE(Says(status, "waiting for its answer"));
 
     status.ReplyArrived(shows.Bytes(), T0 + 2900ms);
-    EXPECT_TRUE(Says(status, "Settings for 02:00:00:00:00:07 confirmed: the device shows them"));
+    EXPECT_TRUE(Offers(status, "Settings for 02:00:00:00:00:07 confirmed: the device shows them", Kind::DONE,
+                       Action::NONE));
     EXPECT_FALSE(status.NextDeadline());
     status.Advance(T0 + 60s);
     EXPECT_TRUE(Says(status, "confirmed: the device shows them"));
@@ -210,13 +229,15 @@ TEST(SearchStatus, ASetTelegramNotShownWithinThreeSecondsIsNotConfirmed) {
     status.SetTelegramSent(set, true, T0);
     status.ReplyArrived(before, T0 + 1s);
     status.Advance(T0 + 3s);
-    EXPECT_TRUE(Says(status, "Settings for 02:00:00:00:00:07 not confirmed: the device may apply them only after a "
-                             "restart"));
+    EXPECT_TRUE(Offers(status, "Settings for 02:00:00:00:00:07 not confirmed: the device may apply them only after a "
+                               "restart",
+                       Kind::WARNING, Action::NONE));
     status.ReplyArrived(shows.Bytes(), T0 + 3500ms);  // too late to count
     EXPECT_TRUE(Says(status, "not confirmed")) << All(status);
 
     status.SetTelegramSent(set, false, T0 + 10s);
-    EXPECT_TRUE(Says(status, "Settings for 02:00:00:00:00:07 not sent: sending failed on every network card"));
+    EXPECT_TRUE(Offers(status, "Settings for 02:00:00:00:00:07 not sent: sending failed on every network card",
+                       Kind::PROBLEM, Action::NONE));
     EXPECT_FALSE(status.NextDeadline());
 }
 

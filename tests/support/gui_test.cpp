@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/image.h>
 #include <wx/config.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
@@ -145,6 +148,22 @@ void ResetSettings() {
     ReleaseSettingsStore();
     const wxString path = SettingsFilePath();
     if (wxFileName::FileExists(path)) wxRemoveFile(path);
+}
+
+void SaveScreen(const wxRect& area, const wxString& name) {
+    wxBitmap picture(area.GetSize());
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(picture);
+        ASSERT_TRUE(memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y));
+    }
+    const wxImage image = picture.ConvertToImage();
+    // A window, not an empty screen: text, frame and art in many colours.
+    EXPECT_GT(image.CountColours(1000), 16u);
+    wxString folder;
+    ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &folder));
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
+    EXPECT_TRUE(image.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG));
 }
 
 }  // namespace plim::test

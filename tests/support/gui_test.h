@@ -59,4 +59,8 @@ void ReloadSettings();
 // nothing stored.
 void ResetSettings();
 
+// Saves a part of the screen as PLIM_BUILD_DIR/`name` (PNG), for the
+// documentation; fails the test when it shows no window.
+void SaveScreen(const wxRect& area, const wxString& name);
+
 }  // namespace plim::test

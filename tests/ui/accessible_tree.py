@@ -2,7 +2,8 @@
 """What a screen reader sees of one window: its accessible tree over AT-SPI.
 
 Usage: accessible_tree.py APPLICATION WINDOW-TITLE [EXPECTED-NAME...]
-Prints the window's tree (role, name, focusable). Fails (status 1) when a
+Prints the window's tree (role, name, focusable), not into tables that make
+their cells on demand. Fails (status 1) when a
 control that takes the focus, a button or a text field has no name, or when
 an expected name is nowhere in the tree; status 2 when the window does not
 show on the accessibility bus within 15 s.
@@ -31,6 +32,10 @@ def walk(node, depth, names, nameless):
     names.add(node.name)
     if not node.name and (focusable or node.getRole() in NAMED_ROLES):
         nameless.append(f"{node.getRoleName()} at depth {depth}")
+    # A table's cells are made when asked for, and a screen reader reads
+    # them through the table, never by walking every row.
+    if node.getState().contains(pyatspi.STATE_MANAGES_DESCENDANTS):
+        return
     for child in node:
         if child is not None:
             walk(child, depth + 1, names, nameless)

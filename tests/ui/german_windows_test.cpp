@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -135,6 +136,32 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
     setup->Destroy();
     frame->Destroy();
     WaitFor([&] { return !frame; });
+}
+
+// The About box credits the German translation's translator; the library's
+// own German catalogue would credit the placeholder "Übersetzer".
+TEST_F(GermanWindowsTest, AboutCreditsTheTranslatorsNotAPlaceholder) {
+    auto* frame = new MainFrame("Plim/OS Discoverer");
+    wxWeakRef<MainFrame> alive(frame);
+    ASSERT_TRUE(test::ShowAndWait(*frame));
+    wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
+    frame->GetEventHandler()->ProcessEvent(about);
+    GtkAboutDialog* box = nullptr;
+    WaitFor([&] {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* window = windows; window != nullptr; window = window->next) {
+            if (GTK_IS_ABOUT_DIALOG(window->data)) box = GTK_ABOUT_DIALOG(window->data);
+        }
+        g_list_free(windows);
+        return box != nullptr;
+    });
+    ASSERT_NE(box, nullptr) << "About opens the toolkit's About box";
+    const gchar* credits = gtk_about_dialog_get_translator_credits(box);
+    ASSERT_NE(credits, nullptr);
+    EXPECT_STREQ(credits, "Velmor <plim-discoverer@velmor.com>\n");
+    gtk_widget_destroy(GTK_WIDGET(box));
+    frame->Destroy();
+    WaitFor([&] { return !alive; });
 }
 
 }  // namespace

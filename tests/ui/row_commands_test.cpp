@@ -19,9 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/config.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/image.h>
 #include <wx/eventfilter.h>
 #include <wx/filedlg.h>
 #include <wx/fileconf.h>
@@ -41,6 +38,7 @@
 #include "model/node_info.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
+#include "ui/main_menu.h"
 #include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
 
@@ -213,7 +211,8 @@ private:
 
 // Answers the real file dialog as a person would: the type picked from its
 // list, then, once it has the keyboard, the whole name replaced by the path
-// typed and Enter; closed after a while if it never took them. Message boxes are recorded without being shown.
+// typed and Enter (Escape for no path); closed after a while if it never
+// took them. Message boxes are recorded without being shown.
 class DialogAnswer : public wxModalDialogHook, public wxTimer {
 public:
     DialogAnswer(const wxString& path, int type) : m_path(path), m_type(type) { Register(); }
@@ -223,7 +222,13 @@ public:
     }
     int Enter(wxDialog* dialog) override {
         if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
+            // The native dialog enters twice: as a file dialog, then as a
+            // dialog.
+            if (files == m_files) return wxID_NONE;
             m_wildcard = files->GetWildcard();
+            m_offered_folder = files->GetDirectory();
+            m_offered_name = files->GetFilename();
+            m_offered_type = files->GetFilterIndex();
             if (m_type >= 0) files->SetFilterIndex(m_type);
             m_files = files;
             m_typed = false;
@@ -241,6 +246,7 @@ public:
         if (dialog == m_files) {
             Stop();
             m_files = nullptr;
+            m_closed = true;
         }
     }
     void Notify() override {
@@ -259,6 +265,10 @@ public:
         if (std::chrono::steady_clock::now() - *m_shown_since < 500ms) return;
         m_typed = true;
         wxUIActionSimulator simulator;
+        if (m_path.empty()) {
+            simulator.Char(WXK_ESCAPE);
+            return;
+        }
         simulator.Char('A', wxMOD_CONTROL);
         simulator.Text(m_path.utf8_str());
         simulator.Char(WXK_RETURN);
@@ -267,6 +277,11 @@ public:
     wxString m_path;
     int m_type;
     wxString m_wildcard;
+    // What the dialog offered before it was answered.
+    wxString m_offered_folder;
+    wxString m_offered_name;
+    int m_offered_type = -1;
+    bool m_closed = false;
     std::vector<wxString> m_messages;
 
 private:
@@ -327,6 +342,68 @@ TEST_F(RowCommandsTest, HeadingClicksSortEachColumnAndRepliesLandInPlace) {
         EXPECT_EQ(window.Macs().front(), MacOf(AGITATOR));
     }
     EXPECT_TRUE(window.WaitForMacs(MacsOf({AGITATOR, CHILLER, BOILER, PUMP})));
+}
+
+// The View menu's Sort by: the shortcuts sort as the headings do, and the
+// menu marks the order whichever way it was chosen.
+TEST_F(RowCommandsTest, SortByFromTheKeyboardAndTheMenuMarksTheOrderHeadingsChose) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({PUMP, BOILER, CHILLER});
+    ASSERT_TRUE(window.WaitForMacs(MacsOf({CHILLER, BOILER, PUMP})));
+    const wxMenuBar* menu = window.frame->GetMenuBar();
+    ASSERT_NE(menu, nullptr);
+    // The column checked (-1 arrival order), whether descending is, and
+    // whether it can be.
+    struct Marked {
+        int column;
+        bool descending;
+        bool can_descend;
+        bool operator==(const Marked&) const = default;
+    };
+    const auto marked = [&] {
+        int column = menu->IsChecked(ID_SORT_ARRIVAL) ? -1 : -2;
+        for (int c = 0; c < NODE_COLUMNS; ++c) {
+            if (menu->IsChecked(ID_SORT_FIRST_COLUMN + c)) column = c;
+        }
+        return Marked{column, menu->IsChecked(ID_SORT_DESCENDING), menu->IsEnabled(ID_SORT_DESCENDING)};
+    };
+    EXPECT_EQ(marked(), (Marked{-1, false, false}));
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<wxString> rows;
+        Marked menu;
+        int indicator;
+    };
+    const std::vector<Step> steps = {
+        {"Ctrl+2: IP", [] { test::PressKey('2', wxMOD_CONTROL); }, MacsOf({BOILER, PUMP, CHILLER}), {1, false, true}, 1},
+        {"Ctrl+D: descending", [] { test::PressKey('D', wxMOD_CONTROL); }, MacsOf({CHILLER, PUMP, BOILER}),
+         {1, true, true}, 1},
+        {"Ctrl+5: Host, still descending", [] { test::PressKey('5', wxMOD_CONTROL); }, MacsOf({PUMP, CHILLER, BOILER}),
+         {4, true, true}, 4},
+        {"Alt+V, S, A: arrival order through the menu",
+         [] {
+             test::PressKey('V', wxMOD_ALT);
+             test::PressKey('S');
+             test::PressKey('A');
+         },
+         MacsOf({CHILLER, BOILER, PUMP}), {-1, false, false}, -1},
+        {"a click on Mask", [&] { window.ClickHeading(2); }, MacsOf({CHILLER, PUMP, BOILER}), {2, false, true}, 2},
+        {"a second click", [&] { window.ClickHeading(2); }, MacsOf({BOILER, PUMP, CHILLER}), {2, true, true}, 2},
+        {"a third click", [&] { window.ClickHeading(2); }, MacsOf({CHILLER, BOILER, PUMP}), {-1, false, false}, -1},
+        {"Ctrl+1: MAC", [] { test::PressKey('1', wxMOD_CONTROL); }, MacsOf({CHILLER, BOILER, PUMP}), {0, false, true}, 0},
+        {"Ctrl+0: arrival", [] { test::PressKey('0', wxMOD_CONTROL); }, MacsOf({CHILLER, BOILER, PUMP}),
+         {-1, false, false}, -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == step.indicator && marked() == step.menu; }))
+            << "indicator " << window.list->GetSortIndicator() << ", menu column " << marked().column;
+        EXPECT_TRUE(window.WaitForMacs(step.rows));
+    }
 }
 
 TEST_F(RowCommandsTest, SortedTheSelectionStaysOnItsDeviceAndActivationStillWorks) {
@@ -402,6 +479,8 @@ TEST_F(RowCommandsTest, TheSortIsRememberedWithThePlacementAndOnlyThen) {
         ASSERT_TRUE(test::ShowAndWait(*again.frame));
         EXPECT_EQ(again.list->GetSortIndicator(), 1);
         EXPECT_FALSE(again.list->IsAscendingSortIndicator());
+        EXPECT_TRUE(again.frame->GetMenuBar()->IsChecked(ID_SORT_FIRST_COLUMN + 1)) << "the menu marks it too";
+        EXPECT_TRUE(again.frame->GetMenuBar()->IsChecked(ID_SORT_DESCENDING));
         again.Deliver({PUMP, BOILER});
         EXPECT_TRUE(again.WaitForMacs(MacsOf({PUMP, BOILER}))) << ".0.10 above .0.9, descending";
         again.ClickHeading(1);  // back to arrival order: nothing stored
@@ -520,13 +599,35 @@ TEST_F(RowCommandsTest, OpenWebPageAndTheManualStartTheBrowser) {
     test::PressKey('W');
     EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == "http://198.18.0.9/\nhttp://198.18.0.10/\n"; }))
         << ReadFile(opened);
-    // Help, Manual: the README, here the one of the sources.
+    // Help, Manual: the page made from the README, here the one of this
+    // build; the library hands a local file to xdg-open as its path.
+    const std::string manual = fs::path(PLIM_BUILD_MANUAL).string();
     test::PressKey('H', wxMOD_ALT);
     test::PressKey('M');
-    // The library hands a local file to xdg-open as its path.
-    const std::string readme = (fs::path(PLIM_SOURCE_README)).string();
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find("/\n" + readme + "\n") != std::string::npos; }))
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find("/\n" + manual + "\n") != std::string::npos; }))
         << ReadFile(opened);
+    // F1 opens it too.
+    test::PressKey(WXK_F1);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find(manual + "\n" + manual + "\n") != std::string::npos; }))
+        << ReadFile(opened);
+    setenv("PATH", path.substr(path.find(':') + 1).c_str(), 1);
+}
+
+TEST_F(RowCommandsTest, WithoutABrowserTheManualSaysWhichFileToOpen) {
+    // No xdg-open on PATH and no application list: no browser at all.
+    const std::string kept = std::getenv("PATH");
+    setenv("PATH", m_folder.c_str(), 1);
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    DialogAnswer answer("", -1);
+    test::PressKey(WXK_F1);
+    WaitFor([&] { return !answer.m_messages.empty(); });
+    // The library's own complaint would follow in an error box of its own.
+    test::Settle(500ms);
+    setenv("PATH", kept.c_str(), 1);
+    ASSERT_EQ(answer.m_messages.size(), 1u) << "one message, and no error box of the library's";
+    EXPECT_NE(answer.m_messages[0].find("No web browser"), wxString::npos) << answer.m_messages[0];
+    EXPECT_NE(answer.m_messages[0].find(PLIM_BUILD_MANUAL), wxString::npos) << "names the page to open";
 }
 
 struct SaveCase {
@@ -562,6 +663,10 @@ TEST_P(SaveListTest, WritesTheChosenFormatAndRows) {
     // Every device by MAC, or the rows shown top to bottom.
     const std::vector<Device> expected =
         save.only_shown ? std::vector<Device>{CHILLER, BOILER} : std::vector<Device>{CHILLER, BOILER, PUMP};
+    EXPECT_TRUE(WaitFor([&] {
+        return window.frame->GetStatusBar()->GetStatusText(0) ==
+               wxString::Format("Saved %d devices to %s", static_cast<int>(expected.size()), written.string());
+    })) << window.frame->GetStatusBar()->GetStatusText(0);
     if (save.json) {
         std::string json = "[\n";
         for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -591,6 +696,57 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"FilteredEveryDeviceUnlessChosen", "offered.csv", -1, "offered.csv", false, false}),
     [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
+// The next Save list as offers the folder and the type last written, also
+// after the program starts again; a cancelled dialog, a failed write or a
+// folder that has gone since leave the default.
+TEST_F(RowCommandsTest, SaveListOffersTheFolderAndTypeLastWritten) {
+    const fs::path folder = m_folder / "exports";
+    fs::create_directories(folder);
+    struct Step {
+        const char* what;
+        wxString typed;  // empty: cancelled with Escape
+        int type;        // -1 as offered
+        bool offered_here;  // the folder offered: exports, or the default
+        const char* offered_name;
+        int offered_type;
+    };
+    const std::vector<Step> steps = {
+        {"the first time: CSV of every device; JSON of the rows shown written to exports",
+         wxString((folder / "shown").string()), 3, false, "devices.csv", 0},
+        {"what was written; cancelled", "", -1, true, "devices.json", 3},
+        {"a cancelled dialog changes nothing; a file not written", "/sys/refused.csv", 0, true, "devices.json", 3},
+        {"a file not written changes nothing either", "", -1, true, "devices.json", 3},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Window window;
+        ASSERT_TRUE(test::ShowAndWait(*window.frame));
+        window.Deliver({PUMP});
+        ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 1; }));
+        DialogAnswer answer(step.typed, step.type);
+        test::PressKey('S', wxMOD_CONTROL);
+        ASSERT_TRUE(WaitFor([&] { return answer.m_closed; }));
+        EXPECT_EQ(answer.m_offered_type, step.offered_type);
+        EXPECT_EQ(answer.m_offered_name, step.offered_name);
+        EXPECT_EQ(answer.m_offered_folder == folder.string(), step.offered_here) << answer.m_offered_folder;
+    }
+    EXPECT_TRUE(fs::exists(folder / "shown.json"));
+    test::ReloadSettings();
+    wxFileConfig stored(wxEmptyString, wxEmptyString, test::SettingsFilePath());
+    EXPECT_EQ(stored.Read("/MainFrame/save_folder", ""), folder.string());
+    EXPECT_EQ(stored.Read("/MainFrame/save_type", ""), "json shown");
+
+    // The folder gone, the dialog starts where it would the first time.
+    fs::remove_all(folder);
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    DialogAnswer answer("", -1);
+    test::PressKey('S', wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return answer.m_closed; }));
+    EXPECT_NE(answer.m_offered_folder, folder.string());
+    EXPECT_EQ(answer.m_offered_type, 3) << "the type stays";
+}
+
 TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
@@ -605,23 +761,6 @@ TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
     EXPECT_TRUE(answer.m_messages[0].Contains("Permission denied")) << answer.m_messages[0];
     EXPECT_TRUE(answer.m_messages[0].Contains("Nothing was saved")) << answer.m_messages[0];
     EXPECT_FALSE(fs::exists(refused));
-}
-
-// A part of the screen into the build folder, for the documentation.
-void SaveScreen(const wxRect& area, const wxString& name) {
-    wxBitmap picture(area.GetSize());
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(picture);
-        ASSERT_TRUE(memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y));
-    }
-    const wxImage image = picture.ConvertToImage();
-    // A window, not an empty screen: text, frame and art in many colours.
-    EXPECT_GT(image.CountColours(1000), 16u);
-    wxString folder;
-    ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &folder));
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
-    EXPECT_TRUE(image.SaveFile(folder + "/" + name, wxBITMAP_TYPE_PNG));
 }
 
 // The window sorted by IP with the find bar open, as the README shows it.
@@ -640,16 +779,17 @@ TEST_F(RowCommandsTest, ScreenshotSortedWithTheFindBar) {
     ASSERT_TRUE(window.Select(1));
     test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
     test::Settle(300ms);
-    SaveScreen(window.frame->GetRect(), "main-window-sorted.png");
+    test::SaveScreen(window.frame->GetRect(), "main-window-sorted.png");
 }
 
 TEST_F(RowCommandsTest, TheMenuBarListsEveryCommandWithItsShortcut) {
     Window window;
     const wxMenuBar* bar = window.frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);
-    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
     EXPECT_EQ(bar->GetMenuLabel(0), "&Devices");
-    EXPECT_EQ(bar->GetMenuLabel(1), "&Help");
+    EXPECT_EQ(bar->GetMenuLabel(1), "&View");
+    EXPECT_EQ(bar->GetMenuLabel(2), "&Help");
     std::vector<wxString> devices;
     for (const wxMenuItem* item : bar->GetMenu(0)->GetMenuItems()) {
         if (!item->IsSeparator()) devices.push_back(item->GetItemLabel());
@@ -657,6 +797,17 @@ TEST_F(RowCommandsTest, TheMenuBarListsEveryCommandWithItsShortcut) {
     EXPECT_EQ(devices, (std::vector<wxString>{"Search &again\tF5", L"&Setup\u2026\tEnter", "Open &web page",
                                               "&Copy\tCtrl+C", L"&Find\u2026\tCtrl+F", L"Save list &as\u2026\tCtrl+S",
                                               "&Quit\tCtrl+Q"}));
+    // View, Sort by: the columns from the left, each with its digit.
+    const wxMenuItemList& view = bar->GetMenu(1)->GetMenuItems();
+    ASSERT_EQ(view.size(), 1u);
+    ASSERT_TRUE(view.front()->IsSubMenu());
+    EXPECT_EQ(view.front()->GetItemLabel(), "&Sort by");
+    std::vector<wxString> sort;
+    for (const wxMenuItem* item : view.front()->GetSubMenu()->GetMenuItems()) {
+        if (!item->IsSeparator()) sort.push_back(item->GetItemLabel());
+    }
+    EXPECT_EQ(sort, (std::vector<wxString>{"&MAC\tCtrl+1", "&IP\tCtrl+2", "Mas&k\tCtrl+3", "&Gate\tCtrl+4",
+                                           "&Host\tCtrl+5", "&Arrival order\tCtrl+0", "&Descending\tCtrl+D"}));
     for (int id : {int{wxID_REFRESH}, int{wxID_PROPERTIES}, int{wxID_COPY}, int{wxID_FIND}, int{wxID_SAVEAS},
                    int{wxID_EXIT}, int{wxID_HELP}, int{wxID_ABOUT}}) {
         EXPECT_NE(bar->FindItem(id), nullptr) << id;

@@ -26,6 +26,7 @@
 #include "tests/setup/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
+#include "ui/message_bar.h"
 
 namespace plim::test {
 namespace {
@@ -61,6 +62,7 @@ struct Window {
                          : new MainFrame("Plim/OS Discoverer")) {
         list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
         status = frame->GetStatusBar();
+        bar = dynamic_cast<MessageBar*>(frame->FindWindow("message bar"));
         shown = ShowAndWait(*frame);
     }
     ~Window() {
@@ -70,10 +72,16 @@ struct Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    wxString Message() const { return status->GetStatusText(0); }
+    // The search's problems and reports, in the bar above the list while it
+    // is shown; the status line keeps the selected device's texts.
+    wxString Message() const { return bar->IsShown() ? bar->Text() : wxString(); }
+    wxString Selected() const { return status->GetStatusText(0); }
     wxString Summary() const { return status->GetStatusText(1); }
     bool WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = STATUS_WAIT) const {
         return WaitFor([&] { return Has(Message(), part); }, timeout);
+    }
+    bool WaitForSelected(const wxString& part) const {
+        return WaitFor([&] { return Has(Selected(), part); }, STATUS_WAIT);
     }
     bool WaitForRows(int rows) const {
         return WaitFor([&] { return list->GetItemCount() == rows; }, STATUS_WAIT);
@@ -89,6 +97,7 @@ struct Window {
     wxWeakRef<MainFrame> frame;
     wxListCtrl* list = nullptr;
     wxStatusBar* status = nullptr;
+    MessageBar* bar = nullptr;
     bool shown = false;
 };
 
@@ -152,6 +161,7 @@ TEST_F(StatusLineTest, NoAnswerWithinThreeSecondsPointsAtTheFirewall) {
                                       "(README, \"Firewall\")"))
         << window.Message();
     EXPECT_TRUE(window.Summary().StartsWith("0 devices · last query ")) << window.Summary();
+    EXPECT_FALSE(Has(window.Selected(), "firewall")) << "said once, in the bar";
 }
 
 TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
@@ -180,6 +190,9 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
         {"02:00:5E:50:00:04", 3, "Configured IP 198.18.0.61 takes effect after a restart"},
         {"02:00:5E:50:00:05", 0, "Answered on eth0"},
     };
+    // In the default 350 pixels beside the count, each is cut: the line's
+    // tooltip shows it whole.
+    ASSERT_EQ(window.frame->GetClientSize().GetWidth(), 350) << "the default placement";
     for (const Expected& expected : rows) {
         SCOPED_TRACE(expected.mac);
         const long row = window.RowOf(expected.mac);
@@ -187,9 +200,14 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
         EXPECT_EQ(window.Image(row), expected.image);
         ClickAt(RowCenter(*window.list, row));
         ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
-        EXPECT_TRUE(window.WaitForMessage(expected.explained)) << window.Message();
-        EXPECT_TRUE(Has(window.Message(), "Answered on eth0")) << "the card it answered on";
+        EXPECT_TRUE(window.WaitForSelected(expected.explained)) << window.Selected();
+        EXPECT_TRUE(Has(window.Selected(), "Answered on eth0")) << "the card it answered on";
+        EXPECT_TRUE(WaitFor([&] { return Has(window.status->GetToolTipText(), window.Selected()); }))
+            << window.status->GetToolTipText();
     }
+    // Wide enough, nothing is cut and there is no tooltip.
+    window.frame->SetClientSize(900, 300);
+    EXPECT_TRUE(WaitFor([&] { return window.status->GetToolTipText().empty(); })) << window.status->GetToolTipText();
 }
 
 TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {

@@ -114,7 +114,9 @@ def check_zip(path, stage, languages, license_path):
         check(all(n.startswith(top + "/") for n in names), f"zip: not everything lies in {top}/")
         inside = sorted(n[len(top) + 1:] for n in names)
         check(inside == staged, f"zip: holds {inside}, the stage {staged}")
-        wanted = ["LICENSE.txt", "README.html"]
+        # The manual, and the pages beside it that lead to the sections the
+        # message bar opens.
+        wanted = ["LICENSE.txt", "manual.html", "firewall.html", "many-devices.html"]
         for language in languages:
             wanted += [f"{language}/LC_MESSAGES/plim-discoverer.mo", f"{language}/LC_MESSAGES/wxstd.mo"]
         for name in wanted:
@@ -122,9 +124,9 @@ def check_zip(path, stage, languages, license_path):
         if "LICENSE.txt" in inside:
             with open(license_path, "rb") as license_file:
                 check(archive.read(f"{top}/LICENSE.txt") == license_file.read(), "zip: LICENSE.txt is not LICENSE")
-        if "README.html" in inside:
-            manual = archive.read(f"{top}/README.html").decode("utf-8")
-            for picture in re.findall(r'<img src="([^"]+)"', manual):
+        if "manual.html" in inside:
+            manual = archive.read(f"{top}/manual.html").decode("utf-8")
+            for picture in re.findall(r'<img [^>]*src="([^"]+)"', manual):
                 check(picture in inside, f"zip: the manual shows {picture}, which is not in the zip")
             for anchor in set(re.findall(r'href="#([^"]+)"', manual)):
                 check(f'id="{anchor}"' in manual, f"zip: the manual links to #{anchor}, which it does not have")

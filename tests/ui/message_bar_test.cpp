@@ -1,0 +1,297 @@
+// The message bar above the device list, in the user's language (run in
+// English and in German): the longest message the search can give reads
+// whole in the window's default 350 pixels, its text laid out inside the
+// bar; its buttons do what they say, from the mouse and from the keyboard;
+// its close button hides it until the messages change. Browsers: a stand-in
+// xdg-open first on PATH notes the page it was given.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dcclient.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/tokenzr.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include "model/search_status.h"
+#include "model/set_telegram.h"
+#include "tests/support/gui_test.h"
+#include "ui/main_frame.h"
+#include "ui/manual.h"
+#include "ui/message_bar.h"
+#include "ui/translations.h"
+
+namespace plim {
+namespace {
+
+using namespace std::chrono_literals;
+using test::WaitFor;
+namespace fs = std::filesystem;
+using Clock = SearchStatus::Clock;
+using Query = SendResult::Outcome;
+
+const Clock::time_point T0 = Clock::time_point{} + 1000s;
+
+ReceiverStart Started(std::error_code error, std::optional<Query> query = std::nullopt) {
+    ReceiverStart start{error, {}, std::nullopt};
+    if (query) start.query = SendResult{*query, {}};
+    return start;
+}
+
+// Every message the search can give, in the current language, each in its
+// longest form (the largest counts there can be).
+std::vector<StatusMessage> EveryMessage() {
+    std::vector<SearchStatus> states(6);
+    states[0].ReceiverStarted(Started(std::make_error_code(std::errc::address_in_use)), T0, 0);
+    states[1].ReceiverStarted(Started(std::make_error_code(std::errc::too_many_files_open_in_system)), T0, 0);
+    states[2].ReceiverStarted(Started({}, Query::NO_CARD), T0, 0);
+    states[3].ReceiverStarted(Started({}, Query::FAILED), T0, 0);
+    states[4].ReceiverStarted(Started({}, Query::SENT), T0, 0);
+    states[4].Advance(T0 + SearchStatus::ANSWER_WAIT);
+    TelegramBytes reply{};
+    reply[TYPE_OFFSET] = TELE_REPLY;
+    reply[MAC_OFFSET] = 0xFE;
+    states[5].ReplyArrived(reply, T0);
+    states[5].SetDropped(131072, 131072);
+    const TelegramBytes set = BuildSetTelegram(reply, SetupValues{});
+    states[5].SetTelegramSent(set, true, T0);
+    states[5].Advance(T0 + SearchStatus::ANSWER_WAIT);
+    std::vector<StatusMessage> messages;
+    for (const SearchStatus& state : states) {
+        for (const StatusMessage& message : state.Messages()) messages.push_back(message);
+    }
+    SearchStatus not_sent;
+    not_sent.SetTelegramSent(set, false, T0);
+    for (const StatusMessage& message : not_sent.Messages()) messages.push_back(message);
+    return messages;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Window {
+    Window() {
+        DiscoveryThread::Options quiet;
+        quiet.send_startup_query = false;
+        DeviceSender counting = test::SilentSender();
+        counting.query = [this] {
+            ++queries;
+            return SendResult{query_result, {}};
+        };
+        frame = new MainFrame("Plim/OS Discoverer", counting, quiet);
+        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
+        bar = dynamic_cast<MessageBar*>(frame->FindWindow("message bar"));
+    }
+    ~Window() {
+        if (frame) frame->Destroy();
+        WaitFor([this] { return !frame; });
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool Says(const wxString& part) const { return bar->IsShown() && bar->Text().find(part) != wxString::npos; }
+    // Only `button` of the two is there.
+    bool Offers(StatusMessage::Action button) const {
+        const auto shown = [this](StatusMessage::Action action) { return bar->ActionButton(action)->IsShown(); };
+        return bar->IsShown() && shown(button) &&
+               !shown(button == StatusMessage::Action::SEARCH_AGAIN ? StatusMessage::Action::READ_MANUAL
+                                                                    : StatusMessage::Action::SEARCH_AGAIN);
+    }
+
+    wxWeakRef<MainFrame> frame;
+    wxListCtrl* list = nullptr;
+    MessageBar* bar = nullptr;
+    int queries = 0;
+    Query query_result = Query::SENT;
+};
+
+class MessageBarTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        wxString build_dir;
+        ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &build_dir));
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(build_dir + "/locale");
+        UseUserLanguage();
+    }
+    void SetUp() override {
+        test::ResetSettings();
+        std::string pattern = (fs::temp_directory_path() / "plim-bar.XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override {
+        test::ResetSettings();
+        fs::remove_all(m_folder);
+    }
+    fs::path m_folder;
+};
+
+TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
+    Window window;
+    ASSERT_NE(window.bar, nullptr);
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    ASSERT_EQ(window.frame->GetClientSize().GetWidth(), 350) << "the default placement";
+    EXPECT_FALSE(window.bar->IsShown()) << "nothing to say yet";
+
+    const std::vector<StatusMessage> messages = EveryMessage();
+    ASSERT_EQ(messages.size(), 8u);
+    const StatusMessage* longest = &messages.front();
+    for (const StatusMessage& message : messages) {
+        const auto width = [&](const StatusMessage& m) {
+            return window.bar->GetTextExtent(wxString::FromUTF8(m.text)).GetWidth();
+        };
+        if (width(message) > width(*longest)) longest = &message;
+    }
+    const wxString text = wxString::FromUTF8(longest->text);
+    SCOPED_TRACE(text);
+    EXPECT_GT(window.bar->GetTextExtent(text).GetWidth(), 2 * 350) << "so long that it takes lines";
+    window.bar->ShowMessages({*longest});
+    test::Settle();
+    ASSERT_TRUE(WaitFor([&] {
+        return window.bar->IsShown() && window.list->GetPosition().y >= window.bar->GetRect().GetBottom();
+    }));
+
+    // The bar lies inside the window above the list; the text, as laid out,
+    // inside the label, and the label inside the bar.
+    const wxRect client(window.frame->GetClientSize());
+    const wxRect bar = window.bar->GetRect();
+    EXPECT_TRUE(client.Contains(bar)) << bar.x << "," << bar.y << " " << bar.width << "x" << bar.height;
+    EXPECT_LE(bar.GetBottom(), window.list->GetPosition().y);
+    const wxStaticText* label = window.bar->Label();
+    const wxRect in_bar(window.bar->GetClientSize());
+    EXPECT_TRUE(in_bar.Contains(label->GetRect()));
+    wxClientDC dc(const_cast<wxStaticText*>(label));
+    dc.SetFont(label->GetFont());
+    const wxSize laid_out = dc.GetMultiLineTextExtent(label->GetLabel());
+    EXPECT_LE(laid_out.GetWidth(), label->GetSize().GetWidth());
+    EXPECT_LE(laid_out.GetHeight(), label->GetSize().GetHeight());
+    const wxStringTokenizer lines(label->GetLabel(), "\n");
+    EXPECT_GE(lines.CountTokens(), 3u);
+    // Only wrapped: every word there, none cut or ellipsised.
+    wxString unwrapped = label->GetLabel();
+    unwrapped.Replace("\n", " ");
+    EXPECT_EQ(unwrapped, text);
+    EXPECT_EQ(label->GetLabel().find(wxString::FromUTF8("…")), wxString::npos);
+    // Its button does not cover the text.
+    if (const wxButton* button = window.bar->ActionButton(longest->action)) {
+        EXPECT_FALSE(button->GetRect().Intersects(label->GetRect()));
+    }
+
+    // Wider, fewer lines; narrower again, as many as before.
+    const int lines_at_350 = static_cast<int>(lines.CountTokens());
+    window.frame->SetClientSize(700, 200);
+    EXPECT_TRUE(WaitFor([&] {
+        return static_cast<int>(wxStringTokenizer(label->GetLabel(), "\n").CountTokens()) < lines_at_350;
+    }));
+    window.frame->SetClientSize(350, 200);
+    EXPECT_TRUE(WaitFor([&] {
+        return static_cast<int>(wxStringTokenizer(label->GetLabel(), "\n").CountTokens()) == lines_at_350 &&
+               client.Contains(window.bar->GetRect());
+    }));
+}
+
+TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
+    // A stand-in browser, first on PATH.
+    const fs::path opened = m_folder / "opened";
+    {
+        std::ofstream script(m_folder / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
+    }
+    fs::permissions(m_folder / "xdg-open", fs::perms::owner_all);
+    const std::string path = m_folder.string() + ":" + std::getenv("PATH");
+    setenv("PATH", path.c_str(), 1);
+
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.query_result = Query::NO_CARD;
+    test::PressKey(WXK_F5);
+    ASSERT_TRUE(WaitFor([&] { return window.Says(_("Query not sent: no network card is up")); }));
+    EXPECT_TRUE(window.Offers(StatusMessage::Action::SEARCH_AGAIN));
+
+    // A card is up again: the bar's Search again asks once more.
+    window.query_result = Query::SENT;
+    wxButton* search_again = window.bar->ActionButton(StatusMessage::Action::SEARCH_AGAIN);
+    test::ClickAt(search_again->GetScreenRect().GetPosition() + search_again->GetSize() / 2);
+    EXPECT_TRUE(WaitFor([&] { return window.queries == 2 && !window.bar->IsShown(); })) << window.bar->Text();
+
+    // No answer: Firewall help, reached with Shift+Tab from the list and
+    // pressed with Space, opens the manual at its Firewall section.
+    const wxString no_answer = wxGetTranslation(
+        "No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")");
+    ASSERT_TRUE(WaitFor([&] { return window.Says(no_answer); }, 6000ms)) << window.bar->Text();
+    EXPECT_TRUE(window.Offers(StatusMessage::Action::READ_MANUAL));
+    EXPECT_EQ(window.bar->ActionButton(StatusMessage::Action::READ_MANUAL)->GetLabel(),
+              wxGetTranslation("&Firewall help"))
+        << "the section the message names";
+    // As the README shows it, in English.
+    if (wxGetTranslation("&Firewall help") == "&Firewall help") {
+        test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
+        test::Settle(300ms);
+        test::SaveScreen(window.frame->GetRect(), "main-window-no-answer.png");
+    }
+    window.list->SetFocus();
+    test::PressKey(WXK_TAB, wxMOD_SHIFT);
+    wxButton* firewall_help = window.bar->ActionButton(StatusMessage::Action::READ_MANUAL);
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == firewall_help; }));
+    test::PressKey(WXK_SPACE);
+    const fs::path page = fs::path(PLIM_BUILD_MANUAL).parent_path() / "firewall.html";
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == page.string() + "\n"; })) << ReadFile(opened);
+    EXPECT_NE(ReadFile(page).find("manual.html#firewall"), std::string::npos) << "leads to the section";
+    setenv("PATH", path.substr(path.find(':') + 1).c_str(), 1);
+
+    // Closed, it stays away while the message holds.
+    test::PressKey(WXK_TAB, wxMOD_SHIFT);
+    test::PressKey(WXK_SPACE);
+    ASSERT_TRUE(WaitFor([&] { return !window.bar->IsShown(); })) << "Shift+Tab, Space: its close button";
+    EXPECT_TRUE(WaitFor([&] {
+        return window.list->GetSize().GetHeight() == window.frame->GetClientSize().GetHeight();
+    })) << "the list takes the room again";
+    window.query_result = Query::FAILED;
+    test::PressKey(WXK_F5);
+    EXPECT_TRUE(WaitFor([&] { return window.Says(_("Query not sent: sending failed on every network card")); }))
+        << "a new message shows it again";
+}
+
+// The manual's button opens the section a message names after "README",
+// as the messages name them in English and in German.
+TEST(ManualSection, IsTheOneAMessageNamesAfterReadme) {
+    struct Case {
+        const char* message;
+        const char* anchor;  // nullptr: none, the whole manual
+    };
+    const Case cases[] = {
+        {"No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")", "firewall"},
+        {"Keine Antwort binnen 3 s: eine Firewall verwirft womöglich eingehende Pakete an UDP-Port 10999 "
+         "(README, „Firewall“)",
+         "firewall"},
+        {"Some devices may still be missing: answers were lost in 2 queries — see README, Many devices",
+         "many-devices"},
+        // A firewall mentioned, but no section named.
+        {"a firewall may drop incoming UDP port 10999", nullptr},
+        {"Firewall: see the README", nullptr},
+        {"README, \"Security\"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ManualSection* section = SectionNamedIn(wxString::FromUTF8(c.message));
+        EXPECT_EQ(section ? std::string(section->anchor) : std::string("(none)"), c.anchor ? c.anchor : "(none)");
+    }
+}
+
+}  // namespace
+}  // namespace plim
