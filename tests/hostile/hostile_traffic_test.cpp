@@ -31,7 +31,7 @@
 #include "discovery/address_text.h"
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
-#include "tests/setup/message_box_answer.h"
+#include "tests/support/message_box_answer.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 #include "ui/text_bytes.h"

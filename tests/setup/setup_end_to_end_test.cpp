@@ -15,9 +15,9 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include "tests/discovery/lab_helpers.h"
-#include "tests/setup/message_box_answer.h"
-#include "tests/setup/setup_driver.h"
+#include "tests/support/lab_helpers.h"
+#include "tests/support/message_box_answer.h"
+#include "tests/support/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 

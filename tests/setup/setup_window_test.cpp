@@ -26,8 +26,8 @@
 #include <wx/weakref.h>
 
 #include "discovery/telegram.h"
-#include "tests/setup/message_box_answer.h"
-#include "tests/setup/setup_driver.h"
+#include "tests/support/message_box_answer.h"
+#include "tests/support/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "model/node_info.h"
 #include "ui/property_frame.h"
@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                        PutBytes(b, HOST_OFFSET, std::vector<std::uint8_t>(HOST_SIZE, 0));
                        PutBytes(b, HOST_OFFSET, {'M', 0xFC, 'l', 'l', 'e', 'r'});
                    }}),
-    [](const ::testing::TestParamInfo<Correction>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 // Only what the user changed is checked: a device that reports a mask no
 // one could type keeps it when only its name changes.

@@ -24,7 +24,7 @@
 
 #include "discovery/telegram.h"
 #include "ui/telegram_event.h"
-#include "tests/setup/setup_driver.h"
+#include "tests/support/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 #include "ui/node_list_ctrl.h"
@@ -469,7 +469,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, ColumnWidthTest,
                                          FontCase{"Bold", "DejaVu Sans", wxFONTWEIGHT_BOLD},
                                          FontCase{"Condensed", "DejaVu Sans Condensed", wxFONTWEIGHT_NORMAL},
                                          FontCase{"SerifLigatures", "Nimbus Roman", wxFONTWEIGHT_NORMAL}),
-                         [](const testing::TestParamInfo<FontCase>& info) { return info.param.name; });
+                         test::CASE_NAME);
 
 // A new theme may change the rows' font without the list being told: the
 // columns follow when the system's change of look arrives, with no reply.
@@ -524,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LookChange{"Theme", [] { return std::make_unique<wxSysColourChangedEvent>(); }},
                     LookChange{"Resolution",
                                [] { return std::make_unique<wxDPIChangedEvent>(wxSize(96, 96), wxSize(192, 192)); }}),
-    [](const testing::TestParamInfo<LookChange>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 // A set telegram stays on its device's segment: the setup window of a device
 // whose latest reply came in on card 7 sends through card 7 only; its query
@@ -590,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ActivationTest,
                                          Gesture{"ShiftEnter", WXK_RETURN, wxMOD_SHIFT, false},
                                          Gesture{"CtrlEnter", WXK_RETURN, wxMOD_CONTROL, false},
                                          Gesture{"ShiftSpace", WXK_SPACE, wxMOD_SHIFT, false}),
-                         [](const testing::TestParamInfo<Gesture>& info) { return std::string(info.param.name); });
+                         test::CASE_NAME);
 
 // The keys a person presses first, with the focus in the list before any
 // reply came: the top row is the current one, so no click or Tab is needed.
@@ -640,7 +640,7 @@ TEST_P(FirstKeyTest, RepliesAfterTheFocusMakeTheTopRowCurrentAndTheFirstKeyActsO
 INSTANTIATE_TEST_SUITE_P(Keys, FirstKeyTest,
                          testing::Values(FirstKey{"Down", WXK_DOWN, false}, FirstKey{"Up", WXK_UP, false},
                                          FirstKey{"Space", WXK_SPACE, false}, FirstKey{"Enter", WXK_RETURN, true}),
-                         [](const testing::TestParamInfo<FirstKey>& info) { return std::string(info.param.name); });
+                         test::CASE_NAME);
 
 TEST_F(MainFrameTest, RowsBackAfterEmptyingOrRebuildingHaveTheTopRowCurrentAgain) {
     Window window;

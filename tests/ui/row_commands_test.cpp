@@ -589,7 +589,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"JsonShownRowsWithoutExtension", "shown", 3, "shown.json", true, true},
                     SaveCase{"ExtensionOverTheChosenType", "all.json", 0, "all.json", true, false},
                     SaveCase{"FilteredEveryDeviceUnlessChosen", "offered.csv", -1, "offered.csv", false, false}),
-    [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
     Window window;

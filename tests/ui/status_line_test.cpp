@@ -22,8 +22,8 @@
 
 #include "discovery/platform_linux.h"
 #include "discovery/transport.h"
-#include "tests/discovery/lab_helpers.h"
-#include "tests/setup/setup_driver.h"
+#include "tests/support/lab_helpers.h"
+#include "tests/support/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 
@@ -334,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"AnsweringAfterFourSeconds", "4000",
                             "Settings for 02:00:5E:52:00:01 not confirmed: the device may apply them only after "
                             "a restart"}),
-    [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 }  // namespace
 }  // namespace plim::test
