@@ -102,7 +102,7 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
     pending->Add(std::vector<ReceivedReply>{{Reply(), 2}});
     // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the queue takes the event
     wxQueueEvent(frame.get(), new TelegramEvent(pending));
-    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }));
+    ASSERT_TRUE(WaitFor("1 rows", [&] { return list->GetItemCount() == 1; }));
     EXPECT_EQ(list->GetItemText(0, 2), "255.255.255.0") << "addresses are no words";
     // The status line's count, a whole sentence in the language's plural.
     wxStatusBar* status = frame->GetStatusBar();
@@ -111,12 +111,12 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
     pending->Add(std::vector<ReceivedReply>{{Reply(0x02), 2}});
     // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the queue takes the event
     wxQueueEvent(frame.get(), new TelegramEvent(pending));
-    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 2; }));
+    ASSERT_TRUE(WaitFor("2 rows", [&] { return list->GetItemCount() == 2; }));
     EXPECT_EQ(status->GetStatusText(1), wxString::FromUTF8("2 Geräte · keine Anfrage gesendet"));
     test::DoubleClickAt(test::RowCenter(*list, 0));
 
     wxTopLevelWindow* setup = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitFor("the setup window", [&] {
         for (wxWindow* window : wxTopLevelWindows) {
             if (window->GetParent() == frame.get()) setup = dynamic_cast<wxTopLevelWindow*>(window);
         }
@@ -134,7 +134,7 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
 
     setup->Destroy();
     frame->Destroy();
-    WaitFor([&] { return !frame; });
+    WaitFor("the window to be gone", [&] { return !frame; });
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "ui/telegram_event.h"
 #include "tests/support/setup_driver.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/printers.h"
 #include "ui/main_frame.h"
 #include "ui/node_list_ctrl.h"
 #include "model/node_info.h"
@@ -72,7 +73,7 @@ struct Window {
     }
     ~Window() {
         if (frame) frame->Destroy();
-        WaitFor([this] { return !frame; });
+        WaitFor("the window to be gone", [this] { return !frame; });
     }
     // As the receiver hands replies over: into a store, with one notice.
     void Deliver(const std::vector<TelegramBytes>& replies, unsigned interface_index = 2) const {
@@ -85,10 +86,10 @@ struct Window {
         wxQueueEvent(frame, new TelegramEvent(pending));
     }
     // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
-    bool WaitForRows(int rows) const { return WaitFor([&] { return list->GetItemCount() == rows; }); }
+    testing::AssertionResult WaitForRows(int rows) const { return WaitFor(std::to_string(rows) + " rows", [&] { return list->GetItemCount() == rows; }); }
     // Texts are measured in idle time: the widths are final once none waits.
-    bool WaitForWidths() const {
-        const bool settled = WaitFor([&] { return nodes->Nodes().Widths().Settled(); });
+    testing::AssertionResult WaitForWidths() const {
+        testing::AssertionResult settled = WaitFor("the column widths to settle", [&] { return nodes->Nodes().Widths().Settled(); });
         test::Settle();
         return settled;
     }
@@ -125,7 +126,7 @@ void CloseSetupWindows(const wxWindow* frame) {
     for (wxWindow* window : wxTopLevelWindows) {
         if (window->GetParent() == frame) window->Destroy();
     }
-    WaitFor([frame] { return SetupWindowTitles(frame).empty(); });
+    WaitFor("SetupWindowTitles(frame).empty()", [frame] { return SetupWindowTitles(frame).empty(); });
 }
 
 using Rows = std::vector<std::array<wxString, NODE_COLUMNS>>;
@@ -158,7 +159,7 @@ std::array<int, NODE_COLUMNS> PlainListWidths(const Rows& rows, const wxFont& fo
     }
     wxWeakRef<wxFrame> gone(frame);
     frame->Destroy();
-    WaitFor([&] { return !gone; });
+    WaitFor("the window to be gone", [&] { return !gone; });
     return widths;
 }
 
@@ -212,7 +213,7 @@ TEST_F(MainFrameTest, WidthsFitTheCellTextsAsThePlainListWouldSizeThem) {
 
     // A longer host name widens its column; the rebuild keeps widths exact.
     window.Deliver({Reply(2, 0, "compressor-hall")});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "compressor-hall"; }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 4) == \"compressor-hall\"", [&] { return window.list->GetItemText(0, 4) == "compressor-hall"; }));
     ASSERT_TRUE(window.WaitForWidths());
     rows.insert(rows.begin(), rows[1]);
     rows.erase(rows.begin() + 2);
@@ -284,7 +285,7 @@ TEST_F(MainFrameTest, OneBatchShowsWhatTheSameRepliesOneByOneShow) {
 TEST_F(MainFrameTest, OpensAtTheDefaultPlacementWithNothingStored) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    EXPECT_TRUE(WaitFor([&] { return window.frame->GetClientSize() == wxSize(350, 200); }))
+    EXPECT_TRUE(WaitFor("window.frame->GetClientSize() == wxSize(350, 200)", [&] { return window.frame->GetClientSize() == wxSize(350, 200); }))
         << window.frame->GetClientSize().x << "x" << window.frame->GetClientSize().y;
     EXPECT_EQ(window.frame->GetPosition(), wxPoint(50, 50));
     EXPECT_EQ(window.list->GetSize(), window.frame->GetClientSize()) << "the list fills the window";
@@ -296,10 +297,10 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
         ASSERT_TRUE(test::ShowAndWait(*window.frame));
         // Resized only once the window manager has framed it: a frame it
         // sends later would bring back the size from before.
-        ASSERT_TRUE(WaitFor([&] { return window.frame->GetSize().x > window.frame->GetClientSize().x; }));
+        ASSERT_TRUE(WaitFor("window.frame->GetSize().x > window.frame->GetClientSize().x", [&] { return window.frame->GetSize().x > window.frame->GetClientSize().x; }));
         window.frame->Move(120, 80);
         window.frame->SetClientSize(600, 300);
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(WaitFor("window.frame->GetClientSize() == wxSize(600, 300) && window.frame->GetPosition() == wxPoint(120, 80)", [&] {
             return window.frame->GetClientSize() == wxSize(600, 300) && window.frame->GetPosition() == wxPoint(120, 80);
         }));
         // The menu bar's layout follows the new size in idle time: let it
@@ -310,7 +311,7 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
         // stays enabled meanwhile, or it would ignore the request).
         const long status = wxExecute("wmctrl -c \"" + TITLE + "\"", wxEXEC_SYNC | wxEXEC_NODISABLE);
         ASSERT_EQ(status, 0);
-        ASSERT_TRUE(WaitFor([&] { return !window.frame; })) << "the close request destroys the window";
+        ASSERT_TRUE(WaitFor("the window to be gone", [&] { return !window.frame; })) << "the close request destroys the window";
     }
     test::ReloadSettings();
     {
@@ -322,7 +323,7 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
     }
     Window again;
     ASSERT_TRUE(test::ShowAndWait(*again.frame));
-    EXPECT_TRUE(WaitFor([&] { return again.frame->GetClientSize() == wxSize(600, 300); }));
+    EXPECT_TRUE(WaitFor("again.frame->GetClientSize() == wxSize(600, 300)", [&] { return again.frame->GetClientSize() == wxSize(600, 300); }));
     EXPECT_EQ(again.frame->GetPosition(), wxPoint(120, 80));
 }
 
@@ -336,22 +337,22 @@ TEST_F(MainFrameTest, PlacementIsTakenAsStoredWithoutARangeTest) {
     }
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    EXPECT_TRUE(WaitFor([&] { return window.frame->GetClientSize() == wxSize(350, 200); }));
+    EXPECT_TRUE(WaitFor("window.frame->GetClientSize() == wxSize(350, 200)", [&] { return window.frame->GetClientSize() == wxSize(350, 200); }));
     EXPECT_EQ(window.frame->GetPosition().x, 2000) << "off the 1280-pixel screen, as stored";
 }
 
 // Edits the top row's label: the row selected with a click, the editor
 // opened as the list's own slow second click does (a second click here could
 // be taken for a double click), the text typed and Enter pressed.
-bool EditTopLabel(Window& window, const char* text) {
+testing::AssertionResult EditTopLabel(Window& window, const char* text) {
     test::ClickAt(test::RowCenter(*window.list, 0));
-    if (!WaitFor([&] { return window.list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; })) return false;
+    if (auto shown = WaitFor("row 0 selected", [&] { return window.list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }); !shown) return shown;
     window.list->EditLabel(0);
-    if (!WaitFor([&] { return window.list->GetEditControl() != nullptr; })) return false;
+    if (auto shown = WaitFor("the label editor to open", [&] { return window.list->GetEditControl() != nullptr; }); !shown) return shown;
     window.list->GetEditControl()->SelectAll();
     test::TypeText(text);
     test::PressKey(WXK_RETURN);
-    return WaitFor([&] { return window.list->GetEditControl() == nullptr; });
+    return WaitFor("the label editor to close", [&] { return window.list->GetEditControl() == nullptr; });
 }
 
 TEST_F(MainFrameTest, AnEditedLabelShowsTheMacAgainAfterTheNextRebuild) {
@@ -360,7 +361,7 @@ TEST_F(MainFrameTest, AnEditedLabelShowsTheMacAgainAfterTheNextRebuild) {
     window.Deliver({Reply(1), Reply(2)});
     ASSERT_TRUE(window.WaitForRows(2));
     ASSERT_TRUE(EditTopLabel(window, "boiler"));
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "boiler"; }));
+    EXPECT_TRUE(WaitFor("window.list->GetItemText(0, 0) == \"boiler\"", [&] { return window.list->GetItemText(0, 0) == "boiler"; }));
     EXPECT_EQ(window.list->GetItemText(1, 0), MacText(1)) << "only that row changes";
 
     window.Deliver({Reply(3)});  // a new device: no rebuild, the label stays
@@ -368,7 +369,7 @@ TEST_F(MainFrameTest, AnEditedLabelShowsTheMacAgainAfterTheNextRebuild) {
     EXPECT_EQ(window.list->GetItemText(1, 0), "boiler");
 
     window.Deliver({Reply(1, 1)});  // a known device: every row rebuilt
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == MacText(1); }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 0) == MacText(1)", [&] { return window.list->GetItemText(0, 0) == MacText(1); }));
     EXPECT_EQ(window.Column(0), (std::vector<wxString>{MacText(1), MacText(3), MacText(2)}));
 }
 
@@ -378,7 +379,7 @@ TEST_F(MainFrameTest, ActivatingAnEditedRowFindsNoDeviceButEmptiesTheRows) {
     window.Deliver({Reply(1, 0, "pump")});
     ASSERT_TRUE(window.WaitForRows(1));
     ASSERT_TRUE(EditTopLabel(window, "renamed"));
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "renamed"; }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 0) == \"renamed\"", [&] { return window.list->GetItemText(0, 0) == "renamed"; }));
     test::DoubleClickAt(test::RowCenter(*window.list, 0));
     EXPECT_TRUE(window.WaitForRows(0));
     test::Settle();
@@ -441,11 +442,11 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     }
 
     window.Deliver({Reply(5, 0, "x")});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "x"; }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 4) == \"x\"", [&] { return window.list->GetItemText(0, 4) == "x"; }));
     expect_as_plain("the widest host name left");
 
     ASSERT_TRUE(EditTopLabel(window, "ffi AVAV To Wa ffl"));
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "ffi AVAV To Wa ffl"; }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 0) == \"ffi AVAV To Wa ffl\"", [&] { return window.list->GetItemText(0, 0) == "ffi AVAV To Wa ffl"; }));
     // Columns are sized after replies: a new device's row on top, the label stays.
     window.Deliver({Reply(6, 0, "Ta")});
     ASSERT_TRUE(window.WaitForRows(76));
@@ -562,7 +563,7 @@ TEST_P(ActivationTest, OnlyDoubleClickEnterAndSpaceWithoutShiftOrCtrlOpenTheSetu
     window.Deliver({Reply(1, 0, "first"), Reply(2, 0, "second")});
     ASSERT_TRUE(window.WaitForRows(2));
     test::ClickAt(test::RowCenter(*window.list, 1));
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
+    ASSERT_TRUE(WaitFor("row 1 selected", [&] { return window.list->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
     test::Settle();
     EXPECT_EQ(window.list->GetItemCount(), 2) << "selecting alone does nothing";
     EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
@@ -574,7 +575,7 @@ TEST_P(ActivationTest, OnlyDoubleClickEnterAndSpaceWithoutShiftOrCtrlOpenTheSetu
     }
     if (gesture.activates) {
         EXPECT_TRUE(window.WaitForRows(0)) << "activation empties the rows";
-        EXPECT_TRUE(WaitFor([&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"first"}; }));
+        EXPECT_TRUE(WaitFor("SetupWindowTitles(window.frame) == std::vector<wxString>{\"first\"}", [&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"first"}; }));
     } else {
         test::Settle(500ms);
         EXPECT_EQ(window.list->GetItemCount(), 2);
@@ -615,7 +616,7 @@ TEST_P(FirstKeyTest, RepliesAfterTheFocusMakeTheTopRowCurrentAndTheFirstKeyActsO
     auto* list = dynamic_cast<NodeListCtrl*>(window.list);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    ASSERT_TRUE(WaitFor([&] { return ListHasFocus(*list); })) << "the list has the focus";
+    ASSERT_TRUE(WaitFor("ListHasFocus(*list)", [&] { return ListHasFocus(*list); })) << "the list has the focus";
     window.Deliver({Reply(1, 0, "oldest"), Reply(2, 0, "middle"), Reply(3, 0, "newest")});
     ASSERT_TRUE(window.WaitForRows(3));
     EXPECT_NE(list->GetItemState(0, wxLIST_STATE_FOCUSED), 0) << "the top row is current";
@@ -623,18 +624,18 @@ TEST_P(FirstKeyTest, RepliesAfterTheFocusMakeTheTopRowCurrentAndTheFirstKeyActsO
 
     test::PressKey(first.key);
     if (first.opens_setup) {
-        EXPECT_TRUE(WaitFor([&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"newest"}; }));
+        EXPECT_TRUE(WaitFor("SetupWindowTitles(window.frame) == std::vector<wxString>{\"newest\"}", [&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"newest"}; }));
         CloseSetupWindows(window.frame);
         return;
     }
-    EXPECT_TRUE(WaitFor([&] { return list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }))
+    EXPECT_TRUE(WaitFor("row 0 selected", [&] { return list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }))
         << "the newest device, not the one below it";
     test::Settle();
     EXPECT_EQ(list->GetSelectedItemCount(), 1);
     EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
     // From there the keys go on as usual: the next Down moves one row.
     test::PressKey(WXK_DOWN);
-    EXPECT_TRUE(WaitFor([&] { return list->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
+    EXPECT_TRUE(WaitFor("row 1 selected", [&] { return list->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FirstKeyTest,
@@ -647,7 +648,7 @@ TEST_F(MainFrameTest, RowsBackAfterEmptyingOrRebuildingHaveTheTopRowCurrentAgain
     auto* list = dynamic_cast<NodeListCtrl*>(window.list);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    ASSERT_TRUE(WaitFor([&] { return ListHasFocus(*list); }));
+    ASSERT_TRUE(WaitFor("ListHasFocus(*list)", [&] { return ListHasFocus(*list); }));
     window.Deliver({Reply(1, 0, "first"), Reply(2, 0, "second")});
     ASSERT_TRUE(window.WaitForRows(2));
     test::PressKey(WXK_RETURN);  // opens "second" and empties the rows
@@ -658,12 +659,12 @@ TEST_F(MainFrameTest, RowsBackAfterEmptyingOrRebuildingHaveTheTopRowCurrentAgain
     EXPECT_NE(list->GetItemState(0, wxLIST_STATE_FOCUSED), 0) << "after emptying";
 
     window.Deliver({Reply(1, 1, "first")});  // known: every row rebuilt
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "first"; }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 4) == \"first\"", [&] { return window.list->GetItemText(0, 4) == "first"; }));
     EXPECT_NE(list->GetItemState(0, wxLIST_STATE_FOCUSED), 0) << "after a rebuild";
     EXPECT_EQ(list->GetSelectedItemCount(), 0);
-    ASSERT_TRUE(WaitFor([&] { return ListHasFocus(*list); })) << "focus back in the list";
+    ASSERT_TRUE(WaitFor("ListHasFocus(*list)", [&] { return ListHasFocus(*list); })) << "focus back in the list";
     test::PressKey(WXK_DOWN);
-    EXPECT_TRUE(WaitFor([&] { return list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }));
+    EXPECT_TRUE(WaitFor("row 0 selected", [&] { return list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }));
 }
 
 TEST_F(MainFrameTest, TheSelectedRowStaysWithItsDeviceWhenNewRowsGoOnTop) {
@@ -672,12 +673,12 @@ TEST_F(MainFrameTest, TheSelectedRowStaysWithItsDeviceWhenNewRowsGoOnTop) {
     window.Deliver({Reply(1, 0, "first")});
     ASSERT_TRUE(window.WaitForRows(1));
     test::ClickAt(test::RowCenter(*window.list, 0));
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }));
+    ASSERT_TRUE(WaitFor("row 0 selected", [&] { return window.list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }));
     window.Deliver({Reply(2, 0, "second"), Reply(3, 0, "third")});
     ASSERT_TRUE(window.WaitForRows(3));
     EXPECT_NE(window.list->GetItemState(2, wxLIST_STATE_SELECTED), 0);
     test::PressKey(WXK_RETURN);
-    EXPECT_TRUE(WaitFor([&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"first"}; }));
+    EXPECT_TRUE(WaitFor("SetupWindowTitles(window.frame) == std::vector<wxString>{\"first\"}", [&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"first"}; }));
     CloseSetupWindows(window.frame);
 }
 

@@ -40,6 +40,7 @@
 #include "discovery/telegram.h"
 #include "model/node_info.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/printers.h"
 #include "ui/main_frame.h"
 #include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
@@ -97,7 +98,7 @@ struct Window {
     }
     ~Window() {
         if (frame) frame->Destroy();
-        WaitFor([this] { return !frame; });
+        WaitFor("the window to be gone", [this] { return !frame; });
     }
     // As the receiver hands replies over: into a store, with one notice.
     void Deliver(const std::vector<Device>& devices) const {
@@ -115,13 +116,13 @@ struct Window {
         for (long row = 0; row < list->GetItemCount(); ++row) macs.push_back(list->GetItemText(row, 0));
         return macs;
     }
-    bool WaitForMacs(const std::vector<wxString>& macs) const {
-        return WaitFor([&] { return Macs() == macs; });
+    testing::AssertionResult WaitForMacs(const std::vector<wxString>& macs) const {
+        return WaitFor("Macs() == macs", [&] { return Macs() == macs; });
     }
     long Selected() const { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
-    bool Select(long row) const {
+    testing::AssertionResult Select(long row) const {
         test::ClickAt(test::RowCenter(*list, row));
-        return WaitFor([&] { return Selected() == row; });
+        return WaitFor("Selected() == row", [&] { return Selected() == row; });
     }
     // A screen point on a column's heading, a little left or right of its
     // middle each time, so that two clicks in a row are two clicks and not
@@ -311,7 +312,7 @@ TEST_F(RowCommandsTest, HeadingClicksSortEachColumnAndRepliesLandInPlace) {
     for (const Sorted& sorted : columns) {
         SCOPED_TRACE(sorted.column);
         window.ClickHeading(sorted.column);
-        EXPECT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == sorted.column; }));
+        EXPECT_TRUE(WaitFor("window.list->GetSortIndicator() == sorted.column", [&] { return window.list->GetSortIndicator() == sorted.column; }));
         EXPECT_TRUE(window.list->IsAscendingSortIndicator());
         // A new device arrives while sorted: at its place, not on top.
         window.Deliver({AGITATOR});
@@ -321,7 +322,7 @@ TEST_F(RowCommandsTest, HeadingClicksSortEachColumnAndRepliesLandInPlace) {
         EXPECT_TRUE(window.WaitForMacs(descending));
         EXPECT_FALSE(window.list->IsAscendingSortIndicator());
         window.ClickHeading(sorted.column);
-        EXPECT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == -1; })) << "arrival order again";
+        EXPECT_TRUE(WaitFor("window.list->GetSortIndicator() == -1", [&] { return window.list->GetSortIndicator() == -1; })) << "arrival order again";
         // AGITATOR answered last: newest on top, after the rebuild of a
         // known device's reply as the default view has it.
         EXPECT_EQ(window.Macs().front(), MacOf(AGITATOR));
@@ -344,7 +345,7 @@ TEST_F(RowCommandsTest, SortedTheSelectionStaysOnItsDeviceAndActivationStillWork
     ASSERT_TRUE(window.WaitForMacs(MacsOf({PUMP, AGITATOR, BOILER, CHILLER})));
     EXPECT_EQ(window.Selected(), 3) << "still chiller";
     test::PressKey(WXK_RETURN);
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 0; })) << "activation empties the rows";
+    EXPECT_TRUE(WaitFor("0 rows", [&] { return window.list->GetItemCount() == 0; })) << "activation empties the rows";
     bool opened = false;
     for (wxWindow* top : wxTopLevelWindows) {
         if (top->GetParent() == window.frame && top->GetLabel() == "chiller") opened = true;
@@ -358,7 +359,7 @@ TEST_F(RowCommandsTest, ALabelEditedWhileSortedAndFilteredStaysOnItsRowUntilTheN
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP, BOILER, CHILLER});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 3; }));
+    ASSERT_TRUE(WaitFor("3 rows", [&] { return window.list->GetItemCount() == 3; }));
     window.ClickHeading(1);  // IP: Boiler .0.9, pump .0.10, chiller .1.2
     ASSERT_TRUE(window.WaitForMacs(MacsOf({BOILER, PUMP, CHILLER})));
     test::PressKey('F', wxMOD_CONTROL);
@@ -368,11 +369,11 @@ TEST_F(RowCommandsTest, ALabelEditedWhileSortedAndFilteredStaysOnItsRowUntilTheN
     // The editor opened as the list's own slow second click does.
     ASSERT_TRUE(window.Select(1));
     window.list->EditLabel(1);
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() != nullptr; }));
+    ASSERT_TRUE(WaitFor("the label editor to open", [&] { return window.list->GetEditControl() != nullptr; }));
     window.list->GetEditControl()->SelectAll();
     test::TypeText("tank-7");
     test::PressKey(WXK_RETURN);
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() == nullptr; }));
+    ASSERT_TRUE(WaitFor("the label editor to close", [&] { return window.list->GetEditControl() == nullptr; }));
     EXPECT_TRUE(window.WaitForMacs({MacOf(BOILER), "tank-7"})) << "sorted by the device's IP, not the label";
     // A new device keeps the label; a known one's reply rebuilds the rows.
     window.Deliver({AGITATOR});
@@ -386,10 +387,10 @@ TEST_F(RowCommandsTest, TheSortIsRememberedWithThePlacementAndOnlyThen) {
         Window window;
         ASSERT_TRUE(test::ShowAndWait(*window.frame));
         window.Deliver({PUMP, BOILER});
-        ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+        ASSERT_TRUE(WaitFor("2 rows", [&] { return window.list->GetItemCount() == 2; }));
         window.ClickHeading(1);
         window.ClickHeading(1);
-        ASSERT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == 1; }));
+        ASSERT_TRUE(WaitFor("window.list->GetSortIndicator() == 1", [&] { return window.list->GetSortIndicator() == 1; }));
     }
     test::ReloadSettings();
     {
@@ -420,11 +421,11 @@ TEST_F(RowCommandsTest, FindShowsMatchingRowsAndEscapeBringsAllBack) {
     const wxSize client = window.frame->GetClientSize();
     EXPECT_EQ(window.list->GetSize(), client) << "hidden, the find bar takes no room";
     window.Deliver({PUMP, BOILER, CHILLER, AGITATOR});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 4; }));
+    ASSERT_TRUE(WaitFor("4 rows", [&] { return window.list->GetItemCount() == 4; }));
     ASSERT_TRUE(window.Select(0));
 
     test::PressKey('F', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }));
+    ASSERT_TRUE(WaitFor("the focus in a text field", [&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }));
     EXPECT_LT(window.list->GetSize().y, client.y);
     test::TypeText("IL");  // chILler and boILer, any case
     EXPECT_TRUE(window.WaitForMacs(MacsOf({CHILLER, BOILER})));
@@ -441,16 +442,16 @@ TEST_F(RowCommandsTest, FindShowsMatchingRowsAndEscapeBringsAllBack) {
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->GetStatusText(1).StartsWith("1 of 5 devices")) << status->GetStatusText(1);
     test::TypeText("x");
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 0; }));
+    EXPECT_TRUE(WaitFor("0 rows", [&] { return window.list->GetItemCount() == 0; }));
 
     test::PressKey(WXK_ESCAPE);
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 5; })) << "every row back";
+    EXPECT_TRUE(WaitFor("5 rows", [&] { return window.list->GetItemCount() == 5; })) << "every row back";
     EXPECT_TRUE(status->GetStatusText(1).StartsWith("5 devices")) << status->GetStatusText(1);
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetSize() == window.frame->GetClientSize(); })) << "bar hidden";
+    EXPECT_TRUE(WaitFor("window.list->GetSize() == window.frame->GetClientSize()", [&] { return window.list->GetSize() == window.frame->GetClientSize(); })) << "bar hidden";
     const wxWindow* focus = wxWindow::FindFocus();
     EXPECT_TRUE(focus != nullptr && (focus == window.list || focus->GetParent() == window.list)) << "back in the list";
     test::PressKey('F', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }));
+    ASSERT_TRUE(WaitFor("the focus in a text field", [&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }));
     EXPECT_EQ(dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus())->GetValue(), "") << "Escape emptied it";
 }
 
@@ -458,7 +459,7 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP, BOILER});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+    ASSERT_TRUE(WaitFor("2 rows", [&] { return window.list->GetItemCount() == 2; }));
     ASSERT_TRUE(window.Select(1));
     test::PressKey('C', wxMOD_CONTROL);
     EXPECT_EQ(Clipboard(), MacOf(PUMP) + "\t198.18.0.10\t255.255.0.0\t198.18.0.1\tpump");
@@ -469,7 +470,7 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
         wxUIActionSimulator simulator;
         test::MoveMouseTo(test::RowCenter(*window.list, 0));
         simulator.MouseClick(wxMOUSE_BTN_RIGHT);
-        EXPECT_TRUE(WaitFor([&] { return answer.Opened() && Clipboard() == MacOf(BOILER); })) << Clipboard();
+        EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard() == MacOf(BOILER)", [&] { return answer.Opened() && Clipboard() == MacOf(BOILER); })) << Clipboard();
         EXPECT_EQ(answer.Labels(), (std::vector<wxString>{L"Setup\u2026", "Open web page", "Copy row", "Copy MAC",
                                                           "Copy IP", "Search again"}));
     }
@@ -478,17 +479,17 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
     {
         PopupAnswer answer({'i'});  // Copy &IP
         test::PressKey(WXK_MENU);
-        EXPECT_TRUE(WaitFor([&] { return answer.Opened() && Clipboard() == "198.18.0.9"; })) << Clipboard();
+        EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard() == \"198.18.0.9\"", [&] { return answer.Opened() && Clipboard() == "198.18.0.9"; })) << Clipboard();
     }
     {
         PopupAnswer answer({'c'});  // &Copy row
         test::PressKey(WXK_F10, wxMOD_SHIFT);
-        EXPECT_TRUE(WaitFor([&] { return answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + "\t"); }));
+        EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + \"\\t\")", [&] { return answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + "\t"); }));
     }
     {
         PopupAnswer answer({'a'});  // Search &again
         test::PressKey(WXK_MENU);
-        EXPECT_TRUE(WaitFor([&] { return window.queries == 1; }));
+        EXPECT_TRUE(WaitFor("window.queries == 1", [&] { return window.queries == 1; }));
         EXPECT_EQ(window.list->GetItemCount(), 0) << "emptied, as closing a setup window does";
     }
 }
@@ -507,25 +508,25 @@ TEST_F(RowCommandsTest, OpenWebPageAndTheManualStartTheBrowser) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP, BOILER});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+    ASSERT_TRUE(WaitFor("2 rows", [&] { return window.list->GetItemCount() == 2; }));
     ASSERT_TRUE(window.Select(0));
     {
         PopupAnswer answer({'w'});  // Open &web page
         test::PressKey(WXK_MENU);
-        EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == "http://198.18.0.9/\n"; })) << ReadFile(opened);
+        EXPECT_TRUE(WaitFor("ReadFile(opened) == \"http://198.18.0.9/\\n\"", [&] { return ReadFile(opened) == "http://198.18.0.9/\n"; })) << ReadFile(opened);
     }
     // From the menu bar: Alt+D opens Devices, W its Open web page.
     ASSERT_TRUE(window.Select(1));
     test::PressKey('D', wxMOD_ALT);
     test::PressKey('W');
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == "http://198.18.0.9/\nhttp://198.18.0.10/\n"; }))
+    EXPECT_TRUE(WaitFor("ReadFile(opened) == \"http://198.18.0.9/\\nhttp://198.18.0.10/\\n\"", [&] { return ReadFile(opened) == "http://198.18.0.9/\nhttp://198.18.0.10/\n"; }))
         << ReadFile(opened);
     // Help, Manual: the README, here the one of the sources.
     test::PressKey('H', wxMOD_ALT);
     test::PressKey('M');
     // The library hands a local file to xdg-open as its path.
     const std::string readme = (fs::path(PLIM_SOURCE_README)).string();
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find("/\n" + readme + "\n") != std::string::npos; }))
+    EXPECT_TRUE(WaitFor("ReadFile(opened).find(\"/\\n\" + readme + \"\\n\") != std::string::npos", [&] { return ReadFile(opened).find("/\n" + readme + "\n") != std::string::npos; }))
         << ReadFile(opened);
 }
 
@@ -545,15 +546,15 @@ TEST_P(SaveListTest, WritesTheChosenFormatAndRows) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP, BOILER, CHILLER});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 3; }));
+    ASSERT_TRUE(WaitFor("3 rows", [&] { return window.list->GetItemCount() == 3; }));
     test::PressKey('F', wxMOD_CONTROL);
     test::TypeText("ler");  // boiler and chiller
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+    ASSERT_TRUE(WaitFor("2 rows", [&] { return window.list->GetItemCount() == 2; }));
 
     DialogAnswer answer(wxString((m_folder / save.file).string()), save.type);
     test::PressKey('S', wxMOD_CONTROL);
     const fs::path written = m_folder / save.saved_as;
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(written); }));
+    ASSERT_TRUE(WaitFor("fs::exists(written)", [&] { return fs::exists(written); }));
     EXPECT_EQ(answer.m_wildcard,
               "CSV, every device (*.csv)|*.csv|CSV, only the rows shown (*.csv)|*.csv|"
               "JSON, every device (*.json)|*.json|JSON, only the rows shown (*.json)|*.json");
@@ -595,12 +596,12 @@ TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 1; }));
+    ASSERT_TRUE(WaitFor("1 rows", [&] { return window.list->GetItemCount() == 1; }));
     // A folder the dialog shows but where not even root may make a file.
     const fs::path refused = "/sys/plim-devices.csv";
     DialogAnswer answer(wxString(refused.string()), 0);
     test::PressKey('S', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return !answer.m_messages.empty(); }));
+    ASSERT_TRUE(WaitFor("!answer.m_messages.empty()", [&] { return !answer.m_messages.empty(); }));
     EXPECT_TRUE(answer.m_messages[0].Contains(wxString(refused.string()))) << answer.m_messages[0];
     EXPECT_TRUE(answer.m_messages[0].Contains("Permission denied")) << answer.m_messages[0];
     EXPECT_TRUE(answer.m_messages[0].Contains("Nothing was saved")) << answer.m_messages[0];
@@ -629,14 +630,14 @@ TEST_F(RowCommandsTest, ScreenshotSortedWithTheFindBar) {
     Window window;
     window.frame->SetClientSize(560, 220);
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    ASSERT_TRUE(WaitFor([&] { return window.frame->GetClientSize() == wxSize(560, 220); }));
+    ASSERT_TRUE(WaitFor("window.frame->GetClientSize() == wxSize(560, 220)", [&] { return window.frame->GetClientSize() == wxSize(560, 220); }));
     window.Deliver({PUMP, BOILER, CHILLER, AGITATOR, Device{5, {198, 18, 0, 77}, {255, 255, 0, 0}, {198, 18, 0, 1},
                                                             "press-hall-2"}});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 5; }));
+    ASSERT_TRUE(WaitFor("5 rows", [&] { return window.list->GetItemCount() == 5; }));
     window.ClickHeading(1);
     test::PressKey('F', wxMOD_CONTROL);
     test::TypeText("198.18.0.");
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 4; }));
+    ASSERT_TRUE(WaitFor("4 rows", [&] { return window.list->GetItemCount() == 4; }));
     ASSERT_TRUE(window.Select(1));
     test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
     test::Settle(300ms);
@@ -667,7 +668,7 @@ TEST_F(RowCommandsTest, QuitClosesTheWindowLikeTheCloseBox) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     test::PressKey('Q', wxMOD_CONTROL);
-    EXPECT_TRUE(WaitFor([&] { return !window.frame; }));
+    EXPECT_TRUE(WaitFor("the window to be gone", [&] { return !window.frame; }));
     test::ReloadSettings();
     wxFileConfig stored(wxEmptyString, wxEmptyString, test::SettingsFilePath());
     EXPECT_EQ(stored.ReadLong("/MainFrame/w", -1), WIDTH) << "placement written as on any close";

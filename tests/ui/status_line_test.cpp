@@ -25,6 +25,7 @@
 #include "tests/support/lab_helpers.h"
 #include "tests/support/setup_driver.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/printers.h"
 #include "ui/main_frame.h"
 
 namespace plim::test {
@@ -65,18 +66,18 @@ struct Window {
     }
     ~Window() {
         if (frame) frame->Destroy();
-        WaitFor([this] { return !frame; });
+        WaitFor("the window to be gone", [this] { return !frame; });
     }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     wxString Message() const { return status->GetStatusText(0); }
     wxString Summary() const { return status->GetStatusText(1); }
-    bool WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = STATUS_WAIT) const {
-        return WaitFor([&] { return Has(Message(), part); }, timeout);
+    testing::AssertionResult WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = STATUS_WAIT) const {
+        return WaitFor("Has(Message(), part)", [&] { return Has(Message(), part); }, timeout);
     }
-    bool WaitForRows(int rows) const {
-        return WaitFor([&] { return list->GetItemCount() == rows; }, STATUS_WAIT);
+    testing::AssertionResult WaitForRows(int rows) const {
+        return WaitFor(std::to_string(rows) + " rows", [&] { return list->GetItemCount() == rows; }, STATUS_WAIT);
     }
     int Image(long row) const {
         wxListItem item;
@@ -126,7 +127,7 @@ TEST_F(StatusLineTest, APortHeldByAnotherSocketNamesItsProgramUntilF5FindsThePor
 
     holder.reset();
     PressKey(WXK_F5);
-    EXPECT_TRUE(WaitFor([&] { return Has(window.Summary(), "last query"); }, STATUS_WAIT)) << window.Summary();
+    EXPECT_TRUE(WaitFor("Has(window.Summary(), \"last query\")", [&] { return Has(window.Summary(), "last query"); }, STATUS_WAIT)) << window.Summary();
     EXPECT_FALSE(Has(window.Message(), "Not listening")) << window.Message();
 }
 
@@ -166,7 +167,7 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
     Window window;
     ASSERT_TRUE(window.shown);
     ASSERT_TRUE(window.WaitForRows(5));
-    EXPECT_TRUE(WaitFor([&] { return window.Summary().StartsWith("5 devices · last query "); })) << window.Summary();
+    EXPECT_TRUE(WaitFor("window.Summary().StartsWith(\"5 devices · last query \")", [&] { return window.Summary().StartsWith("5 devices · last query "); })) << window.Summary();
 
     struct Expected {
         const char* mac;
@@ -186,7 +187,7 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
         ASSERT_GE(row, 0);
         EXPECT_EQ(window.Image(row), expected.image);
         ClickAt(RowCenter(*window.list, row));
-        ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
+        ASSERT_TRUE(WaitFor("row " + std::to_string(row) + " selected", [&] { return window.list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
         EXPECT_TRUE(window.WaitForMessage(expected.explained)) << window.Message();
         EXPECT_TRUE(Has(window.Message(), "Answered on eth0")) << "the card it answered on";
     }
@@ -206,15 +207,15 @@ TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {
     PressKey(WXK_F5);
     EXPECT_TRUE(window.WaitForRows(0));
     EXPECT_TRUE(window.WaitForRows(2));
-    EXPECT_TRUE(WaitFor([&] { return window.Summary().StartsWith("2 devices"); })) << window.Summary();
+    EXPECT_TRUE(WaitFor("window.Summary().StartsWith(\"2 devices\")", [&] { return window.Summary().StartsWith("2 devices"); })) << window.Summary();
     Settle(1500ms);
     EXPECT_EQ(Queries(devsim), 2u) << "F5 sends one query";
 
     // Also while a label is being edited: the editor goes with its row.
     window.list->EditLabel(0);
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() != nullptr; }));
+    ASSERT_TRUE(WaitFor("the label editor to open", [&] { return window.list->GetEditControl() != nullptr; }));
     PressKey(WXK_F5);
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetEditControl() == nullptr; }));
+    EXPECT_TRUE(WaitFor("the label editor to close", [&] { return window.list->GetEditControl() == nullptr; }));
     EXPECT_TRUE(window.WaitForRows(2));
     EXPECT_EQ(window.list->GetItemText(0, 0).Left(12), "02:00:5E:51:") << "the labels are the MACs again";
     Settle(1500ms);
@@ -248,7 +249,7 @@ TEST_F(StatusLineTest, RepliesDroppedByAFullReceiveBufferAreCountedUntilF5Search
     EXPECT_LT(rows, 2000u);
 
     PressKey(WXK_F5);
-    EXPECT_TRUE(WaitFor([&] { return !Has(window.Message(), "dropped"); })) << window.Message();
+    EXPECT_TRUE(WaitFor("!Has(window.Message(), \"dropped\")", [&] { return !Has(window.Message(), "dropped"); })) << window.Message();
 }
 
 // The drops the system counted for the UDP socket bound to `port`: the
