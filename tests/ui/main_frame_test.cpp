@@ -24,8 +24,10 @@
 
 #include "discovery/telegram.h"
 #include "ui/telegram_event.h"
-#include "tests/support/setup_driver.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/main_window.h"
+#include "tests/support/reply_bytes.h"
+#include "tests/support/setup_driver.h"
 #include "tests/support/printers.h"
 #include "ui/main_frame.h"
 #include "ui/node_list_ctrl.h"
@@ -38,79 +40,38 @@ namespace {
 using test::WaitFor;
 using namespace std::chrono_literals;
 
-const wxString TITLE = "Plim/OS Discoverer";
+const wxString TITLE = test::MAIN_WINDOW_TITLE;
 const std::array<wxString, NODE_COLUMNS> HEADINGS = {"MAC", "IP", "Mask", "Gate", "Host"};
 
+// Device `id` (its MAC ends in it): IP 198.18.`variant`.`id`, configured IP
+// 10.20.30.`id`, so that a later reply with another variant changes a known row.
 TelegramBytes Reply(unsigned id, unsigned variant = 0, const std::string& host = "") {
-    TelegramBytes bytes{};
-    bytes[TYPE_OFFSET] = TELE_REPLY;
-    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, static_cast<std::uint8_t>(id >> 8),
-                                                    static_cast<std::uint8_t>(id)};
-    std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
-    const std::array<std::uint8_t, 16> addresses = {198, 18, static_cast<std::uint8_t>(variant), static_cast<std::uint8_t>(id),
-                                                   255, 255, 255, 0, 198, 18, 0, 1,
-                                                   10, 20, 30, static_cast<std::uint8_t>(id)};
-    std::copy(addresses.begin(), addresses.end(), bytes.begin() + IP_OFFSET);
-    std::copy_n(host.begin(), std::min(host.size(), HOST_SIZE), bytes.begin() + HOST_OFFSET);
-    return bytes;
+    const auto low = static_cast<std::uint8_t>(id);
+    return test::ReplyBytes({.host = host,
+                             .mac = {0x02, 0x00, 0x5E, 0x10, static_cast<std::uint8_t>(id >> 8), low},
+                             .ip = {198, 18, static_cast<std::uint8_t>(variant), low},
+                             .mask = {255, 255, 255, 0},
+                             .gate = {198, 18, 0, 1},
+                             .config_ip = {10, 20, 30, low}});
 }
 
 wxString MacText(unsigned id) { return BytesToText(NodeInfo(Reply(id)).mac); }
 
-// A main window whose receiver stays quiet (no start-up query) and whose
-// setup windows record what they would broadcast.
-struct Window {
-    explicit Window(bool real_receiver = false) {
-        DiscoveryThread::Options quiet;
-        quiet.send_startup_query = real_receiver;
-        const DeviceSender recording{[this] { return ++queries, SendResult{}; },
-                                     [this](const TelegramBytes&, unsigned interface_index) {
-                                         return set_through.push_back(interface_index), SendResult{};
-                                     }};
-        frame = real_receiver ? new MainFrame(TITLE) : new MainFrame(TITLE, recording, quiet);
-        nodes = dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST));
-        list = nodes;
-    }
-    ~Window() {
-        if (frame) frame->Destroy();
-        WaitFor("the window to be gone", [this] { return !frame; });
-    }
-    // As the receiver hands replies over: into a store, with one notice.
-    void Deliver(const std::vector<TelegramBytes>& replies, unsigned interface_index = 2) const {
-        const auto pending = std::make_shared<PendingReplies>();
-        std::vector<ReceivedReply> received;
-        for (const TelegramBytes& reply : replies) received.push_back({reply, interface_index});
-        pending->Add(received);
-        // wxQueueEvent takes the event over, as from the receiver.
-        // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-        wxQueueEvent(frame, new TelegramEvent(pending));
-    }
-    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
-    testing::AssertionResult WaitForRows(int rows) const { return WaitFor(std::to_string(rows) + " rows", [&] { return list->GetItemCount() == rows; }); }
+// The shared main window, with the widths of its columns.
+struct Window : test::MainWindow {
+    using test::MainWindow::MainWindow;
     // Texts are measured in idle time: the widths are final once none waits.
     testing::AssertionResult WaitForWidths() const {
-        testing::AssertionResult settled = WaitFor("the column widths to settle", [&] { return nodes->Nodes().Widths().Settled(); });
+        testing::AssertionResult settled =
+            WaitFor("the column widths to settle", [&] { return list->Nodes().Widths().Settled(); });
         test::Settle();
         return settled;
-    }
-    std::vector<wxString> Column(int column) const {
-        std::vector<wxString> texts;
-        for (long row = 0; row < list->GetItemCount(); ++row) texts.push_back(list->GetItemText(row, column));
-        return texts;
     }
     std::array<int, NODE_COLUMNS> Widths() const {
         std::array<int, NODE_COLUMNS> widths{};
         for (int column = 0; column < NODE_COLUMNS; ++column) widths[column] = list->GetColumnWidth(column);
         return widths;
     }
-
-    wxWeakRef<MainFrame> frame;
-    NodeListCtrl* nodes = nullptr;
-    wxListCtrl* list = nullptr;
-    // The card each set telegram was sent through (0: every card); the
-    // queries, which go through every card.
-    std::vector<unsigned> set_through;
-    int queries = 0;
 };
 
 // Setup windows open over `frame`, by title.
@@ -172,7 +133,7 @@ protected:
 };
 
 TEST_F(MainFrameTest, WithoutDevicesShowsFiveHeadingsOfOneHundredPixelsAndNoRows) {
-    Window window(true);
+    Window window(DiscoveryThread::Options{});  // the program's own receiver
     ASSERT_NE(window.list, nullptr);
     EXPECT_FALSE(window.frame->IsShown()) << "built hidden";
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
@@ -243,11 +204,11 @@ TEST_F(MainFrameTest, ManyNewTextsAtOnceEndAtThePlainListsWidths) {
     hang_bound.StartOnce(static_cast<int>(test::DEFAULT_WAIT.count()));
     auto* lookout = new wxFrame(nullptr, wxID_ANY, "look-out");
     lookout->Bind(wxEVT_IDLE, [&](wxIdleEvent&) {
-        if (window.nodes->Nodes().Widths().Settled() && loop.IsRunning()) loop.Exit();
+        if (window.list->Nodes().Widths().Settled() && loop.IsRunning()) loop.Exit();
     });
     loop.Run();
     lookout->Destroy();
-    ASSERT_TRUE(window.nodes->Nodes().Widths().Settled());
+    ASSERT_TRUE(window.list->Nodes().Widths().Settled());
     test::Settle();
     EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window)));
 }
@@ -435,7 +396,7 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     expect_as_plain("first replies");
     if (font.IsOk()) {
         window.list->SetFont(font);
-        EXPECT_FALSE(window.nodes->Nodes().Widths().Settled())
+        EXPECT_FALSE(window.list->Nodes().Widths().Settled())
             << "a new font queues every text, measuring none at once";
         shown_font = font;
         expect_as_plain("font changed");
@@ -542,8 +503,8 @@ TEST_F(MainFrameTest, TheSetTelegramGoesThroughTheCardOfTheDevicesLatestReply) {
     ASSERT_TRUE(setup.Attach(test::FindSetupWindow(window.frame)));
     setup.OkAndAnswer(test::AnswerYes());
     EXPECT_TRUE(setup.WaitClosed());
-    EXPECT_EQ(window.set_through, std::vector<unsigned>{7});
-    EXPECT_EQ(window.queries, 1);
+    EXPECT_EQ(window.SetThrough(), std::vector<unsigned>{7});
+    EXPECT_EQ(window.Queries(), 1);
 }
 
 struct Gesture {
