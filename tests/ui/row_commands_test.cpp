@@ -36,23 +36,24 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include "discovery/pending_replies.h"
 #include "discovery/telegram.h"
 #include "model/node_info.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/main_window.h"
 #include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
+#include "tests/support/temporary_file.h"
 #include "ui/main_frame.h"
-#include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
 
 namespace plim {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ReadFile;
 using test::WaitFor;
 namespace fs = std::filesystem;
 
-const wxString TITLE = "Plim/OS Discoverer";
 constexpr int WIDTH = 900;
 
 struct Device {
@@ -64,17 +65,13 @@ struct Device {
 };
 
 TelegramBytes Reply(const Device& device) {
-    TelegramBytes bytes{};
-    bytes[TYPE_OFFSET] = TELE_REPLY;
     // The first byte makes MAC order differ from arrival and IP order.
-    const std::array<std::uint8_t, MAC_SIZE> mac = {static_cast<std::uint8_t>(0x90 - device.id * 16), 0x00, 0x5E,
-                                                    0x10, 0x00, static_cast<std::uint8_t>(device.id)};
-    std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
-    std::copy(device.ip.begin(), device.ip.end(), bytes.begin() + IP_OFFSET);
-    std::copy(device.mask.begin(), device.mask.end(), bytes.begin() + MASK_OFFSET);
-    std::copy(device.gate.begin(), device.gate.end(), bytes.begin() + GATE_OFFSET);
-    std::copy_n(device.host.begin(), std::min(device.host.size(), HOST_SIZE), bytes.begin() + HOST_OFFSET);
-    return bytes;
+    return test::ReplyBytes({.host = device.host,
+                             .mac = {static_cast<std::uint8_t>(0x90 - device.id * 16), 0x00, 0x5E, 0x10, 0x00,
+                                     static_cast<std::uint8_t>(device.id)},
+                             .ip = device.ip,
+                             .mask = device.mask,
+                             .gate = device.gate});
 }
 
 // IP 198.18.0.9 sorts before 198.18.0.10 only by number, not as text.
@@ -85,32 +82,14 @@ const Device AGITATOR{4, {198, 18, 0, 200}, {255, 255, 252, 0}, {198, 18, 0, 2},
 
 wxString MacOf(const Device& device) { return BytesToText(NodeInfo(Reply(device)).mac); }
 
-struct Window {
-    Window() {
-        DiscoveryThread::Options quiet;
-        quiet.send_startup_query = false;
-        DeviceSender counting = test::SilentSender();
-        counting.query = [this] { return ++queries, SendResult{}; };
-        frame = new MainFrame(TITLE, counting, quiet);
-        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
-        // Wide enough for every heading to be on screen.
-        frame->SetClientSize(WIDTH, 300);
-    }
-    ~Window() {
-        if (frame) frame->Destroy();
-        WaitFor("the window to be gone", [this] { return !frame; });
-    }
-    // As the receiver hands replies over: into a store, with one notice.
+struct Window : test::MainWindow {
+    // Wide enough for every heading to be on screen.
+    Window() { frame->SetClientSize(WIDTH, 300); }
     void Deliver(const std::vector<Device>& devices) const {
-        const auto pending = std::make_shared<PendingReplies>();
-        std::vector<ReceivedReply> received;
-        for (const Device& device : devices) received.push_back({Reply(device), 2});
-        pending->Add(received);
-        // wxQueueEvent takes the event over, as from the receiver.
-        // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-        wxQueueEvent(frame, new TelegramEvent(pending));
+        std::vector<TelegramBytes> replies;
+        for (const Device& device : devices) replies.push_back(Reply(device));
+        test::MainWindow::Deliver(replies);
     }
-    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
     std::vector<wxString> Macs() const {
         std::vector<wxString> macs;
         for (long row = 0; row < list->GetItemCount(); ++row) macs.push_back(list->GetItemText(row, 0));
@@ -142,9 +121,6 @@ struct Window {
     }
     void ClickHeading(int column) const { test::ClickAt(HeadingPoint(column)); }
 
-    wxWeakRef<MainFrame> frame;
-    wxListCtrl* list = nullptr;
-    int queries = 0;
     mutable int heading_clicks = 0;
 };
 
@@ -162,13 +138,6 @@ wxString Clipboard() {
         return "(xclip failed)";
     }
     return wxJoin(output, '\n', '\0');
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Chooses in the next popup menu by keys once it is open: the menu runs
@@ -281,15 +250,10 @@ class RowCommandsTest : public testing::Test {
 protected:
     void SetUp() override {
         test::ResetSettings();
-        std::string pattern = (fs::temp_directory_path() / "plim-rows.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
     }
-    void TearDown() override {
-        test::ResetSettings();
-        fs::remove_all(m_folder);
-    }
-    fs::path m_folder;
+    void TearDown() override { test::ResetSettings(); }
+    test::TemporaryFolder m_temporary;
+    const fs::path m_folder = m_temporary.Path();
 };
 
 TEST_F(RowCommandsTest, HeadingClicksSortEachColumnAndRepliesLandInPlace) {
@@ -489,7 +453,7 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
     {
         PopupAnswer answer({'a'});  // Search &again
         test::PressKey(WXK_MENU);
-        EXPECT_TRUE(WaitFor("window.queries == 1", [&] { return window.queries == 1; }));
+        EXPECT_TRUE(WaitFor("window.Queries() == 1", [&] { return window.Queries() == 1; }));
         EXPECT_EQ(window.list->GetItemCount(), 0) << "emptied, as closing a setup window does";
     }
 }
