@@ -30,6 +30,7 @@
 #include "tests/support/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
 #include "model/node_info.h"
 #include "ui/property_frame.h"
 #include "ui/update_question.h"
@@ -44,19 +45,13 @@ using namespace std::chrono_literals;
 
 // A reply whose configured IP (198.18.0.21) differs from the used one (.20).
 TelegramBytes Reply(const std::string& host) {
-    TelegramBytes reply{};
-    reply[TYPE_OFFSET] = TELE_REPLY;
-    const std::uint8_t tag[] = {0x00, 0x00, 0x00, 0x2A};
-    std::copy(std::begin(tag), std::end(tag), reply.begin() + TAG_OFFSET);
-    std::copy(host.begin(), host.begin() + static_cast<std::ptrdiff_t>(std::min(host.size(), HOST_SIZE)),
-              reply.begin() + HOST_OFFSET);
-    const std::uint8_t rest[] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x07,  // mac
-                                 198,  18,   0,    20,                // ip
-                                 255,  255,  255,  0,                 // mask
-                                 198,  18,   0,    1,                 // gate
-                                 198,  18,   0,    21};               // config_ip
-    std::copy(std::begin(rest), std::end(rest), reply.begin() + MAC_OFFSET);
-    return reply;
+    return test::ReplyBytes({.tag = 0x2A,
+                             .host = host,
+                             .mac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x07},
+                             .ip = {198, 18, 0, 20},
+                             .mask = {255, 255, 255, 0},
+                             .gate = {198, 18, 0, 1},
+                             .config_ip = {198, 18, 0, 21}});
 }
 
 using Ipv4 = std::array<std::uint8_t, IPV4_SIZE>;
