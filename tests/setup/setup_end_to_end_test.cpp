@@ -18,6 +18,7 @@
 #include "tests/support/lab_helpers.h"
 #include "tests/support/message_box_answer.h"
 #include "tests/support/setup_driver.h"
+#include "tests/support/temporary_file.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 
@@ -43,22 +44,6 @@ const std::string EXPECTED_SET_TELEGRAM = std::string("02")    // type TELE_SET
                                          + "ffff0000"         // mask 255.255.0.0
                                          + "c61200fe"         // gate 198.18.0.254
                                          + "c612004d";        // config_ip 198.18.0.77
-
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& text) {
-        char path[] = "/tmp/plim-setup-devices.XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0) close(fd);
-        m_path = path;
-        std::ofstream(m_path) << text;
-    }
-    ~TemporaryFile() { std::filesystem::remove(m_path); }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 std::vector<wxString> Row(const wxListCtrl& list, long row) {
     std::vector<wxString> texts;

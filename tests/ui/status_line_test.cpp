@@ -23,7 +23,9 @@
 #include "discovery/platform_linux.h"
 #include "discovery/transport.h"
 #include "tests/support/lab_helpers.h"
+#include "tests/support/main_window.h"
 #include "tests/support/setup_driver.h"
+#include "tests/support/temporary_file.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/printers.h"
 #include "ui/main_frame.h"
@@ -35,49 +37,17 @@ using namespace std::chrono_literals;
 
 constexpr auto STATUS_WAIT = 15000ms;
 
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& text) {
-        char path[] = "/tmp/plim-status-devices.XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0) close(fd);
-        m_path = path;
-        std::ofstream(m_path) << text;
-    }
-    ~TemporaryFile() { std::filesystem::remove(m_path); }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 bool Has(const wxString& text, const wxString& part) { return text.find(part) != wxString::npos; }
 
 // The program's main window with its real receiver, shown.
-struct Window {
-    explicit Window(std::optional<DiscoveryThread::Options> receiver = std::nullopt)
-        : frame(receiver ? new MainFrame("Plim/OS Discoverer", NetworkSender(), *receiver)
-                         : new MainFrame("Plim/OS Discoverer")) {
-        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
-        status = frame->GetStatusBar();
-        shown = ShowAndWait(*frame);
-    }
-    ~Window() {
-        if (frame) frame->Destroy();
-        WaitFor("the window to be gone", [this] { return !frame; });
-    }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+struct Window : MainWindow {
+    explicit Window(const DiscoveryThread::Options& receiver = {})
+        : MainWindow(receiver), status(frame->GetStatusBar()), shown(ShowAndWait(*frame)) {}
 
     wxString Message() const { return status->GetStatusText(0); }
     wxString Summary() const { return status->GetStatusText(1); }
     testing::AssertionResult WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = STATUS_WAIT) const {
-        return WaitFor("Has(Message(), part)", [&] { return Has(Message(), part); }, timeout);
-    }
-    testing::AssertionResult WaitForRows(int rows) const {
-        return WaitFor(std::to_string(rows) + " rows", [&] { return list->GetItemCount() == rows; }, STATUS_WAIT);
+        return WaitFor("the message to hold \"" + part.utf8_string() + "\"", [&] { return Has(Message(), part); }, timeout);
     }
     int Image(long row) const {
         wxListItem item;
@@ -87,8 +57,6 @@ struct Window {
     }
     long RowOf(const wxString& mac) const { return list->FindItem(-1, mac); }
 
-    wxWeakRef<MainFrame> frame;
-    wxListCtrl* list = nullptr;
     wxStatusBar* status = nullptr;
     bool shown = false;
 };
@@ -100,13 +68,6 @@ std::size_t Queries(Devsim& devsim) {
         count += JsonField(line, "event") == "datagram" && JsonField(line, "type") == "0" ? 1 : 0;
     }
     return count;
-}
-
-std::string OwnProgramName() {
-    std::ifstream comm("/proc/self/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
 }
 
 class StatusLineTest : public testing::Test {
@@ -166,7 +127,7 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
     ASSERT_TRUE(devsim.Ready());
     Window window;
     ASSERT_TRUE(window.shown);
-    ASSERT_TRUE(window.WaitForRows(5));
+    ASSERT_TRUE(window.WaitForRows(5, STATUS_WAIT));
     EXPECT_TRUE(WaitFor("window.Summary().StartsWith(\"5 devices · last query \")", [&] { return window.Summary().StartsWith("5 devices · last query "); })) << window.Summary();
 
     struct Expected {
@@ -201,12 +162,12 @@ TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {
     ASSERT_TRUE(devsim.Ready());
     Window window;
     ASSERT_TRUE(window.shown);
-    ASSERT_TRUE(window.WaitForRows(2));
+    ASSERT_TRUE(window.WaitForRows(2, STATUS_WAIT));
     EXPECT_EQ(Queries(devsim), 1u) << "the start-up query";
 
     PressKey(WXK_F5);
-    EXPECT_TRUE(window.WaitForRows(0));
-    EXPECT_TRUE(window.WaitForRows(2));
+    EXPECT_TRUE(window.WaitForRows(0, STATUS_WAIT));
+    EXPECT_TRUE(window.WaitForRows(2, STATUS_WAIT));
     EXPECT_TRUE(WaitFor("window.Summary().StartsWith(\"2 devices\")", [&] { return window.Summary().StartsWith("2 devices"); })) << window.Summary();
     Settle(1500ms);
     EXPECT_EQ(Queries(devsim), 2u) << "F5 sends one query";
@@ -216,7 +177,7 @@ TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {
     ASSERT_TRUE(WaitFor("the label editor to open", [&] { return window.list->GetEditControl() != nullptr; }));
     PressKey(WXK_F5);
     EXPECT_TRUE(WaitFor("the label editor to close", [&] { return window.list->GetEditControl() == nullptr; }));
-    EXPECT_TRUE(window.WaitForRows(2));
+    EXPECT_TRUE(window.WaitForRows(2, STATUS_WAIT));
     EXPECT_EQ(window.list->GetItemText(0, 0).Left(12), "02:00:5E:51:") << "the labels are the MACs again";
     Settle(1500ms);
     EXPECT_EQ(Queries(devsim), 3u);
@@ -280,7 +241,7 @@ TEST_F(StatusLineTest, DropsAfterTheLastReplyReachTheStatusLine) {
     Window window(tiny);
     ASSERT_TRUE(window.shown);
     ASSERT_TRUE(SendFrom(LabLans().at(0), "broadcast", DISCOVERY_PORT, ToHex(MarkedReply(0x0D000001))));
-    ASSERT_TRUE(window.WaitForRows(1));
+    ASSERT_TRUE(window.WaitForRows(1, STATUS_WAIT));
     EXPECT_FALSE(Has(window.Message(), "dropped")) << window.Message();
 
     const std::string send = BuildDir() + "/tests/discovery/plim-lab-send";
@@ -317,7 +278,7 @@ TEST_P(SetReportTest, AfterOkAndYesTheStatusLineSaysWhetherTheDeviceShowsTheNewV
     ASSERT_TRUE(devsim.Ready());
     Window window;
     ASSERT_TRUE(window.shown);
-    ASSERT_TRUE(window.WaitForRows(1));
+    ASSERT_TRUE(window.WaitForRows(1, STATUS_WAIT));
 
     DoubleClickAt(RowCenter(*window.list, 0));
     SetupWindowDriver setup;
