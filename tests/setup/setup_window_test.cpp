@@ -40,6 +40,7 @@ namespace {
 
 using test::ClickAt;
 using test::PressKey;
+using test::PrintTo;
 using test::WaitFor;
 using namespace std::chrono_literals;
 
@@ -331,8 +332,6 @@ struct Correction {
     wxString right;                              // typed then
     std::function<void(TelegramBytes&)> expect;  // the set telegram's changes beyond type 2
 };
-
-void PrintTo(const Correction& c, std::ostream* out) { *out << c.name; }
 
 class SetupWindowCorrection : public SetupWindow, public ::testing::WithParamInterface<Correction> {
 protected:

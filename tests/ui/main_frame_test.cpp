@@ -37,6 +37,7 @@
 namespace plim {
 namespace {
 
+using test::PrintTo;
 using test::WaitFor;
 using namespace std::chrono_literals;
 

@@ -51,6 +51,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ReadFile;
+using test::PrintTo;
 using test::WaitFor;
 namespace fs = std::filesystem;
 

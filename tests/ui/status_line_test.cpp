@@ -34,6 +34,7 @@ namespace plim::test {
 namespace {
 
 using namespace std::chrono_literals;
+using plim::test::PrintTo;
 
 constexpr auto STATUS_WAIT = 15000ms;
 
