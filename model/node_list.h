@@ -75,7 +75,6 @@ public:
     // every row.
     void SetFilter(std::string needle);
     void SetFilterMatchingNothing();
-    bool Filtering() const { return m_filtering; }
     // Arrival order without a filter.
     bool IsDefault() const { return m_order.IsArrival() && !m_filtering; }
 

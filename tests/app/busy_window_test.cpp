@@ -95,7 +95,7 @@ TEST(BusyWindow, EveryOneOfAThousandPacedRepliesBecomesARowInBothAnswers) {
     ASSERT_TRUE(test::ShowAndWait(*frame));
 
     const auto all_rows = [&] { return list->GetItemCount() == DEVICES; };
-    EXPECT_TRUE(WaitFor(all_rows, 10s)) << list->GetItemCount() << " rows after the first answer";
+    EXPECT_TRUE(WaitFor("every row", all_rows, 10s)) << list->GetItemCount() << " rows after the first answer";
     EXPECT_EQ(busy.Blocks(), 1) << "the window was busy while replies came";
     EXPECT_EQ(MacColumn(*list), NewestFirst());
     EXPECT_EQ(frame->ReceiveDrops(), DropCounts{});
@@ -104,14 +104,14 @@ TEST(BusyWindow, EveryOneOfAThousandPacedRepliesBecomesARowInBothAnswers) {
     // rows are rebuilt, again while the window is busy.
     busy.Arm();
     ASSERT_TRUE(SendQuery().Sent());
-    EXPECT_TRUE(WaitFor([&] { return busy.Blocks() == 2; }, 10s));
+    EXPECT_TRUE(WaitFor("busy.Blocks() == 2", [&] { return busy.Blocks() == 2; }, 10s));
     test::Settle(500ms);
     EXPECT_EQ(list->GetItemCount(), DEVICES);
     EXPECT_EQ(MacColumn(*list), NewestFirst());
     EXPECT_EQ(frame->ReceiveDrops(), DropCounts{});
 
     frame->Destroy();
-    EXPECT_TRUE(WaitFor([&] { return !frame; }));
+    EXPECT_TRUE(WaitFor("the window to be gone", [&] { return !frame; }));
     test::ResetSettings();
 }
 

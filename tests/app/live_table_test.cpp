@@ -62,7 +62,7 @@ public:
                                     m_folder + "/devices' --seconds 60 >'" + m_folder + "/out' 2>'" + m_folder +
                                     "/err' & echo $! >'" + m_folder + "/pid'";
         if (std::system(command.c_str()) != 0) return;
-        m_ready = WaitFor([this] { return ReadFile(m_folder + "/err").find("ready") != std::string::npos; }, 10s);
+        m_ready = static_cast<bool>(WaitFor("the simulator to be ready", [this] { return ReadFile(m_folder + "/err").find("ready") != std::string::npos; }, 10s));
     }
     ~Simulator() {
         if (m_folder.empty()) return;
@@ -104,7 +104,7 @@ TEST(LiveTable, EverySimulatedDeviceAnswersIntoARow) {
     auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::ShowAndWait(*frame));
-    EXPECT_TRUE(WaitFor([&] { return list->GetItemCount() == static_cast<int>(DEVICES.size()); }, 10s))
+    EXPECT_TRUE(WaitFor("static_cast<int>(DEVICES.size()) rows", [&] { return list->GetItemCount() == static_cast<int>(DEVICES.size()); }, 10s))
         << list->GetItemCount() << " rows\n" << simulator.Log();
     test::Settle();
     EXPECT_EQ(Rows(*list), NewestOnTop()) << "the IP column shows the used address";
@@ -112,12 +112,12 @@ TEST(LiveTable, EverySimulatedDeviceAnswersIntoARow) {
     // Every device answers again: each reply is a known device's, the rows
     // are rebuilt and end in the same order.
     ASSERT_TRUE(SendQuery().Sent());
-    EXPECT_TRUE(WaitFor([&] { return simulator.Log().find("query 2 ") != std::string::npos; }, 10s));
+    EXPECT_TRUE(WaitFor("simulator.Log().find(\"query 2 \") != std::string::npos", [&] { return simulator.Log().find("query 2 ") != std::string::npos; }, 10s));
     test::Settle(500ms);
     EXPECT_EQ(Rows(*list), NewestOnTop());
 
     frame->Destroy();
-    EXPECT_TRUE(WaitFor([&] { return !frame; }));
+    EXPECT_TRUE(WaitFor("the window to be gone", [&] { return !frame; }));
     test::ResetSettings();
 }
 

@@ -2,12 +2,12 @@
 // valid JSON, CSV and terminal text whatever bytes they hold.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "discovery/address_text.h"
 #include "discovery/telegram.h"
+#include "tests/support/reply_bytes.h"
 #include "tools/discover/node_output.h"
 
 namespace plim::cli {
@@ -15,19 +15,13 @@ namespace {
 
 TelegramBytes Reply(const std::string& mac, const std::string& ip, const std::string& host,
                     const std::string& config_ip = "198.18.0.99") {
-    DiscoveryTelegram telegram;
-    telegram.SetType(TELE_REPLY);
-    const MacBytes bytes = ReadStrictMac(mac).value();
-    std::copy(bytes.begin(), bytes.end(), telegram.MacBytes());
-    const WireIp used = ReadStrictIp(ip).value();
-    std::memcpy(telegram.Bytes().data() + IP_OFFSET, &used, IPV4_SIZE);
-    telegram.SetMask(ReadStrictIp("255.255.255.0").value());
-    telegram.SetGate(ReadStrictIp("198.18.0.1").value());
-    telegram.SetConfigIp(ReadStrictIp(config_ip).value());
-    // All 16 bytes, so that a 16-byte name arrives whole as from a device.
-    std::memset(telegram.Bytes().data() + HOST_OFFSET, 0, HOST_SIZE);
-    std::memcpy(telegram.Bytes().data() + HOST_OFFSET, host.data(), std::min(host.size(), HOST_SIZE));
-    return telegram.Bytes();
+    // All 16 host bytes, so that a 16-byte name arrives whole as from a device.
+    return test::ReplyBytes({.host = host,
+                             .mac = ReadStrictMac(mac).value(),
+                             .ip = test::Ipv4(ip),
+                             .mask = {255, 255, 255, 0},
+                             .gate = {198, 18, 0, 1},
+                             .config_ip = test::Ipv4(config_ip)});
 }
 
 TEST(LatestByMac, KeepsTheLatestReplyOfEachDeviceSortedByMac) {

@@ -4,23 +4,22 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <stdlib.h>
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "discovery/discovery_thread.h"
 #include "discovery/transport.h"
 #include "discovery/unique_fd.h"
-#include "tests/discovery/lab_helpers.h"
-#include "tools/common/lab_guard.h"
+#include "tests/support/lab_helpers.h"
+#include "tests/support/temporary_file.h"
 
 namespace plim::test {
 namespace {
@@ -46,26 +45,21 @@ protected:
     void SetUp() override {
         const auto lans = LabLans();
         ASSERT_GE(lans.size(), 2u);
-        char folder[] = "/tmp/plim-reach.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
         for (std::size_t i = 0; i < lans.size(); ++i) {
             // One device a segment, told apart by the last byte of its MAC.
-            const std::string file = m_folder + "/lan" + std::to_string(i + 1);
-            std::ofstream(file) << "02:00:00:00:00:" << std::hex << std::setw(2) << std::setfill('0') << i + 1
-                                << " 198.18.0.50 255.255.255.0 198.18.0.1 198.18.0.50 board\n";
+            std::ostringstream device;
+            device << "02:00:00:00:00:" << std::hex << std::setw(2) << std::setfill('0') << i + 1
+                   << " 198.18.0.50 255.255.255.0 198.18.0.1 198.18.0.50 board\n";
+            const std::string file = m_folder.Write("lan" + std::to_string(i + 1), device.str()).string();
             m_devsims.push_back(std::make_unique<Devsim>(
                 lans[i], std::vector<std::string>{"--devices", file, "--seconds", "60"}));
             ASSERT_TRUE(m_devsims.back()->Ready()) << lans[i];
         }
     }
 
-    void TearDown() override {
-        m_devsims.clear();
-        if (!m_folder.empty()) std::filesystem::remove_all(m_folder);
-    }
+    void TearDown() override { m_devsims.clear(); }
 
-    std::string m_folder;
+    TemporaryFolder m_folder;
     std::vector<std::unique_ptr<Devsim>> m_devsims;
 };
 
@@ -174,9 +168,3 @@ TEST_F(BroadcastReach, ASetTelegramGoesThroughItsDevicesCardOrEveryCardWhenThatO
 
 }  // namespace
 }  // namespace plim::test
-
-int main(int argc, char** argv) {
-    plim::tools::RequireLab();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -3,36 +3,27 @@
 // telegrams, and stops by itself.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "discovery/address_text.h"
 #include "discovery/discovery_thread.h"
 #include "discovery/transport.h"
-#include "tests/discovery/lab_helpers.h"
-#include "tools/common/lab_guard.h"
+#include "tests/support/lab_helpers.h"
+#include "tests/support/printers.h"
+#include "tests/support/temporary_file.h"
 
 namespace plim::test {
 namespace {
 
+using test::PrintTo;
+
 class DevsimLab : public testing::Test {
 protected:
-    void SetUp() override {
-        char folder[] = "/tmp/plim-devsim-test.XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        m_folder = folder;
-        m_lan = LabLans().at(0);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    void SetUp() override { m_lan = LabLans().at(0); }
 
     std::string DeviceFile(const std::string& text) {
-        std::string path = m_folder + "/devices" + std::to_string(++m_files);
-        std::ofstream(path) << text;
-        return path;
+        return m_folder.Write("devices" + std::to_string(++m_files), text).string();
     }
 
     // The delivered reply of the device with this MAC text, if any (the latest).
@@ -45,7 +36,7 @@ protected:
         return found;
     }
 
-    std::string m_folder;
+    TemporaryFolder m_folder;
     std::string m_lan;
     int m_files = 0;
 };
@@ -126,7 +117,7 @@ TEST_P(DevsimSet, ASetTelegramChangesWhatTheNextQueryShows) {
 
 INSTANTIATE_TEST_SUITE_P(Devsim, DevsimSet,
                          testing::Values(SetCase{"KeepsUsedIp", false}, SetCase{"AdoptsConfigIp", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CASE_NAME);
 
 TEST_F(DevsimLab, ASetTelegramForAnUnknownMacChangesNothing) {
     Devsim devsim(m_lan, {"--devices", DeviceFile(TWO_DEVICES), "--seconds", "60"});
@@ -181,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(Devsim, DevsimBurst,
                                          BurstCase{"PacedAtTenMbit", {"--rate-mbit", "10"}, 300},
                                          BurstCase{"UnicastOnly", {"--unicast", "--no-broadcast"}, 20},
                                          BurstCase{"AfterADelay", {"--reply-delay-ms", "50"}, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CASE_NAME);
 
 TEST_F(DevsimLab, StopsByItselfAfterTheGivenQueriesOrSeconds) {
     Devsim by_queries(m_lan, {"--count", "1", "--queries", "2", "--seconds", "60"});
@@ -220,9 +211,3 @@ TEST_F(DevsimLab, RejectsABadDeviceFileAndUnboundedRuns) {
 
 }  // namespace
 }  // namespace plim::test
-
-int main(int argc, char** argv) {
-    plim::tools::RequireLab();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -5,25 +5,17 @@
 
 #include <cstdint>
 #include <limits>
-#include <ostream>
 #include <vector>
 
 #include "discovery/pending_replies.h"
+#include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
 
 namespace plim {
-
-void PrintTo(const DropCounts& dropped, std::ostream* out) {
-    *out << dropped.by_system << " by the system, " << dropped.by_store << " by the store";
-}
-
 namespace {
 
 ReceivedReply Reply(std::uint32_t mark, unsigned interface_index = 2) {
-    ReceivedReply reply;
-    reply.telegram[TYPE_OFFSET] = TELE_REPLY;
-    for (std::size_t i = 0; i < TAG_SIZE; ++i) reply.telegram[TAG_OFFSET + i] = static_cast<std::uint8_t>(mark >> (8 * i));
-    reply.interface_index = interface_index;
-    return reply;
+    return {test::MarkedReply(mark), interface_index};
 }
 
 std::vector<ReceivedReply> Replies(std::uint32_t first, std::uint32_t count) {

@@ -5,11 +5,10 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "discovery/platform_linux.h"
+#include "tests/support/temporary_file.h"
 
 namespace plim {
 namespace {
@@ -22,36 +21,31 @@ const char* const HEADINGS =
 
 class FakeProc {
 public:
-    FakeProc() : m_root(fs::temp_directory_path() / ("plim-proc-" + std::to_string(::getpid()))) {
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "net");
-        Write("net/udp", HEADINGS);
-        Write("net/udp6", HEADINGS);
+    FakeProc() {
+        fs::create_directories(m_root.Path() / "net");
+        m_root.Write("net/udp", HEADINGS);
+        m_root.Write("net/udp6", HEADINGS);
     }
-    ~FakeProc() { fs::remove_all(m_root); }
-    FakeProc(const FakeProc&) = delete;
-    FakeProc& operator=(const FakeProc&) = delete;
 
     void Socket(const char* table, const std::string& local, const std::string& inode) {
-        std::ofstream(m_root / "net" / table, std::ios::app)
+        std::ofstream(m_root.Path() / "net" / table, std::ios::app)
             << "  193: " << local << " 00000000:0000 07 00000000:00000000 00:00000000 00000000  1000        0 "
             << inode << " 2 0000000000000000 0\n";
     }
     // A process whose open file `fd` is the socket `inode`; without `readable`
     // its fd folder can't be listed, as with another user's process.
     void Process(int pid, const std::string& name, const std::string& inode, bool readable = true) {
-        const fs::path folder = m_root / std::to_string(pid);
+        const fs::path folder = m_root.Path() / std::to_string(pid);
         fs::create_directories(folder / "fd");
-        Write(std::to_string(pid) + "/comm", name + "\n");
+        m_root.Write(std::to_string(pid) + "/comm", name + "\n");
         fs::create_symlink("/dev/null", folder / "fd" / "0");
         fs::create_symlink("socket:[" + inode + "]", folder / "fd" / "7");
         if (!readable) fs::remove_all(folder / "fd");
     }
-    std::string Root() const { return m_root.string(); }
+    std::string Root() const { return m_root.Path().string(); }
 
 private:
-    void Write(const std::string& name, const std::string& text) { std::ofstream(m_root / name) << text; }
-    fs::path m_root;
+    test::TemporaryFolder m_root;
 };
 
 TEST(PortOwner, NamesTheProcessWhoseSocketIsBoundToThePort) {

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <future>
 #include <string>
@@ -24,13 +23,10 @@
 #include "discovery/discovery_thread.h"
 #include "discovery/platform_linux.h"
 #include "discovery/transport.h"
-#include "tests/discovery/lab_helpers.h"
-#include "tools/common/lab_guard.h"
+#include "tests/support/lab_helpers.h"
 
 namespace plim::test {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 std::string Lan(std::size_t index) {
     const auto lans = LabLans();
@@ -38,15 +34,6 @@ std::string Lan(std::size_t index) {
 }
 
 UniqueFd BindDiscoveryPort() { return BindUdpPort(DISCOVERY_PORT).fd; }
-
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = LAB_WAIT) {
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 // Every datagram line the simulator printed from `from` before the one that
 // matches `last_hex` (which must be there).
@@ -103,9 +90,8 @@ struct FilterCase {
 
 std::vector<FilterCase> FilterCases() {
     auto reply = [](std::uint32_t mark, std::uint8_t type) {
-        auto bytes = MarkedReply(mark);
-        bytes[TYPE_OFFSET] = type;
-        for (std::size_t i = HOST_OFFSET; i < TELEGRAM_SIZE; ++i) bytes[i] = static_cast<std::uint8_t>(i);
+        auto bytes = ReplyBytes({.type = type, .tag = mark});
+        for (std::size_t i = 5; i < TELEGRAM_SIZE; ++i) bytes[i] = static_cast<std::uint8_t>(i);  // after the tag
         return bytes;
     };
     const auto exact = reply(0xF0000043, TELE_REPLY);
@@ -236,13 +222,6 @@ TEST(ReceiverLab, ADeviceThatAnswersTwiceGivesTwoBlocks) {
     EXPECT_EQ(collector.Replies(), (std::vector<TelegramBytes>{reply, reply}));
 }
 
-std::string OwnProgramName() {
-    std::ifstream comm("/proc/self/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
-}
-
 TEST(ReceiverLab, WithThePortTakenTheThreadSaysWhoHoldsItAndSendsNoQuery) {
     UniqueFd holder = BindDiscoveryPort();
     ASSERT_TRUE(holder.Valid());
@@ -361,7 +340,7 @@ TEST(ReceiverLab, EveryReplyIsReceivedOrCountedAsDropped) {
             if (pending->Drops().Total() + test.store_limit >= SENT) kept += pending->Take().replies.size();
             return kept + pending->Drops().Total() == SENT;
         };
-        ASSERT_TRUE(Eventually(all_accounted))
+        ASSERT_TRUE(WaitFor("every reply received or counted as dropped", all_accounted))
             << collector.Replies().size() << " + " << kept << " received, " << pending->Drops().by_system << " + "
             << pending->Drops().by_store << " dropped (" << collector.NoticedDrops().Total() << " told) of " << SENT;
         if (test.consumer_takes) {
@@ -394,7 +373,7 @@ TEST(ReceiverLab, TheThreadIsNamedForTopAndGdb) {
     {
         DiscoveryThread thread(collector.Notify(), quiet);
         thread.Run();
-        EXPECT_TRUE(Eventually(running));
+        EXPECT_TRUE(WaitFor("one thread named plim-receiver", running));
     }
     EXPECT_FALSE(running()) << "gone with its object";
 }
@@ -496,9 +475,3 @@ TEST(ReceiverLab, StopIsHarmlessAfterTheThreadEndedAndWhenRepeated) {
 
 }  // namespace
 }  // namespace plim::test
-
-int main(int argc, char** argv) {
-    plim::tools::RequireLab();
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -31,7 +31,7 @@
 #include "discovery/address_text.h"
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
-#include "tests/setup/message_box_answer.h"
+#include "tests/support/message_box_answer.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 #include "ui/text_bytes.h"
@@ -136,7 +136,7 @@ protected:
     void SetUp() override { test::ResetSettings(); }
     void TearDown() override {
         if (m_frame) m_frame->Destroy();
-        WaitFor([&] { return !m_frame; });
+        WaitFor("the window to be gone", [&] { return !m_frame; });
     }
 
     // The program's own main window, on the real port, broadcasting its
@@ -160,7 +160,7 @@ protected:
     // Runs plim-flood to its end while the event loop goes on.
     void Throw(Flood& flood, std::chrono::milliseconds timeout) {
         ASSERT_TRUE(flood.Started());
-        ASSERT_TRUE(WaitFor([&] { return flood.Ended(); }, timeout)) << "plim-flood did not end";
+        ASSERT_TRUE(WaitFor("flood.Ended()", [&] { return flood.Ended(); }, timeout)) << "plim-flood did not end";
         ASSERT_EQ(flood.Status(), 0) << "plim-flood failed";
     }
 
@@ -201,7 +201,7 @@ TEST_F(HostileTraffic, FloodLeavesExactlyTheValidDevicesAndTheWindowResponsive) 
     Throw(flood, 120s);
     const auto expected = flood.Expected();
     ASSERT_EQ(expected.size(), 50u);
-    EXPECT_TRUE(WaitFor([&] { return ShowsExactly(expected); }, 10s))
+    EXPECT_TRUE(WaitFor("ShowsExactly(expected)", [&] { return ShowsExactly(expected); }, 10s))
         << m_list->GetItemCount() << " rows instead of the 50 valid devices";
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     std::printf("flood: 200000 random datagrams with decoys and valid replies, handled in %lld ms; "
@@ -233,7 +233,7 @@ TEST_F(HostileTraffic, EveryHostNameIsDrawnOnTheOneLineOfItsRow) {
     Flood flood({"--datagrams", "0", "--devices", "10", "--final-rounds", "2"});
     Throw(flood, 30s);
     const auto expected = flood.Expected();
-    ASSERT_TRUE(WaitFor([&] { return ShowsExactly(expected); }, 10s));
+    ASSERT_TRUE(WaitFor("ShowsExactly(expected)", [&] { return ShowsExactly(expected); }, 10s));
     m_list->Refresh();
     m_list->Update();
     test::Settle();
@@ -266,7 +266,7 @@ TEST_F(HostileTraffic, UneditedHostNamesGoBackByteForByteAndOwnEchoesAddNothing)
         Flood flood({"--datagrams", "0", "--devices", "10", "--final-rounds", "1"});
         Throw(flood, 30s);
         const auto expected = flood.Expected();
-        ASSERT_TRUE(WaitFor([&] { return ShowsExactly(expected); }, 10s))
+        ASSERT_TRUE(WaitFor("ShowsExactly(expected)", [&] { return ShowsExactly(expected); }, 10s))
             << m_list->GetItemCount() << " rows; the program's own telegrams came back as devices?";
         test::Settle();
         auto it = expected.begin();
@@ -280,10 +280,10 @@ TEST_F(HostileTraffic, UneditedHostNamesGoBackByteForByteAndOwnEchoesAddNothing)
         m_list->EnsureVisible(row);
         test::Settle();
         test::ClickAt(test::RowCenter(*m_list, row));
-        ASSERT_TRUE(WaitFor([&] { return m_list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
+        ASSERT_TRUE(WaitFor("row " + std::to_string(row) + " selected", [&] { return m_list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
         test::DoubleClickAt(test::RowCenter(*m_list, row));
         wxWindow* setup = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(WaitFor("the setup window", [&] {
             for (wxWindow* window : wxTopLevelWindows) {
                 if (window->GetParent() == m_frame.get() && !window->IsBeingDeleted() && window->IsShownOnScreen() &&
                     window->FindWindow(wxID_OK) != nullptr) {
@@ -295,7 +295,7 @@ TEST_F(HostileTraffic, UneditedHostNamesGoBackByteForByteAndOwnEchoesAddNothing)
         wxWeakRef<wxWindow> open(setup);
         wxWindow* ok = setup->FindWindow(wxID_OK);
         // As a person would, wait until the window is in front with OK focused.
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(WaitFor("the setup window active with the focus on OK", [&] {
             auto* frame = dynamic_cast<wxTopLevelWindow*>(open.get());
             return frame != nullptr && frame->IsActive() && wxWindow::FindFocus() == ok;
         })) << "the setup window for " << mac << " did not get the focus";
@@ -303,7 +303,7 @@ TEST_F(HostileTraffic, UneditedHostNamesGoBackByteForByteAndOwnEchoesAddNothing)
         {
             test::MessageBoxAnswer answer(test::AnswerYes());
             test::ClickAt(ok->ClientToScreen(wxPoint(ok->GetSize().x / 2, ok->GetSize().y / 2)));
-            ASSERT_TRUE(WaitFor([&] { return !open; }, 15s)) << "the setup window for " << mac << " stayed open";
+            ASSERT_TRUE(WaitFor("the setup window to close", [&] { return !open; }, 15s)) << "the setup window for " << mac << " stayed open";
             EXPECT_TRUE(answer.AllAnswered());
         }
         ASSERT_EQ(m_sent.size(), 2u);

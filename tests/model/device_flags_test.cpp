@@ -13,21 +13,20 @@
 #include "discovery/address_text.h"
 #include "discovery/telegram.h"
 #include "model/device_flags.h"
+#include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
 
 namespace plim {
 namespace {
 
+using test::PrintTo;
+
 TelegramBytes Reply(unsigned id, const char* ip, const char* config_ip = nullptr) {
-    DiscoveryTelegram telegram;
-    telegram.SetType(TELE_REPLY);
-    const std::uint8_t mac[MAC_SIZE] = {0x02, 0x00, 0x5E, 0x40, static_cast<std::uint8_t>(id >> 8),
-                                        static_cast<std::uint8_t>(id)};
-    std::copy(std::begin(mac), std::end(mac), telegram.MacBytes());
-    const WireIp used = ReadStrictIp(ip).value();
-    std::copy_n(reinterpret_cast<const std::uint8_t*>(&used), IPV4_SIZE, telegram.Bytes().begin() + IP_OFFSET);
-    telegram.SetConfigIp(ReadStrictIp(config_ip != nullptr ? config_ip : ip).value());
-    telegram.SetMask(ReadStrictIp("255.255.255.0").value());
-    return telegram.Bytes();
+    return test::ReplyBytes({.mac = {0x02, 0x00, 0x5E, 0x40, static_cast<std::uint8_t>(id >> 8),
+                                     static_cast<std::uint8_t>(id)},
+                             .ip = test::Ipv4(ip),
+                             .mask = {255, 255, 255, 0},
+                             .config_ip = test::Ipv4(config_ip != nullptr ? config_ip : ip)});
 }
 
 Subnet Net(const char* address, const char* mask) { return {ReadStrictIp(address).value(), ReadStrictIp(mask).value()}; }
@@ -116,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SubnetCase{"NoCardAtAll", {}, "198.18.0.5", false},
                     SubnetCase{"NoAddressYet", {Net("198.18.0.1", "255.255.255.0")}, "0.0.0.0", false},
                     SubnetCase{"PointToPointHost", {Net("198.18.0.1", "255.255.255.255")}, "198.18.0.2", false}),
-    [](const testing::TestParamInfo<SubnetCase>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 TEST(DeviceFlags, AConfiguredIpNotInUseIsFlaggedAndEveryFlagExplained) {
     DeviceFlags flags = InLab();

@@ -1,50 +1,40 @@
 // Writing a saved list: all of it or nothing, and a clear reason when it
 // can't be written. The formats themselves are checked with plim-discover's
 // output (tests/cli/node_output_test.cpp).
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "model/node_export.h"
+#include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
+#include "tests/support/temporary_file.h"
 
 namespace plim {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using test::PrintTo;
+using test::ReadFile;
 
 class WriteFileWholeTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "plim-export.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
     // Nothing but the files named.
     std::size_t FileCount() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(m_temporary.Path()), fs::directory_iterator()));
     }
-    fs::path m_folder;
+    test::TemporaryFolder m_temporary;
 };
 
 TEST_F(WriteFileWholeTest, WritesANewFileAndReplacesAnOldOne) {
-    const fs::path path = m_folder / "list.csv";
+    const fs::path path = m_temporary.Path() / "list.csv";
     EXPECT_EQ(WriteFileWhole(path.string(), "first\n"), "");
-    EXPECT_EQ(Read(path), "first\n");
+    EXPECT_EQ(ReadFile(path), "first\n");
     const std::string large(1 << 20, 'x');
     EXPECT_EQ(WriteFileWhole(path.string(), large), "");
-    EXPECT_EQ(Read(path), large);
+    EXPECT_EQ(ReadFile(path), large);
     EXPECT_EQ(FileCount(), 1u) << "no temporary file stays behind";
     // An ordinary file, readable by others as the user's other files are.
     const fs::perms perms = fs::status(path).permissions();
@@ -61,29 +51,25 @@ struct Unwritable {
 class WriteFileWholeFailure : public WriteFileWholeTest, public testing::WithParamInterface<Unwritable> {};
 
 TEST_P(WriteFileWholeFailure, SaysWhyAndLeavesNothingBehind) {
-    fs::create_directory(m_folder / "a-folder");
-    std::ofstream(m_folder / "a-folder" / "keep") << "kept";
-    const fs::path path = m_folder / GetParam().relative;
+    fs::create_directory(m_temporary.Path() / "a-folder");
+    std::ofstream(m_temporary.Path() / "a-folder" / "keep") << "kept";
+    const fs::path path = m_temporary.Path() / GetParam().relative;
     const std::string message = WriteFileWhole(path.string(), "contents\n");
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
     EXPECT_EQ(FileCount(), 1u) << "only the folder made here";
-    EXPECT_EQ(Read(m_folder / "a-folder" / "keep"), "kept");
+    EXPECT_EQ(ReadFile(m_temporary.Path() / "a-folder" / "keep"), "kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteFileWholeFailure,
                          testing::Values(Unwritable{"MissingFolder", "no-such-folder/list.csv", "No such file"},
                                          Unwritable{"AFolderInTheWay", "a-folder", "Is a directory"},
                                          Unwritable{"BelowAFile", "a-folder/keep/list.csv", "Not a directory"}),
-                         [](const testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
+                         test::CASE_NAME);
 
 TEST(FormatForRecords, RecordsGiveWhatTheirNodesGive) {
-    TelegramBytes reply{};
-    reply[TYPE_OFFSET] = TELE_REPLY;
-    reply[MAC_OFFSET + 5] = 7;
-    reply[HOST_OFFSET] = 'a';
-    reply[HOST_OFFSET + 1] = ',';
-    const NodeRecord record = std::make_shared<const NodeInfo>(reply);
+    const NodeRecord record =
+        std::make_shared<const NodeInfo>(test::ReplyBytes({.host = "a,", .mac = {0, 0, 0, 0, 0, 7}}));
     EXPECT_EQ(RecordsAsCsv(std::vector<NodeRecord>{record}), FormatCsv(std::vector<NodeInfo>{*record}));
     EXPECT_EQ(RecordsAsJson(std::vector<NodeRecord>{record, record}), FormatJson(std::vector<NodeInfo>{*record, *record}));
     EXPECT_EQ(RecordsAsJson(std::vector<NodeRecord>{}), "[]\n");

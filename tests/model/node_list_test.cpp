@@ -23,9 +23,13 @@
 
 #include "discovery/telegram.h"
 #include "model/node_list.h"
+#include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
 
 namespace plim {
 namespace {
+
+using test::PrintTo;
 
 struct Device {
     unsigned id;
@@ -35,21 +39,15 @@ struct Device {
 };
 
 TelegramBytes Reply(const Device& device) {
-    TelegramBytes bytes{};
-    bytes[TYPE_OFFSET] = TELE_REPLY;
-    // The first byte makes MAC order differ from arrival order.
-    const std::uint8_t mac[MAC_SIZE] = {static_cast<std::uint8_t>(device.id * 37), 0x50, 0xC2, 0x12,
-                                        static_cast<std::uint8_t>(device.id >> 8),
-                                        static_cast<std::uint8_t>(device.id)};
-    std::copy(std::begin(mac), std::end(mac), bytes.begin() + MAC_OFFSET);
-    std::copy(device.ip.begin(), device.ip.end(), bytes.begin() + IP_OFFSET);
-    std::copy(device.mask.begin(), device.mask.end(), bytes.begin() + MASK_OFFSET);
-    const std::uint8_t gate[IPV4_SIZE] = {static_cast<std::uint8_t>(device.id % 3), 0, 0, 1};
-    std::copy(std::begin(gate), std::end(gate), bytes.begin() + GATE_OFFSET);
-    const std::uint8_t config[IPV4_SIZE] = {10, 0, 0, static_cast<std::uint8_t>(device.id)};
-    std::copy(std::begin(config), std::end(config), bytes.begin() + CONFIG_IP_OFFSET);
-    std::copy_n(device.host.begin(), std::min(device.host.size(), HOST_SIZE), bytes.begin() + HOST_OFFSET);
-    return bytes;
+    const auto low = static_cast<std::uint8_t>(device.id);
+    // The first MAC byte makes MAC order differ from arrival order.
+    return test::ReplyBytes({.host = device.host,
+                             .mac = {static_cast<std::uint8_t>(device.id * 37), 0x50, 0xC2, 0x12,
+                                     static_cast<std::uint8_t>(device.id >> 8), low},
+                             .ip = device.ip,
+                             .mask = device.mask,
+                             .gate = {static_cast<std::uint8_t>(device.id % 3), 0, 0, 1},
+                             .config_ip = {10, 0, 0, low}});
 }
 
 NodeRecord Record(const Device& device) { return std::make_shared<const NodeInfo>(Reply(device)); }
@@ -490,7 +488,7 @@ INSTANTIATE_TEST_SUITE_P(
                  f.Filter("");
                  f.Apply(C);  // the rebuild takes the label away
              }}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 TEST(NodeList, AFilterNoByteCanMatchHidesEveryRowUntilReplaced) {
     Fixture f;
@@ -710,7 +708,7 @@ INSTANTIATE_TEST_SUITE_P(
         RandomRun{"FourCharacters", 200, 3000, 4, FourCharacterWidth,
                   {"", "pump", "xwwwwx", "wwwwwwwwwwwwwwww", "abcdefghijklmno"}},
         RandomRun{"WholeText", 300, 3000, 5, WholeTextWidth, {"", "a", "ab", "tank-12", "tank-13", "TankTank"}}),
-    [](const testing::TestParamInfo<RandomRun>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 }  // namespace
 }  // namespace plim

@@ -11,6 +11,8 @@
 #include "discovery/telegram.h"
 #include "model/search_status.h"
 #include "model/set_telegram.h"
+#include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
 
 namespace plim {
 namespace {
@@ -18,6 +20,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = SearchStatus::Clock;
 using Query = SendResult::Outcome;
+using test::PrintTo;
 
 const Clock::time_point T0 = Clock::time_point{} + 1000s;
 constexpr std::time_t WALL = 0;
@@ -33,13 +36,19 @@ SetupValues NewValues() {
 }
 
 TelegramBytes Reply(std::uint8_t id, const std::string& host = "pump") {
-    DiscoveryTelegram telegram;
-    telegram.SetType(TELE_REPLY);
-    telegram.MacBytes()[0] = 0x02;
-    telegram.MacBytes()[5] = id;
-    telegram.SetHost(host);
-    return telegram.Bytes();
+    return test::ReplyBytes({.host = host, .mac = {0x02, 0, 0, 0, 0, id}});
 }
+
+// A set telegram to device 7: its reply before, the telegram, and the reply
+// of a device that took every new value.
+struct SetExchange {
+    TelegramBytes before = Reply(7, "old-name");
+    TelegramBytes set = BuildSetTelegram(before, NewValues());
+    TelegramBytes shows = [](TelegramBytes reply) {
+        reply[TYPE_OFFSET] = TELE_REPLY;
+        return reply;
+    }(set);
+};
 
 using Kind = StatusMessage::Kind;
 using Action = StatusMessage::Action;
@@ -143,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         Problem{"NoCardUp", Start({}, {}, Query::NO_CARD), "Query not sent: no network card is up"},
         Problem{"EverySendFailed", Start({}, {}, Query::FAILED),
                 "Query not sent: sending failed on every network card"}),
-    [](const testing::TestParamInfo<Problem>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 TEST(SearchStatus, ProblemsLastUntilTheirCauseGoes) {
     SearchStatus status;
@@ -192,24 +201,20 @@ TEST(SearchStatus, DroppedRepliesAreSaidAsTheReceiverCountsThem) {
 }
 
 TEST(SearchStatus, ASetTelegramIsConfirmedOnlyByItsDeviceShowingEveryNewValueInTime) {
-    const TelegramBytes before = Reply(7, "old-name");
-    const TelegramBytes set = BuildSetTelegram(before, NewValues());
-    DiscoveryTelegram shows(set);
-    shows.SetType(TELE_REPLY);
-
+    const SetExchange exchange;
     SearchStatus status = Listening();
-    status.SetTelegramSent(set, true, T0);
+    status.SetTelegramSent(exchange.set, true, T0);
     EXPECT_TRUE(Offers(status, "Settings sent to 02:00:00:00:00:07, waiting for its answer", Kind::PROGRESS,
                        Action::NONE));
     ASSERT_EQ(status.NextDeadline(), T0 + 3s);
 
-    status.ReplyArrived(before, T0 + 100ms);  // still the old values
-    DiscoveryTelegram other_device(shows.Bytes());
-    other_device.MacBytes()[5] = 8;
-    status.ReplyArrived(other_device.Bytes(), T0 + 200ms);
+    status.ReplyArrived(exchange.before, T0 + 100ms);  // still the old values
+    TelegramBytes other_device = exchange.shows;
+    other_device[MAC_OFFSET + 5] = 8;
+    status.ReplyArrived(other_device, T0 + 200ms);
     EXPECT_TRUE(Says(status, "waiting for its answer"));
 
-    status.ReplyArrived(shows.Bytes(), T0 + 2900ms);
+    status.ReplyArrived(exchange.shows, T0 + 2900ms);
     EXPECT_TRUE(Offers(status, "Settings for 02:00:00:00:00:07 confirmed: the device shows them", Kind::DONE,
                        Action::NONE));
     EXPECT_FALSE(status.NextDeadline());
@@ -220,22 +225,18 @@ TEST(SearchStatus, ASetTelegramIsConfirmedOnlyByItsDeviceShowingEveryNewValueInT
 }
 
 TEST(SearchStatus, ASetTelegramNotShownWithinThreeSecondsIsNotConfirmed) {
-    const TelegramBytes before = Reply(7, "old-name");
-    const TelegramBytes set = BuildSetTelegram(before, NewValues());
-    DiscoveryTelegram shows(set);
-    shows.SetType(TELE_REPLY);
-
+    const SetExchange exchange;
     SearchStatus status = Listening();
-    status.SetTelegramSent(set, true, T0);
-    status.ReplyArrived(before, T0 + 1s);
+    status.SetTelegramSent(exchange.set, true, T0);
+    status.ReplyArrived(exchange.before, T0 + 1s);
     status.Advance(T0 + 3s);
     EXPECT_TRUE(Offers(status, "Settings for 02:00:00:00:00:07 not confirmed: the device may apply them only after a "
                                "restart",
                        Kind::WARNING, Action::NONE));
-    status.ReplyArrived(shows.Bytes(), T0 + 3500ms);  // too late to count
+    status.ReplyArrived(exchange.shows, T0 + 3500ms);  // too late to count
     EXPECT_TRUE(Says(status, "not confirmed")) << All(status);
 
-    status.SetTelegramSent(set, false, T0 + 10s);
+    status.SetTelegramSent(exchange.set, false, T0 + 10s);
     EXPECT_TRUE(Offers(status, "Settings for 02:00:00:00:00:07 not sent: sending failed on every network card",
                        Kind::PROBLEM, Action::NONE));
     EXPECT_FALSE(status.NextDeadline());

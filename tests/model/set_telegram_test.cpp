@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,28 +11,23 @@
 #include "model/node_info.h"
 #include "model/set_telegram.h"
 #include "model/setup_values.h"
+#include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
 
 namespace plim {
 namespace {
 
+using test::PrintTo;
+
 // A reply whose fields all differ, with a used IP other than the configured one.
 TelegramBytes StoredReply(const std::string& host_field) {
-    TelegramBytes reply{};
-    const std::vector<std::uint8_t> fields = {
-        TELE_REPLY,
-        0xDE, 0xAD, 0xBE, 0xEF,                  // tag
-    };
-    std::copy(fields.begin(), fields.end(), reply.begin());
-    std::memcpy(reply.data() + HOST_OFFSET, host_field.data(), std::min(host_field.size(), HOST_SIZE));
-    const std::uint8_t rest[] = {
-        0x02, 0x11, 0x22, 0x33, 0x44, 0x55,      // mac
-        198, 18, 0, 11,                          // ip
-        255, 255, 255, 0,                        // mask
-        198, 18, 0, 1,                           // gate
-        198, 18, 0, 12,                          // config_ip
-    };
-    std::memcpy(reply.data() + MAC_OFFSET, rest, sizeof rest);
-    return reply;
+    return test::ReplyBytes({.tag = 0xDEADBEEF,
+                             .host = host_field,
+                             .mac = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55},
+                             .ip = {198, 18, 0, 11},
+                             .mask = {255, 255, 255, 0},
+                             .gate = {198, 18, 0, 1},
+                             .config_ip = {198, 18, 0, 12}});
 }
 
 void Put(TelegramBytes& bytes, std::size_t offset, std::vector<std::uint8_t> values) {
@@ -115,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Put(b, GATE_OFFSET, {198, 18, 0, 254});
                 },
                 "board-sixteen-1"}),
-    [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 // Unchanged values are not read from their texts at all: a device that
 // reports a mask no user could type keeps it when only its name changes.

@@ -15,9 +15,10 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
-#include "tests/discovery/lab_helpers.h"
-#include "tests/setup/message_box_answer.h"
-#include "tests/setup/setup_driver.h"
+#include "tests/support/lab_helpers.h"
+#include "tests/support/message_box_answer.h"
+#include "tests/support/setup_driver.h"
+#include "tests/support/temporary_file.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
 
@@ -43,22 +44,6 @@ const std::string EXPECTED_SET_TELEGRAM = std::string("02")    // type TELE_SET
                                          + "ffff0000"         // mask 255.255.0.0
                                          + "c61200fe"         // gate 198.18.0.254
                                          + "c612004d";        // config_ip 198.18.0.77
-
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& text) {
-        char path[] = "/tmp/plim-setup-devices.XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0) close(fd);
-        m_path = path;
-        std::ofstream(m_path) << text;
-    }
-    ~TemporaryFile() { std::filesystem::remove(m_path); }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 std::vector<wxString> Row(const wxListCtrl& list, long row) {
     std::vector<wxString> texts;
@@ -96,7 +81,7 @@ TEST(SetupEndToEnd, ChangesTheSimulatedDeviceAndTheRowShowsTheNewValues) {
     ASSERT_TRUE(ShowAndWait(*main.get()));
     auto* list = dynamic_cast<wxListCtrl*>(main->FindWindow(ID_NODE_LIST));
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }, REPLY_WAIT)) << "no answer to the start-up query";
+    ASSERT_TRUE(WaitFor("1 rows", [&] { return list->GetItemCount() == 1; }, REPLY_WAIT)) << "no answer to the start-up query";
     EXPECT_EQ(Row(*list, 0), (std::vector<wxString>{"02:00:00:00:00:01", "198.18.0.11", "255.255.255.0",
                                                      "198.18.0.1", "board1"}));
 
@@ -131,18 +116,18 @@ TEST(SetupEndToEnd, ChangesTheSimulatedDeviceAndTheRowShowsTheNewValues) {
     setup.OkAndAnswer(AnswerYes());
 
     // The device hears the set telegram, then the query that follows it.
-    ASSERT_TRUE(WaitFor([&] { return !Datagrams(devsim.Process(), "2").empty(); }, REPLY_WAIT))
+    ASSERT_TRUE(WaitFor("!Datagrams(devsim.Process(), \"2\").empty()", [&] { return !Datagrams(devsim.Process(), "2").empty(); }, REPLY_WAIT))
         << "the simulator heard:\n" << Heard(devsim.Process());
     const auto sets = Datagrams(devsim.Process(), "2");
     ASSERT_EQ(sets.size(), 1u);
     EXPECT_EQ(JsonField(sets[0].second, "length"), "43");
     EXPECT_EQ(JsonField(sets[0].second, "hex"), EXPECTED_SET_TELEGRAM);
-    ASSERT_TRUE(WaitFor([&] { return Datagrams(devsim.Process(), "0").back().first > sets[0].first; }, REPLY_WAIT))
+    ASSERT_TRUE(WaitFor("Datagrams(devsim.Process(), \"0\").back().first > sets[0].first", [&] { return Datagrams(devsim.Process(), "0").back().first > sets[0].first; }, REPLY_WAIT))
         << "no query after the set telegram";
 
     // Its answer brings the row back with the new values; "IP" there is the
     // address the device uses, which a set telegram does not change.
-    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1 && list->GetItemText(0, 4) == "renamed-board"; },
+    ASSERT_TRUE(WaitFor("one row named renamed-board", [&] { return list->GetItemCount() == 1 && list->GetItemText(0, 4) == "renamed-board"; },
                         REPLY_WAIT));
     EXPECT_EQ(Row(*list, 0), (std::vector<wxString>{"02:00:00:00:00:01", "198.18.0.11", "255.255.0.0",
                                                      "198.18.0.254", "renamed-board"}));
@@ -158,12 +143,12 @@ TEST(SetupEndToEnd, ChangesTheSimulatedDeviceAndTheRowShowsTheNewValues) {
     EXPECT_EQ(list->GetItemCount(), 0);
     ClickAt(Middle(*again.Cancel()));
     ASSERT_TRUE(again.WaitClosed());
-    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }, REPLY_WAIT)) << "the closing query refilled nothing";
+    ASSERT_TRUE(WaitFor("1 rows", [&] { return list->GetItemCount() == 1; }, REPLY_WAIT)) << "the closing query refilled nothing";
     EXPECT_EQ(Datagrams(devsim.Process(), "0").size(), queries_before_second + 1);
     EXPECT_EQ(Datagrams(devsim.Process(), "2").size(), 1u);
 
     main->Destroy();
-    EXPECT_TRUE(WaitFor([&] { return !main; }));
+    EXPECT_TRUE(WaitFor("the main window to be gone", [&] { return !main; }));
 }
 
 }  // namespace

@@ -26,9 +26,11 @@
 #include <wx/weakref.h>
 
 #include "discovery/telegram.h"
-#include "tests/setup/message_box_answer.h"
-#include "tests/setup/setup_driver.h"
+#include "tests/support/message_box_answer.h"
+#include "tests/support/setup_driver.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
 #include "model/node_info.h"
 #include "ui/property_frame.h"
 #include "ui/update_question.h"
@@ -38,24 +40,19 @@ namespace {
 
 using test::ClickAt;
 using test::PressKey;
+using test::PrintTo;
 using test::WaitFor;
 using namespace std::chrono_literals;
 
 // A reply whose configured IP (198.18.0.21) differs from the used one (.20).
 TelegramBytes Reply(const std::string& host) {
-    TelegramBytes reply{};
-    reply[TYPE_OFFSET] = TELE_REPLY;
-    const std::uint8_t tag[] = {0x00, 0x00, 0x00, 0x2A};
-    std::copy(std::begin(tag), std::end(tag), reply.begin() + TAG_OFFSET);
-    std::copy(host.begin(), host.begin() + static_cast<std::ptrdiff_t>(std::min(host.size(), HOST_SIZE)),
-              reply.begin() + HOST_OFFSET);
-    const std::uint8_t rest[] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x07,  // mac
-                                 198,  18,   0,    20,                // ip
-                                 255,  255,  255,  0,                 // mask
-                                 198,  18,   0,    1,                 // gate
-                                 198,  18,   0,    21};               // config_ip
-    std::copy(std::begin(rest), std::end(rest), reply.begin() + MAC_OFFSET);
-    return reply;
+    return test::ReplyBytes({.tag = 0x2A,
+                             .host = host,
+                             .mac = {0x02, 0x00, 0x00, 0x00, 0x00, 0x07},
+                             .ip = {198, 18, 0, 20},
+                             .mask = {255, 255, 255, 0},
+                             .gate = {198, 18, 0, 1},
+                             .config_ip = {198, 18, 0, 21}});
 }
 
 using Ipv4 = std::array<std::uint8_t, IPV4_SIZE>;
@@ -81,7 +78,7 @@ protected:
     void TearDown() override {
         // Whatever is still open goes with the main window.
         if (m_main) m_main->Destroy();
-        EXPECT_TRUE(WaitFor([&] { return !m_main; }));
+        EXPECT_TRUE(WaitFor("the main window to be gone", [&] { return !m_main; }));
     }
 
     // What the window sends, a query as none.
@@ -235,7 +232,7 @@ TEST_F(SetupWindow, ValueTypedAndRevertedWithTheCrossIsNotSent) {
     ClickLine(HOST_LINE);
     TypeIntoField("renamed");
     ClickAt(Middle(*Revert()));
-    ASSERT_TRUE(WaitFor([&] { return Field()->GetValue() == "board-1"; }));
+    ASSERT_TRUE(WaitFor("Field()->GetValue() == \"board-1\"", [&] { return Field()->GetValue() == "board-1"; }));
     EXPECT_EQ(LineValue(HOST_LINE), "board-1");
     OkAndAnswer(test::AnswerYes());
     TelegramBytes expected = stored;
@@ -261,17 +258,17 @@ TEST_F(SetupWindow, EnterInTheFieldAndTheTickCommitWithoutClosing) {
     ClickLine(HOST_LINE);
     TypeIntoField("  spaced  ");  // taken as typed, not trimmed
     PressKey(WXK_RETURN);
-    ASSERT_TRUE(WaitFor([&] { return LineValue(HOST_LINE) == "  spaced  "; }));
+    ASSERT_TRUE(WaitFor("LineValue(HOST_LINE) == \" spaced \"", [&] { return LineValue(HOST_LINE) == "  spaced  "; }));
     ClickLine(IP_LINE);
     TypeIntoField("not an address");  // any text is committed; OK checks it
     ClickAt(Middle(*Confirm()));
-    ASSERT_TRUE(WaitFor([&] { return LineValue(IP_LINE) == "not an address"; }));
+    ASSERT_TRUE(WaitFor("LineValue(IP_LINE) == \"not an address\"", [&] { return LineValue(IP_LINE) == "not an address"; }));
     test::Settle(300ms);
     EXPECT_TRUE(m_frame) << "Enter in the field closed the window";
     EXPECT_TRUE(m_sent.empty());
     TypeIntoField("198.18.0.99");
     PressKey(WXK_RETURN);
-    ASSERT_TRUE(WaitFor([&] { return LineValue(IP_LINE) == "198.18.0.99"; }));
+    ASSERT_TRUE(WaitFor("LineValue(IP_LINE) == \"198.18.0.99\"", [&] { return LineValue(IP_LINE) == "198.18.0.99"; }));
     // Both go out as typed; the used address stays.
     OkAndAnswer(test::AnswerYes());
     const DiscoveryTelegram sent(SetTelegramThenQuery());
@@ -286,14 +283,14 @@ TEST_F(SetupWindow, UpAndDownMoveTheSelectionAndCommit) {
     TypeIntoField("255.255.0.0");
     // Tab from the field to the list, then Down to the gateway.
     PressKey(WXK_TAB);
-    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == List(); }));
+    ASSERT_TRUE(WaitFor("the focus on List()", [&] { return wxWindow::FindFocus() == List(); }));
     PressKey(WXK_DOWN);
-    ASSERT_TRUE(WaitFor([&] { return List()->GetItemState(GATE_LINE, wxLIST_STATE_SELECTED) != 0; }));
+    ASSERT_TRUE(WaitFor("List()->GetItemState(GATE_LINE, wxLIST_STATE_SELECTED) != 0", [&] { return List()->GetItemState(GATE_LINE, wxLIST_STATE_SELECTED) != 0; }));
     EXPECT_EQ(LineValue(MASK_LINE), "255.255.0.0");
     EXPECT_EQ(Field()->GetValue(), "198.18.0.1");
     PressKey(WXK_UP);
     PressKey(WXK_UP);
-    ASSERT_TRUE(WaitFor([&] { return List()->GetItemState(IP_LINE, wxLIST_STATE_SELECTED) != 0; }));
+    ASSERT_TRUE(WaitFor("List()->GetItemState(IP_LINE, wxLIST_STATE_SELECTED) != 0", [&] { return List()->GetItemState(IP_LINE, wxLIST_STATE_SELECTED) != 0; }));
     EXPECT_EQ(Field()->GetValue(), "198.18.0.21");
 }
 
@@ -301,9 +298,9 @@ TEST_F(SetupWindow, KeyboardAloneSelectsTheFirstLineFromNothingSelected) {
     Open(Node("board-1"));
     // From OK, Shift+Tab reaches the list (the field before it is still disabled).
     PressKey(WXK_TAB, wxMOD_SHIFT);
-    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == List(); }));
+    ASSERT_TRUE(WaitFor("the focus on List()", [&] { return wxWindow::FindFocus() == List(); }));
     PressKey(WXK_DOWN);
-    ASSERT_TRUE(WaitFor([&] { return List()->GetSelectedItemCount() == 1; }));
+    ASSERT_TRUE(WaitFor("List()->GetSelectedItemCount() == 1", [&] { return List()->GetSelectedItemCount() == 1; }));
     const long selected = List()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
     EXPECT_TRUE(Field()->IsEnabled());
     EXPECT_EQ(selected, MAC_LINE);
@@ -314,11 +311,11 @@ TEST_F(SetupWindow, TabFollowsTheLayoutFromTopToBottom) {
     Open(Node("board-1"));
     ClickLine(MAC_LINE);  // enables the field
     ClickAt(Middle(*Confirm()));
-    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == Confirm(); }));
+    ASSERT_TRUE(WaitFor("the focus on Confirm()", [&] { return wxWindow::FindFocus() == Confirm(); }));
     const std::vector<wxWindow*> order = {Revert(), Field(), List(), Ok(), Cancel(), Confirm()};
     for (wxWindow* next : order) {
         PressKey(WXK_TAB);
-        EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == next; })) << "Tab missed " << next->GetName();
+        EXPECT_TRUE(WaitFor("the focus on next", [&] { return wxWindow::FindFocus() == next; })) << "Tab missed " << next->GetName();
     }
 }
 
@@ -335,8 +332,6 @@ struct Correction {
     wxString right;                              // typed then
     std::function<void(TelegramBytes&)> expect;  // the set telegram's changes beyond type 2
 };
-
-void PrintTo(const Correction& c, std::ostream* out) { *out << c.name; }
 
 class SetupWindowCorrection : public SetupWindow, public ::testing::WithParamInterface<Correction> {
 protected:
@@ -415,7 +410,7 @@ INSTANTIATE_TEST_SUITE_P(
                        PutBytes(b, HOST_OFFSET, std::vector<std::uint8_t>(HOST_SIZE, 0));
                        PutBytes(b, HOST_OFFSET, {'M', 0xFC, 'l', 'l', 'e', 'r'});
                    }}),
-    [](const ::testing::TestParamInfo<Correction>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 // Only what the user changed is checked: a device that reports a mask no
 // one could type keeps it when only its name changes.
@@ -476,9 +471,9 @@ INSTANTIATE_TEST_SUITE_P(Hosts, SetupWindowTitle,
 
 TEST_F(SetupWindow, FirstWindowOpensAtTheDefaultPlacement) {
     PropertyFrame* frame = Open(Node("board-1"));
-    EXPECT_TRUE(WaitFor([&] { return frame->GetPosition() == wxPoint(50, 50); })) << frame->GetPosition().x << ","
+    EXPECT_TRUE(WaitFor("frame->GetPosition() == wxPoint(50, 50)", [&] { return frame->GetPosition() == wxPoint(50, 50); })) << frame->GetPosition().x << ","
                                                                                    << frame->GetPosition().y;
-    EXPECT_TRUE(WaitFor([&] { return frame->GetClientSize() == wxSize(350, 200); }))
+    EXPECT_TRUE(WaitFor("frame->GetClientSize() == wxSize(350, 200)", [&] { return frame->GetClientSize() == wxSize(350, 200); }))
         << frame->GetClientSize().x << "x" << frame->GetClientSize().y;
 }
 
@@ -486,7 +481,7 @@ TEST_F(SetupWindow, MovedAndResizedWindowClosedWithCancelPlacesTheNext) {
     PropertyFrame* frame = Open(Node("moved-window"));
     // The user drags and resizes it; here the window manager does.
     ASSERT_EQ(std::system("wmctrl -F -r moved-window -e 0,310,270,430,290"), 0);
-    ASSERT_TRUE(WaitFor([&] { return frame->GetClientSize() == wxSize(430, 290) && frame->GetPosition().x != 50; }));
+    ASSERT_TRUE(WaitFor("frame->GetClientSize() == wxSize(430, 290) && frame->GetPosition().x != 50", [&] { return frame->GetClientSize() == wxSize(430, 290) && frame->GetPosition().x != 50; }));
     test::Settle();
     const wxPoint position = frame->GetPosition();
     const wxSize client = frame->GetClientSize();
@@ -500,20 +495,20 @@ TEST_F(SetupWindow, MovedAndResizedWindowClosedWithCancelPlacesTheNext) {
     EXPECT_EQ(config->ReadLong("/PropertyFrame/h", -1), client.y);
 
     PropertyFrame* next = Open(Node("another-device"));
-    EXPECT_TRUE(WaitFor([&] { return next->GetClientSize() == client; }));
-    EXPECT_TRUE(WaitFor([&] { return next->GetPosition() == position; }));
+    EXPECT_TRUE(WaitFor("next->GetClientSize() == client", [&] { return next->GetClientSize() == client; }));
+    EXPECT_TRUE(WaitFor("next->GetPosition() == position", [&] { return next->GetPosition() == position; }));
 }
 
 TEST_F(SetupWindow, TheWindowClosedLastDecidesThePlacement) {
     PropertyFrame* first = Open(Node("first-window"));
     wxWeakRef<PropertyFrame> first_ref(first);
     ASSERT_EQ(std::system("wmctrl -F -r first-window -e 0,100,120,360,210"), 0);
-    ASSERT_TRUE(WaitFor([&] { return first->GetClientSize() == wxSize(360, 210); }));
+    ASSERT_TRUE(WaitFor("first->GetClientSize() == wxSize(360, 210)", [&] { return first->GetClientSize() == wxSize(360, 210); }));
     PropertyFrame* second = Open(Node("second-window"));
     ASSERT_EQ(std::system("wmctrl -F -r second-window -e 0,400,300,380,230"), 0);
-    ASSERT_TRUE(WaitFor([&] { return second->GetClientSize() == wxSize(380, 230); }));
+    ASSERT_TRUE(WaitFor("second->GetClientSize() == wxSize(380, 230)", [&] { return second->GetClientSize() == wxSize(380, 230); }));
     ASSERT_EQ(std::system("wmctrl -F -c first-window"), 0);
-    ASSERT_TRUE(WaitFor([&] { return !first_ref; }));
+    ASSERT_TRUE(WaitFor("the first setup window to be gone", [&] { return !first_ref; }));
     ASSERT_EQ(std::system("wmctrl -F -c second-window"), 0);
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(wxConfigBase::Get()->ReadLong("/PropertyFrame/w", -1), 380);
@@ -525,7 +520,7 @@ TEST_F(SetupWindow, GoesWithTheMainWindowWithoutItsCloseHandling) {
     Open(Node("board-1"));
     ClickLine(HOST_LINE);
     m_main->Destroy();
-    ASSERT_TRUE(WaitFor([&] { return !m_main && !m_frame; }));
+    ASSERT_TRUE(WaitFor("both windows to be gone", [&] { return !m_main && !m_frame; }));
     EXPECT_TRUE(m_sent.empty()) << "a window destroyed with its parent sent something";
     for (const char* key : {"/PropertyFrame/x", "/PropertyFrame/y", "/PropertyFrame/w", "/PropertyFrame/h"}) {
         EXPECT_FALSE(wxConfigBase::Get()->HasEntry(key)) << key << " was written";
@@ -534,7 +529,7 @@ TEST_F(SetupWindow, GoesWithTheMainWindowWithoutItsCloseHandling) {
 
 TEST_F(SetupWindow, EverythingFitsTheDefaultSize) {
     PropertyFrame* frame = Open(Node("board-1"));
-    ASSERT_TRUE(WaitFor([&] { return frame->GetClientSize() == wxSize(350, 200); }));
+    ASSERT_TRUE(WaitFor("frame->GetClientSize() == wxSize(350, 200)", [&] { return frame->GetClientSize() == wxSize(350, 200); }));
     test::Settle();
     auto* panel = dynamic_cast<wxPanel*>(wxWindow::FindWindowByName("panel", frame));
     ASSERT_NE(panel, nullptr);
@@ -563,7 +558,7 @@ namespace {
 // taken from this X server's screen, frame included, into the build folder.
 TEST_F(SetupWindow, ScreenshotAtTheDefaultSize) {
     PropertyFrame* frame = Open(Node("board-7"));
-    ASSERT_TRUE(WaitFor([&] { return frame->GetClientSize() == wxSize(350, 200); }));
+    ASSERT_TRUE(WaitFor("frame->GetClientSize() == wxSize(350, 200)", [&] { return frame->GetClientSize() == wxSize(350, 200); }));
     ClickLine(MASK_LINE);
     test::MoveMouseTo(m_main->GetScreenRect().GetBottomRight() - wxPoint(5, 5));
     test::Settle(300ms);
@@ -593,7 +588,7 @@ TEST_F(SetupWindow, ScreenshotOfTheUpdateQuestion) {
                                               {SetupLine::HOST, "board-7", "press-line-9"}};
     UpdateQuestion question(frame, changes);
     ASSERT_TRUE(test::ShowAndWait(question));
-    ASSERT_TRUE(WaitFor([&] { return question.IsActive(); }));
+    ASSERT_TRUE(WaitFor("question.IsActive()", [&] { return question.IsActive(); }));
     test::MoveMouseTo(m_main->GetScreenRect().GetBottomRight() - wxPoint(5, 5));
     test::Settle(500ms);
     const wxRect outer = question.GetRect();

@@ -25,6 +25,14 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// One turn of the event loop: what WaitFor does between its checks.
+void Pump() {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->DispatchTimeout(5);
+    }
+    wxTheApp->Yield(true);
+}
+
 // The application object of a test program: the same store names and file
 // layout as the program, and tests that outlive their windows.
 class GuiTestApp : public wxApp {
@@ -34,6 +42,7 @@ public:
         SetAppName("PlimDiscoverer");
         PrepareSettingsStore();
         SetExitOnFrameDelete(false);
+        SetWaitStep(Pump);
         // Runs the tests once the main loop is up, so that dialogs, delayed
         // deletion and queued events behave as in the program.
         CallAfter([this] {
@@ -52,23 +61,7 @@ private:
     int m_status = 1;
 };
 
-void Pump() {
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        loop->DispatchTimeout(5);
-    }
-    wxTheApp->Yield(true);
-}
-
 }  // namespace
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        Pump();
-    }
-}
 
 void Settle(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -82,15 +75,16 @@ void Settle(std::chrono::milliseconds timeout) {
     }
 }
 
-bool ShowAndWait(wxWindow& window, std::chrono::milliseconds timeout) {
+testing::AssertionResult ShowAndWait(wxWindow& window, std::chrono::milliseconds timeout) {
     window.Show();
     window.Raise();
-    const bool shown = WaitFor([&window] { return window.IsShownOnScreen() && window.GetScreenRect().width > 0; },
-                               timeout);
+    testing::AssertionResult shown = WaitFor(
+        "the window on screen", [&window] { return window.IsShownOnScreen() && window.GetScreenRect().width > 0; },
+        timeout);
     // With a window manager the new window also gets the keyboard focus; a
     // bare X server never makes it active, so this wait is bounded and soft.
     if (wxTopLevelWindow* top = wxDynamicCast(wxGetTopLevelParent(&window), wxTopLevelWindow)) {
-        WaitFor([top] { return top->IsActive(); }, 1000ms);
+        WaitFor("the window to be active", [top] { return top->IsActive(); }, 1000ms);
     }
     Settle();
     return shown;
@@ -100,7 +94,7 @@ void MoveMouseTo(const wxPoint& screen) {
     wxUIActionSimulator simulator;
     simulator.MouseMove(screen);
     // The pointer has arrived once the server reports it there.
-    WaitFor([&screen] { return wxGetMousePosition() == screen; });
+    WaitFor("the pointer at its place", [&screen] { return wxGetMousePosition() == screen; });
     Settle();
 }
 

@@ -15,24 +15,21 @@
 #include <wx/string.h>
 
 #include "discovery/transport.h"
+#include "tests/support/wait_for.h"
 
 class wxListCtrl;
 class wxWindow;
 
 namespace plim::test {
 
-inline constexpr std::chrono::milliseconds DEFAULT_WAIT{10000};
-
-// Runs the event loop (native events, queued wx events, idle handling with
-// delayed window deletion) until `condition` holds or `timeout` has passed.
-// True when the condition held.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = DEFAULT_WAIT);
+// WaitFor (wait_for.h) runs the event loop between its checks: native
+// events, queued wx events, idle handling with delayed window deletion.
 
 // Runs the event loop until nothing is waiting any more (at most `timeout`).
 void Settle(std::chrono::milliseconds timeout = std::chrono::milliseconds{200});
 
 // Shows `window`, raises it and waits until it is on screen.
-bool ShowAndWait(wxWindow& window, std::chrono::milliseconds timeout = DEFAULT_WAIT);
+testing::AssertionResult ShowAndWait(wxWindow& window, std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
 // Mouse and keyboard through the X server (XTest). Positions are screen
 // coordinates. Each call lets the event loop deliver what it caused.

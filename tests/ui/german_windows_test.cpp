@@ -23,8 +23,9 @@
 
 #include "discovery/telegram.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/main_window.h"
+#include "tests/support/reply_bytes.h"
 #include "ui/main_frame.h"
-#include "ui/telegram_event.h"
 #include "ui/translations.h"
 
 namespace plim {
@@ -33,15 +34,12 @@ namespace {
 using test::WaitFor;
 
 TelegramBytes Reply(std::uint8_t last_mac_byte = 0x01) {
-    TelegramBytes bytes{};
-    bytes[TYPE_OFFSET] = TELE_REPLY;
-    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, 0x00, last_mac_byte};
-    std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
-    const std::array<std::uint8_t, 16> addresses = {198, 18, 0, 1, 255, 255, 255, 0, 198, 18, 0, 254, 198, 18, 0, 1};
-    std::copy(addresses.begin(), addresses.end(), bytes.begin() + IP_OFFSET);
-    const std::string host = "presse";
-    std::copy(host.begin(), host.end(), bytes.begin() + HOST_OFFSET);
-    return bytes;
+    return test::ReplyBytes({.host = "presse",
+                             .mac = {0x02, 0x00, 0x5E, 0x10, 0x00, last_mac_byte},
+                             .ip = {198, 18, 0, 1},
+                             .mask = {255, 255, 255, 0},
+                             .gate = {198, 18, 0, 254},
+                             .config_ip = {198, 18, 0, 1}});
 }
 
 std::vector<wxString> Headings(const wxListCtrl& list) {
@@ -77,10 +75,9 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
     EXPECT_EQ(wxGetStockLabel(wxID_YES, wxSTOCK_NOFLAGS), "Ja");
     EXPECT_EQ(wxGetStockLabel(wxID_NO, wxSTOCK_NOFLAGS), "Nein");
 
-    DiscoveryThread::Options quiet;
-    quiet.send_startup_query = false;
-    wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", test::SilentSender(), quiet));
-    auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
+    const test::MainWindow window;
+    const wxWeakRef<MainFrame>& frame = window.frame;
+    wxListCtrl* list = window.list;
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::ShowAndWait(*frame));
     EXPECT_EQ(frame->GetTitle(), "Plim/OS Discoverer") << "the product name stays";
@@ -98,28 +95,22 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
     EXPECT_EQ(find_key->GetKeyCode(), 'F');
     EXPECT_EQ(find_key->GetFlags(), wxACCEL_CTRL);
 
-    // As the receiver hands replies over: into a store, with one notice.
-    const auto pending = std::make_shared<PendingReplies>();
-    pending->Add(std::vector<ReceivedReply>{{Reply(), 2}});
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the queue takes the event
-    wxQueueEvent(frame.get(), new TelegramEvent(pending));
-    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 1; }));
+    window.Deliver({Reply()});
+    ASSERT_TRUE(WaitFor("1 rows", [&] { return list->GetItemCount() == 1; }));
     EXPECT_EQ(list->GetItemText(0, 2), "255.255.255.0") << "addresses are no words";
     // The status line's count, a whole sentence in the language's plural.
     wxStatusBar* status = frame->GetStatusBar();
     ASSERT_NE(status, nullptr);
     EXPECT_EQ(status->GetStatusText(1), wxString::FromUTF8("1 Gerät · keine Anfrage gesendet"));
-    pending->Add(std::vector<ReceivedReply>{{Reply(0x02), 2}});
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the queue takes the event
-    wxQueueEvent(frame.get(), new TelegramEvent(pending));
-    ASSERT_TRUE(WaitFor([&] { return list->GetItemCount() == 2; }));
+    window.Deliver({Reply(0x02)});
+    ASSERT_TRUE(WaitFor("2 rows", [&] { return list->GetItemCount() == 2; }));
     EXPECT_EQ(status->GetStatusText(1), wxString::FromUTF8("2 Geräte · keine Anfrage gesendet"));
     test::DoubleClickAt(test::RowCenter(*list, 0));
 
     wxTopLevelWindow* setup = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        for (wxWindow* window : wxTopLevelWindows) {
-            if (window->GetParent() == frame.get()) setup = dynamic_cast<wxTopLevelWindow*>(window);
+    ASSERT_TRUE(WaitFor("the setup window", [&] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            if (top->GetParent() == frame.get()) setup = dynamic_cast<wxTopLevelWindow*>(top);
         }
         return setup != nullptr;
     }));
@@ -134,8 +125,6 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
     EXPECT_EQ(setup->FindWindow(wxID_OK)->GetLabel(), "OK");
 
     setup->Destroy();
-    frame->Destroy();
-    WaitFor([&] { return !frame; });
 }
 
 // The About box credits the German translation's translator; the library's
@@ -147,7 +136,7 @@ TEST_F(GermanWindowsTest, AboutCreditsTheTranslatorsNotAPlaceholder) {
     wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
     frame->GetEventHandler()->ProcessEvent(about);
     GtkAboutDialog* box = nullptr;
-    WaitFor([&] {
+    WaitFor("the About box", [&] {
         GList* windows = gtk_window_list_toplevels();
         for (GList* window = windows; window != nullptr; window = window->next) {
             if (GTK_IS_ABOUT_DIALOG(window->data)) box = GTK_ABOUT_DIALOG(window->data);
@@ -161,7 +150,7 @@ TEST_F(GermanWindowsTest, AboutCreditsTheTranslatorsNotAPlaceholder) {
     EXPECT_STREQ(credits, "Velmor <plim-discoverer@velmor.com>\n");
     gtk_widget_destroy(GTK_WIDGET(box));
     frame->Destroy();
-    WaitFor([&] { return !alive; });
+    WaitFor("the main window to be gone", [&] { return !alive; });
 }
 
 }  // namespace

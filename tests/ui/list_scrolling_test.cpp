@@ -66,7 +66,7 @@ struct Window {
     Window() : frame(QuietWindow()), list(dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST))) {}
     ~Window() {
         if (frame) frame->Destroy();
-        WaitFor([this] { return !frame; });
+        WaitFor("the main window to be gone", [this] { return !frame; });
     }
     bool ShowWideRows() {
         if (!test::ShowAndWait(*frame)) return false;
@@ -76,7 +76,7 @@ struct Window {
         pending->Add(replies);
         // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): wxQueueEvent takes it over
         wxQueueEvent(frame, new TelegramEvent(pending));
-        if (!WaitFor([&] { return list->GetItemCount() == 4 && list->Nodes().Widths().Settled(); })) return false;
+        if (!WaitFor("4 rows with settled widths", [&] { return list->GetItemCount() == 4 && list->Nodes().Widths().Settled(); })) return false;
         test::Settle();
         // Every paint of the heading row: the offset it drew its headings at.
         HeadingRow(*list)->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
@@ -145,8 +145,8 @@ TEST_P(ListScrollingTest, TheHeadingsStayOverTheirColumns) {
     sideways.scroll(window);
     // The X server delivers the input a moment later, and GTK paints at its
     // next frame.
-    WaitFor([&] { return RowsOffset(*window.list) != before; }, 2000ms);
-    WaitFor([&] { return window.headings_drawn_at == RowsOffset(*window.list); }, 1000ms);
+    WaitFor("the rows to scroll sideways", [&] { return RowsOffset(*window.list) != before; }, 2000ms);
+    WaitFor("the headings to be drawn at the rows' offset", [&] { return window.headings_drawn_at == RowsOffset(*window.list); }, 1000ms);
 
     const int after = RowsOffset(*window.list);
     if (sideways.moves_right) {

@@ -24,8 +24,11 @@
 
 #include "discovery/telegram.h"
 #include "ui/telegram_event.h"
-#include "tests/setup/setup_driver.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/main_window.h"
+#include "tests/support/reply_bytes.h"
+#include "tests/support/setup_driver.h"
+#include "tests/support/printers.h"
 #include "ui/main_frame.h"
 #include "ui/node_list_ctrl.h"
 #include "model/node_info.h"
@@ -34,82 +37,42 @@
 namespace plim {
 namespace {
 
+using test::PrintTo;
 using test::WaitFor;
 using namespace std::chrono_literals;
 
-const wxString TITLE = "Plim/OS Discoverer";
+const wxString TITLE = test::MAIN_WINDOW_TITLE;
 const std::array<wxString, NODE_COLUMNS> HEADINGS = {"MAC", "IP", "Mask", "Gate", "Host"};
 
+// Device `id` (its MAC ends in it): IP 198.18.`variant`.`id`, configured IP
+// 10.20.30.`id`, so that a later reply with another variant changes a known row.
 TelegramBytes Reply(unsigned id, unsigned variant = 0, const std::string& host = "") {
-    TelegramBytes bytes{};
-    bytes[TYPE_OFFSET] = TELE_REPLY;
-    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02, 0x00, 0x5E, 0x10, static_cast<std::uint8_t>(id >> 8),
-                                                    static_cast<std::uint8_t>(id)};
-    std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
-    const std::array<std::uint8_t, 16> addresses = {198, 18, static_cast<std::uint8_t>(variant), static_cast<std::uint8_t>(id),
-                                                   255, 255, 255, 0, 198, 18, 0, 1,
-                                                   10, 20, 30, static_cast<std::uint8_t>(id)};
-    std::copy(addresses.begin(), addresses.end(), bytes.begin() + IP_OFFSET);
-    std::copy_n(host.begin(), std::min(host.size(), HOST_SIZE), bytes.begin() + HOST_OFFSET);
-    return bytes;
+    const auto low = static_cast<std::uint8_t>(id);
+    return test::ReplyBytes({.host = host,
+                             .mac = {0x02, 0x00, 0x5E, 0x10, static_cast<std::uint8_t>(id >> 8), low},
+                             .ip = {198, 18, static_cast<std::uint8_t>(variant), low},
+                             .mask = {255, 255, 255, 0},
+                             .gate = {198, 18, 0, 1},
+                             .config_ip = {10, 20, 30, low}});
 }
 
 wxString MacText(unsigned id) { return BytesToText(NodeInfo(Reply(id)).mac); }
 
-// A main window whose receiver stays quiet (no start-up query) and whose
-// setup windows record what they would broadcast.
-struct Window {
-    explicit Window(bool real_receiver = false) {
-        DiscoveryThread::Options quiet;
-        quiet.send_startup_query = real_receiver;
-        const DeviceSender recording{[this] { return ++queries, SendResult{}; },
-                                     [this](const TelegramBytes&, unsigned interface_index) {
-                                         return set_through.push_back(interface_index), SendResult{};
-                                     }};
-        frame = real_receiver ? new MainFrame(TITLE) : new MainFrame(TITLE, recording, quiet);
-        nodes = dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST));
-        list = nodes;
-    }
-    ~Window() {
-        if (frame) frame->Destroy();
-        WaitFor([this] { return !frame; });
-    }
-    // As the receiver hands replies over: into a store, with one notice.
-    void Deliver(const std::vector<TelegramBytes>& replies, unsigned interface_index = 2) const {
-        const auto pending = std::make_shared<PendingReplies>();
-        std::vector<ReceivedReply> received;
-        for (const TelegramBytes& reply : replies) received.push_back({reply, interface_index});
-        pending->Add(received);
-        // wxQueueEvent takes the event over, as from the receiver.
-        // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-        wxQueueEvent(frame, new TelegramEvent(pending));
-    }
-    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
-    bool WaitForRows(int rows) const { return WaitFor([&] { return list->GetItemCount() == rows; }); }
+// The shared main window, with the widths of its columns.
+struct Window : test::MainWindow {
+    using test::MainWindow::MainWindow;
     // Texts are measured in idle time: the widths are final once none waits.
-    bool WaitForWidths() const {
-        const bool settled = WaitFor([&] { return nodes->Nodes().Widths().Settled(); });
+    testing::AssertionResult WaitForWidths() const {
+        testing::AssertionResult settled =
+            WaitFor("the column widths to settle", [&] { return list->Nodes().Widths().Settled(); });
         test::Settle();
         return settled;
-    }
-    std::vector<wxString> Column(int column) const {
-        std::vector<wxString> texts;
-        for (long row = 0; row < list->GetItemCount(); ++row) texts.push_back(list->GetItemText(row, column));
-        return texts;
     }
     std::array<int, NODE_COLUMNS> Widths() const {
         std::array<int, NODE_COLUMNS> widths{};
         for (int column = 0; column < NODE_COLUMNS; ++column) widths[column] = list->GetColumnWidth(column);
         return widths;
     }
-
-    wxWeakRef<MainFrame> frame;
-    NodeListCtrl* nodes = nullptr;
-    wxListCtrl* list = nullptr;
-    // The card each set telegram was sent through (0: every card); the
-    // queries, which go through every card.
-    std::vector<unsigned> set_through;
-    int queries = 0;
 };
 
 // Setup windows open over `frame`, by title.
@@ -125,7 +88,7 @@ void CloseSetupWindows(const wxWindow* frame) {
     for (wxWindow* window : wxTopLevelWindows) {
         if (window->GetParent() == frame) window->Destroy();
     }
-    WaitFor([frame] { return SetupWindowTitles(frame).empty(); });
+    WaitFor("SetupWindowTitles(frame).empty()", [frame] { return SetupWindowTitles(frame).empty(); });
 }
 
 using Rows = std::vector<std::array<wxString, NODE_COLUMNS>>;
@@ -158,7 +121,7 @@ std::array<int, NODE_COLUMNS> PlainListWidths(const Rows& rows, const wxFont& fo
     }
     wxWeakRef<wxFrame> gone(frame);
     frame->Destroy();
-    WaitFor([&] { return !gone; });
+    WaitFor("the window to be gone", [&] { return !gone; });
     return widths;
 }
 
@@ -171,7 +134,7 @@ protected:
 };
 
 TEST_F(MainFrameTest, WithoutDevicesShowsFiveHeadingsOfOneHundredPixelsAndNoRows) {
-    Window window(true);
+    Window window(DiscoveryThread::Options{});  // the program's own receiver
     ASSERT_NE(window.list, nullptr);
     EXPECT_FALSE(window.frame->IsShown()) << "built hidden";
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
@@ -212,7 +175,7 @@ TEST_F(MainFrameTest, WidthsFitTheCellTextsAsThePlainListWouldSizeThem) {
 
     // A longer host name widens its column; the rebuild keeps widths exact.
     window.Deliver({Reply(2, 0, "compressor-hall")});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "compressor-hall"; }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 4) == \"compressor-hall\"", [&] { return window.list->GetItemText(0, 4) == "compressor-hall"; }));
     ASSERT_TRUE(window.WaitForWidths());
     rows.insert(rows.begin(), rows[1]);
     rows.erase(rows.begin() + 2);
@@ -242,11 +205,11 @@ TEST_F(MainFrameTest, ManyNewTextsAtOnceEndAtThePlainListsWidths) {
     hang_bound.StartOnce(static_cast<int>(test::DEFAULT_WAIT.count()));
     auto* lookout = new wxFrame(nullptr, wxID_ANY, "look-out");
     lookout->Bind(wxEVT_IDLE, [&](wxIdleEvent&) {
-        if (window.nodes->Nodes().Widths().Settled() && loop.IsRunning()) loop.Exit();
+        if (window.list->Nodes().Widths().Settled() && loop.IsRunning()) loop.Exit();
     });
     loop.Run();
     lookout->Destroy();
-    ASSERT_TRUE(window.nodes->Nodes().Widths().Settled());
+    ASSERT_TRUE(window.list->Nodes().Widths().Settled());
     test::Settle();
     EXPECT_EQ(window.Widths(), PlainListWidths(ShownRows(window)));
 }
@@ -284,7 +247,7 @@ TEST_F(MainFrameTest, OneBatchShowsWhatTheSameRepliesOneByOneShow) {
 TEST_F(MainFrameTest, OpensAtTheDefaultPlacementWithNothingStored) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    EXPECT_TRUE(WaitFor([&] { return window.frame->GetClientSize() == wxSize(350, 200); }))
+    EXPECT_TRUE(WaitFor("window.frame->GetClientSize() == wxSize(350, 200)", [&] { return window.frame->GetClientSize() == wxSize(350, 200); }))
         << window.frame->GetClientSize().x << "x" << window.frame->GetClientSize().y;
     EXPECT_EQ(window.frame->GetPosition(), wxPoint(50, 50));
     EXPECT_EQ(window.list->GetSize(), window.frame->GetClientSize()) << "the list fills the window";
@@ -296,10 +259,10 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
         ASSERT_TRUE(test::ShowAndWait(*window.frame));
         // Resized only once the window manager has framed it: a frame it
         // sends later would bring back the size from before.
-        ASSERT_TRUE(WaitFor([&] { return window.frame->GetSize().x > window.frame->GetClientSize().x; }));
+        ASSERT_TRUE(WaitFor("window.frame->GetSize().x > window.frame->GetClientSize().x", [&] { return window.frame->GetSize().x > window.frame->GetClientSize().x; }));
         window.frame->Move(120, 80);
         window.frame->SetClientSize(600, 300);
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(WaitFor("window.frame->GetClientSize() == wxSize(600, 300) && window.frame->GetPosition() == wxPoint(120, 80)", [&] {
             return window.frame->GetClientSize() == wxSize(600, 300) && window.frame->GetPosition() == wxPoint(120, 80);
         }));
         // The menu bar's layout follows the new size in idle time: let it
@@ -310,7 +273,7 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
         // stays enabled meanwhile, or it would ignore the request).
         const long status = wxExecute("wmctrl -c \"" + TITLE + "\"", wxEXEC_SYNC | wxEXEC_NODISABLE);
         ASSERT_EQ(status, 0);
-        ASSERT_TRUE(WaitFor([&] { return !window.frame; })) << "the close request destroys the window";
+        ASSERT_TRUE(WaitFor("the window to be gone", [&] { return !window.frame; })) << "the close request destroys the window";
     }
     test::ReloadSettings();
     {
@@ -322,7 +285,7 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
     }
     Window again;
     ASSERT_TRUE(test::ShowAndWait(*again.frame));
-    EXPECT_TRUE(WaitFor([&] { return again.frame->GetClientSize() == wxSize(600, 300); }));
+    EXPECT_TRUE(WaitFor("again.frame->GetClientSize() == wxSize(600, 300)", [&] { return again.frame->GetClientSize() == wxSize(600, 300); }));
     EXPECT_EQ(again.frame->GetPosition(), wxPoint(120, 80));
 }
 
@@ -336,22 +299,22 @@ TEST_F(MainFrameTest, PlacementIsTakenAsStoredWithoutARangeTest) {
     }
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    EXPECT_TRUE(WaitFor([&] { return window.frame->GetClientSize() == wxSize(350, 200); }));
+    EXPECT_TRUE(WaitFor("window.frame->GetClientSize() == wxSize(350, 200)", [&] { return window.frame->GetClientSize() == wxSize(350, 200); }));
     EXPECT_EQ(window.frame->GetPosition().x, 2000) << "off the 1280-pixel screen, as stored";
 }
 
 // Edits the top row's label: the row selected with a click, the editor
 // opened as the list's own slow second click does (a second click here could
 // be taken for a double click), the text typed and Enter pressed.
-bool EditTopLabel(Window& window, const char* text) {
+testing::AssertionResult EditTopLabel(Window& window, const char* text) {
     test::ClickAt(test::RowCenter(*window.list, 0));
-    if (!WaitFor([&] { return window.list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; })) return false;
+    if (auto shown = WaitFor("row 0 selected", [&] { return window.list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }); !shown) return shown;
     window.list->EditLabel(0);
-    if (!WaitFor([&] { return window.list->GetEditControl() != nullptr; })) return false;
+    if (auto shown = WaitFor("the label editor to open", [&] { return window.list->GetEditControl() != nullptr; }); !shown) return shown;
     window.list->GetEditControl()->SelectAll();
     test::TypeText(text);
     test::PressKey(WXK_RETURN);
-    return WaitFor([&] { return window.list->GetEditControl() == nullptr; });
+    return WaitFor("the label editor to close", [&] { return window.list->GetEditControl() == nullptr; });
 }
 
 TEST_F(MainFrameTest, AnEditedLabelShowsTheMacAgainAfterTheNextRebuild) {
@@ -360,7 +323,7 @@ TEST_F(MainFrameTest, AnEditedLabelShowsTheMacAgainAfterTheNextRebuild) {
     window.Deliver({Reply(1), Reply(2)});
     ASSERT_TRUE(window.WaitForRows(2));
     ASSERT_TRUE(EditTopLabel(window, "boiler"));
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "boiler"; }));
+    EXPECT_TRUE(WaitFor("window.list->GetItemText(0, 0) == \"boiler\"", [&] { return window.list->GetItemText(0, 0) == "boiler"; }));
     EXPECT_EQ(window.list->GetItemText(1, 0), MacText(1)) << "only that row changes";
 
     window.Deliver({Reply(3)});  // a new device: no rebuild, the label stays
@@ -368,7 +331,7 @@ TEST_F(MainFrameTest, AnEditedLabelShowsTheMacAgainAfterTheNextRebuild) {
     EXPECT_EQ(window.list->GetItemText(1, 0), "boiler");
 
     window.Deliver({Reply(1, 1)});  // a known device: every row rebuilt
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == MacText(1); }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 0) == MacText(1)", [&] { return window.list->GetItemText(0, 0) == MacText(1); }));
     EXPECT_EQ(window.Column(0), (std::vector<wxString>{MacText(1), MacText(3), MacText(2)}));
 }
 
@@ -378,7 +341,7 @@ TEST_F(MainFrameTest, ActivatingAnEditedRowFindsNoDeviceButEmptiesTheRows) {
     window.Deliver({Reply(1, 0, "pump")});
     ASSERT_TRUE(window.WaitForRows(1));
     ASSERT_TRUE(EditTopLabel(window, "renamed"));
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "renamed"; }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 0) == \"renamed\"", [&] { return window.list->GetItemText(0, 0) == "renamed"; }));
     test::DoubleClickAt(test::RowCenter(*window.list, 0));
     EXPECT_TRUE(window.WaitForRows(0));
     test::Settle();
@@ -434,18 +397,18 @@ TEST_P(ColumnWidthTest, EveryColumnIsAsWideAsThePlainListSizesIt) {
     expect_as_plain("first replies");
     if (font.IsOk()) {
         window.list->SetFont(font);
-        EXPECT_FALSE(window.nodes->Nodes().Widths().Settled())
+        EXPECT_FALSE(window.list->Nodes().Widths().Settled())
             << "a new font queues every text, measuring none at once";
         shown_font = font;
         expect_as_plain("font changed");
     }
 
     window.Deliver({Reply(5, 0, "x")});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "x"; }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 4) == \"x\"", [&] { return window.list->GetItemText(0, 4) == "x"; }));
     expect_as_plain("the widest host name left");
 
     ASSERT_TRUE(EditTopLabel(window, "ffi AVAV To Wa ffl"));
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 0) == "ffi AVAV To Wa ffl"; }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 0) == \"ffi AVAV To Wa ffl\"", [&] { return window.list->GetItemText(0, 0) == "ffi AVAV To Wa ffl"; }));
     // Columns are sized after replies: a new device's row on top, the label stays.
     window.Deliver({Reply(6, 0, "Ta")});
     ASSERT_TRUE(window.WaitForRows(76));
@@ -469,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(Fonts, ColumnWidthTest,
                                          FontCase{"Bold", "DejaVu Sans", wxFONTWEIGHT_BOLD},
                                          FontCase{"Condensed", "DejaVu Sans Condensed", wxFONTWEIGHT_NORMAL},
                                          FontCase{"SerifLigatures", "Nimbus Roman", wxFONTWEIGHT_NORMAL}),
-                         [](const testing::TestParamInfo<FontCase>& info) { return info.param.name; });
+                         test::CASE_NAME);
 
 // A new theme may change the rows' font without the list being told: the
 // columns follow when the system's change of look arrives, with no reply.
@@ -524,7 +487,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(LookChange{"Theme", [] { return std::make_unique<wxSysColourChangedEvent>(); }},
                     LookChange{"Resolution",
                                [] { return std::make_unique<wxDPIChangedEvent>(wxSize(96, 96), wxSize(192, 192)); }}),
-    [](const testing::TestParamInfo<LookChange>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 // A set telegram stays on its device's segment: the setup window of a device
 // whose latest reply came in on card 7 sends through card 7 only; its query
@@ -541,8 +504,8 @@ TEST_F(MainFrameTest, TheSetTelegramGoesThroughTheCardOfTheDevicesLatestReply) {
     ASSERT_TRUE(setup.Attach(test::FindSetupWindow(window.frame)));
     setup.OkAndAnswer(test::AnswerYes());
     EXPECT_TRUE(setup.WaitClosed());
-    EXPECT_EQ(window.set_through, std::vector<unsigned>{7});
-    EXPECT_EQ(window.queries, 1);
+    EXPECT_EQ(window.SetThrough(), std::vector<unsigned>{7});
+    EXPECT_EQ(window.Queries(), 1);
 }
 
 struct Gesture {
@@ -562,7 +525,7 @@ TEST_P(ActivationTest, OnlyDoubleClickEnterAndSpaceWithoutShiftOrCtrlOpenTheSetu
     window.Deliver({Reply(1, 0, "first"), Reply(2, 0, "second")});
     ASSERT_TRUE(window.WaitForRows(2));
     test::ClickAt(test::RowCenter(*window.list, 1));
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
+    ASSERT_TRUE(WaitFor("row 1 selected", [&] { return window.list->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
     test::Settle();
     EXPECT_EQ(window.list->GetItemCount(), 2) << "selecting alone does nothing";
     EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
@@ -574,7 +537,7 @@ TEST_P(ActivationTest, OnlyDoubleClickEnterAndSpaceWithoutShiftOrCtrlOpenTheSetu
     }
     if (gesture.activates) {
         EXPECT_TRUE(window.WaitForRows(0)) << "activation empties the rows";
-        EXPECT_TRUE(WaitFor([&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"first"}; }));
+        EXPECT_TRUE(WaitFor("SetupWindowTitles(window.frame) == std::vector<wxString>{\"first\"}", [&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"first"}; }));
     } else {
         test::Settle(500ms);
         EXPECT_EQ(window.list->GetItemCount(), 2);
@@ -590,7 +553,7 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ActivationTest,
                                          Gesture{"ShiftEnter", WXK_RETURN, wxMOD_SHIFT, false},
                                          Gesture{"CtrlEnter", WXK_RETURN, wxMOD_CONTROL, false},
                                          Gesture{"ShiftSpace", WXK_SPACE, wxMOD_SHIFT, false}),
-                         [](const testing::TestParamInfo<Gesture>& info) { return std::string(info.param.name); });
+                         test::CASE_NAME);
 
 // The keys a person presses first, with the focus in the list before any
 // reply came: the top row is the current one, so no click or Tab is needed.
@@ -615,7 +578,7 @@ TEST_P(FirstKeyTest, RepliesAfterTheFocusMakeTheTopRowCurrentAndTheFirstKeyActsO
     auto* list = dynamic_cast<NodeListCtrl*>(window.list);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    ASSERT_TRUE(WaitFor([&] { return ListHasFocus(*list); })) << "the list has the focus";
+    ASSERT_TRUE(WaitFor("ListHasFocus(*list)", [&] { return ListHasFocus(*list); })) << "the list has the focus";
     window.Deliver({Reply(1, 0, "oldest"), Reply(2, 0, "middle"), Reply(3, 0, "newest")});
     ASSERT_TRUE(window.WaitForRows(3));
     EXPECT_NE(list->GetItemState(0, wxLIST_STATE_FOCUSED), 0) << "the top row is current";
@@ -623,31 +586,31 @@ TEST_P(FirstKeyTest, RepliesAfterTheFocusMakeTheTopRowCurrentAndTheFirstKeyActsO
 
     test::PressKey(first.key);
     if (first.opens_setup) {
-        EXPECT_TRUE(WaitFor([&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"newest"}; }));
+        EXPECT_TRUE(WaitFor("SetupWindowTitles(window.frame) == std::vector<wxString>{\"newest\"}", [&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"newest"}; }));
         CloseSetupWindows(window.frame);
         return;
     }
-    EXPECT_TRUE(WaitFor([&] { return list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }))
+    EXPECT_TRUE(WaitFor("row 0 selected", [&] { return list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }))
         << "the newest device, not the one below it";
     test::Settle();
     EXPECT_EQ(list->GetSelectedItemCount(), 1);
     EXPECT_TRUE(SetupWindowTitles(window.frame).empty());
     // From there the keys go on as usual: the next Down moves one row.
     test::PressKey(WXK_DOWN);
-    EXPECT_TRUE(WaitFor([&] { return list->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
+    EXPECT_TRUE(WaitFor("row 1 selected", [&] { return list->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FirstKeyTest,
                          testing::Values(FirstKey{"Down", WXK_DOWN, false}, FirstKey{"Up", WXK_UP, false},
                                          FirstKey{"Space", WXK_SPACE, false}, FirstKey{"Enter", WXK_RETURN, true}),
-                         [](const testing::TestParamInfo<FirstKey>& info) { return std::string(info.param.name); });
+                         test::CASE_NAME);
 
 TEST_F(MainFrameTest, RowsBackAfterEmptyingOrRebuildingHaveTheTopRowCurrentAgain) {
     Window window;
     auto* list = dynamic_cast<NodeListCtrl*>(window.list);
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    ASSERT_TRUE(WaitFor([&] { return ListHasFocus(*list); }));
+    ASSERT_TRUE(WaitFor("ListHasFocus(*list)", [&] { return ListHasFocus(*list); }));
     window.Deliver({Reply(1, 0, "first"), Reply(2, 0, "second")});
     ASSERT_TRUE(window.WaitForRows(2));
     test::PressKey(WXK_RETURN);  // opens "second" and empties the rows
@@ -658,12 +621,12 @@ TEST_F(MainFrameTest, RowsBackAfterEmptyingOrRebuildingHaveTheTopRowCurrentAgain
     EXPECT_NE(list->GetItemState(0, wxLIST_STATE_FOCUSED), 0) << "after emptying";
 
     window.Deliver({Reply(1, 1, "first")});  // known: every row rebuilt
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemText(0, 4) == "first"; }));
+    ASSERT_TRUE(WaitFor("window.list->GetItemText(0, 4) == \"first\"", [&] { return window.list->GetItemText(0, 4) == "first"; }));
     EXPECT_NE(list->GetItemState(0, wxLIST_STATE_FOCUSED), 0) << "after a rebuild";
     EXPECT_EQ(list->GetSelectedItemCount(), 0);
-    ASSERT_TRUE(WaitFor([&] { return ListHasFocus(*list); })) << "focus back in the list";
+    ASSERT_TRUE(WaitFor("ListHasFocus(*list)", [&] { return ListHasFocus(*list); })) << "focus back in the list";
     test::PressKey(WXK_DOWN);
-    EXPECT_TRUE(WaitFor([&] { return list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }));
+    EXPECT_TRUE(WaitFor("row 0 selected", [&] { return list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }));
 }
 
 TEST_F(MainFrameTest, TheSelectedRowStaysWithItsDeviceWhenNewRowsGoOnTop) {
@@ -672,12 +635,12 @@ TEST_F(MainFrameTest, TheSelectedRowStaysWithItsDeviceWhenNewRowsGoOnTop) {
     window.Deliver({Reply(1, 0, "first")});
     ASSERT_TRUE(window.WaitForRows(1));
     test::ClickAt(test::RowCenter(*window.list, 0));
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }));
+    ASSERT_TRUE(WaitFor("row 0 selected", [&] { return window.list->GetItemState(0, wxLIST_STATE_SELECTED) != 0; }));
     window.Deliver({Reply(2, 0, "second"), Reply(3, 0, "third")});
     ASSERT_TRUE(window.WaitForRows(3));
     EXPECT_NE(window.list->GetItemState(2, wxLIST_STATE_SELECTED), 0);
     test::PressKey(WXK_RETURN);
-    EXPECT_TRUE(WaitFor([&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"first"}; }));
+    EXPECT_TRUE(WaitFor("SetupWindowTitles(window.frame) == std::vector<wxString>{\"first\"}", [&] { return SetupWindowTitles(window.frame) == std::vector<wxString>{"first"}; }));
     CloseSetupWindows(window.frame);
 }
 

@@ -99,7 +99,7 @@ struct Window {
     }
     ~Window() {
         if (frame) frame->Destroy();
-        WaitFor([this] { return !frame; });
+        WaitFor("the main window to be gone", [this] { return !frame; });
     }
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -162,7 +162,7 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
     EXPECT_GT(window.bar->GetTextExtent(text).GetWidth(), 2 * 350) << "so long that it takes lines";
     window.bar->ShowMessages({*longest});
     test::Settle();
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitFor("the bar shown above the list", [&] {
         return window.bar->IsShown() && window.list->GetPosition().y >= window.bar->GetRect().GetBottom();
     }));
 
@@ -195,11 +195,11 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
     // Wider, fewer lines; narrower again, as many as before.
     const int lines_at_350 = static_cast<int>(lines.CountTokens());
     window.frame->SetClientSize(700, 200);
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitFor("fewer lines at 700 px", [&] {
         return static_cast<int>(wxStringTokenizer(label->GetLabel(), "\n").CountTokens()) < lines_at_350;
     }));
     window.frame->SetClientSize(350, 200);
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitFor("as many lines as before at 350 px, the bar inside the window", [&] {
         return static_cast<int>(wxStringTokenizer(label->GetLabel(), "\n").CountTokens()) == lines_at_350 &&
                client.Contains(window.bar->GetRect());
     }));
@@ -220,20 +220,20 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.query_result = Query::NO_CARD;
     test::PressKey(WXK_F5);
-    ASSERT_TRUE(WaitFor([&] { return window.Says(_("Query not sent: no network card is up")); }));
+    ASSERT_TRUE(WaitFor("the bar to say no card is up", [&] { return window.Says(_("Query not sent: no network card is up")); }));
     EXPECT_TRUE(window.Offers(StatusMessage::Action::SEARCH_AGAIN));
 
     // A card is up again: the bar's Search again asks once more.
     window.query_result = Query::SENT;
     wxButton* search_again = window.bar->ActionButton(StatusMessage::Action::SEARCH_AGAIN);
     test::ClickAt(search_again->GetScreenRect().GetPosition() + search_again->GetSize() / 2);
-    EXPECT_TRUE(WaitFor([&] { return window.queries == 2 && !window.bar->IsShown(); })) << window.bar->Text();
+    EXPECT_TRUE(WaitFor("a second query and the bar hidden", [&] { return window.queries == 2 && !window.bar->IsShown(); })) << window.bar->Text();
 
     // No answer: Firewall help, reached with Shift+Tab from the list and
     // pressed with Space, opens the manual at its Firewall section.
     const wxString no_answer = wxGetTranslation(
         "No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")");
-    ASSERT_TRUE(WaitFor([&] { return window.Says(no_answer); }, 6000ms)) << window.bar->Text();
+    ASSERT_TRUE(WaitFor("the bar to say no answer came", [&] { return window.Says(no_answer); }, 6000ms)) << window.bar->Text();
     EXPECT_TRUE(window.Offers(StatusMessage::Action::READ_MANUAL));
     EXPECT_EQ(window.bar->ActionButton(StatusMessage::Action::READ_MANUAL)->GetLabel(),
               wxGetTranslation("&Firewall help"))
@@ -247,23 +247,23 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     window.list->SetFocus();
     test::PressKey(WXK_TAB, wxMOD_SHIFT);
     wxButton* firewall_help = window.bar->ActionButton(StatusMessage::Action::READ_MANUAL);
-    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == firewall_help; }));
+    ASSERT_TRUE(WaitFor("the focus on Firewall help", [&] { return wxWindow::FindFocus() == firewall_help; }));
     test::PressKey(WXK_SPACE);
     const fs::path page = fs::path(PLIM_BUILD_MANUAL).parent_path() / "firewall.html";
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == page.string() + "\n"; })) << ReadFile(opened);
+    EXPECT_TRUE(WaitFor("the firewall page handed to the browser", [&] { return ReadFile(opened) == page.string() + "\n"; })) << ReadFile(opened);
     EXPECT_NE(ReadFile(page).find("manual.html#firewall"), std::string::npos) << "leads to the section";
     setenv("PATH", path.substr(path.find(':') + 1).c_str(), 1);
 
     // Closed, it stays away while the message holds.
     test::PressKey(WXK_TAB, wxMOD_SHIFT);
     test::PressKey(WXK_SPACE);
-    ASSERT_TRUE(WaitFor([&] { return !window.bar->IsShown(); })) << "Shift+Tab, Space: its close button";
-    EXPECT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitFor("the bar hidden", [&] { return !window.bar->IsShown(); })) << "Shift+Tab, Space: its close button";
+    EXPECT_TRUE(WaitFor("the list to take the room again", [&] {
         return window.list->GetSize().GetHeight() == window.frame->GetClientSize().GetHeight();
     })) << "the list takes the room again";
     window.query_result = Query::FAILED;
     test::PressKey(WXK_F5);
-    EXPECT_TRUE(WaitFor([&] { return window.Says(_("Query not sent: sending failed on every network card")); }))
+    EXPECT_TRUE(WaitFor("the bar to say sending failed", [&] { return window.Says(_("Query not sent: sending failed on every network card")); }))
         << "a new message shows it again";
 }
 

@@ -33,10 +33,13 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
-#include "discovery/pending_replies.h"
 #include "discovery/telegram.h"
 #include "model/node_info.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/main_window.h"
+#include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
+#include "tests/support/temporary_file.h"
 #include "ui/main_frame.h"
 #include "ui/main_menu.h"
 #include "ui/telegram_event.h"
@@ -46,10 +49,11 @@ namespace plim {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ReadFile;
+using test::PrintTo;
 using test::WaitFor;
 namespace fs = std::filesystem;
 
-const wxString TITLE = "Plim/OS Discoverer";
 constexpr int WIDTH = 900;
 
 struct Device {
@@ -61,17 +65,13 @@ struct Device {
 };
 
 TelegramBytes Reply(const Device& device) {
-    TelegramBytes bytes{};
-    bytes[TYPE_OFFSET] = TELE_REPLY;
     // The first byte makes MAC order differ from arrival and IP order.
-    const std::array<std::uint8_t, MAC_SIZE> mac = {static_cast<std::uint8_t>(0x90 - device.id * 16), 0x00, 0x5E,
-                                                    0x10, 0x00, static_cast<std::uint8_t>(device.id)};
-    std::copy(mac.begin(), mac.end(), bytes.begin() + MAC_OFFSET);
-    std::copy(device.ip.begin(), device.ip.end(), bytes.begin() + IP_OFFSET);
-    std::copy(device.mask.begin(), device.mask.end(), bytes.begin() + MASK_OFFSET);
-    std::copy(device.gate.begin(), device.gate.end(), bytes.begin() + GATE_OFFSET);
-    std::copy_n(device.host.begin(), std::min(device.host.size(), HOST_SIZE), bytes.begin() + HOST_OFFSET);
-    return bytes;
+    return test::ReplyBytes({.host = device.host,
+                             .mac = {static_cast<std::uint8_t>(0x90 - device.id * 16), 0x00, 0x5E, 0x10, 0x00,
+                                     static_cast<std::uint8_t>(device.id)},
+                             .ip = device.ip,
+                             .mask = device.mask,
+                             .gate = device.gate});
 }
 
 // IP 198.18.0.9 sorts before 198.18.0.10 only by number, not as text.
@@ -82,44 +82,26 @@ const Device AGITATOR{4, {198, 18, 0, 200}, {255, 255, 252, 0}, {198, 18, 0, 2},
 
 wxString MacOf(const Device& device) { return BytesToText(NodeInfo(Reply(device)).mac); }
 
-struct Window {
-    Window() {
-        DiscoveryThread::Options quiet;
-        quiet.send_startup_query = false;
-        DeviceSender counting = test::SilentSender();
-        counting.query = [this] { return ++queries, SendResult{}; };
-        frame = new MainFrame(TITLE, counting, quiet);
-        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
-        // Wide enough for every heading to be on screen.
-        frame->SetClientSize(WIDTH, 300);
-    }
-    ~Window() {
-        if (frame) frame->Destroy();
-        WaitFor([this] { return !frame; });
-    }
-    // As the receiver hands replies over: into a store, with one notice.
+struct Window : test::MainWindow {
+    // Wide enough for every heading to be on screen.
+    Window() { frame->SetClientSize(WIDTH, 300); }
     void Deliver(const std::vector<Device>& devices) const {
-        const auto pending = std::make_shared<PendingReplies>();
-        std::vector<ReceivedReply> received;
-        for (const Device& device : devices) received.push_back({Reply(device), 2});
-        pending->Add(received);
-        // wxQueueEvent takes the event over, as from the receiver.
-        // NOLINTBEGIN(clang-analyzer-cplusplus.NewDeleteLeaks)
-        wxQueueEvent(frame, new TelegramEvent(pending));
+        std::vector<TelegramBytes> replies;
+        for (const Device& device : devices) replies.push_back(Reply(device));
+        test::MainWindow::Deliver(replies);
     }
-    // NOLINTEND(clang-analyzer-cplusplus.NewDeleteLeaks)
     std::vector<wxString> Macs() const {
         std::vector<wxString> macs;
         for (long row = 0; row < list->GetItemCount(); ++row) macs.push_back(list->GetItemText(row, 0));
         return macs;
     }
-    bool WaitForMacs(const std::vector<wxString>& macs) const {
-        return WaitFor([&] { return Macs() == macs; });
+    testing::AssertionResult WaitForMacs(const std::vector<wxString>& macs) const {
+        return WaitFor("Macs() == macs", [&] { return Macs() == macs; });
     }
     long Selected() const { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); }
-    bool Select(long row) const {
+    testing::AssertionResult Select(long row) const {
         test::ClickAt(test::RowCenter(*list, row));
-        return WaitFor([&] { return Selected() == row; });
+        return WaitFor("Selected() == row", [&] { return Selected() == row; });
     }
     // A screen point on a column's heading, a little left or right of its
     // middle each time, so that two clicks in a row are two clicks and not
@@ -139,9 +121,6 @@ struct Window {
     }
     void ClickHeading(int column) const { test::ClickAt(HeadingPoint(column)); }
 
-    wxWeakRef<MainFrame> frame;
-    wxListCtrl* list = nullptr;
-    int queries = 0;
     mutable int heading_clicks = 0;
 };
 
@@ -159,13 +138,6 @@ wxString Clipboard() {
         return "(xclip failed)";
     }
     return wxJoin(output, '\n', '\0');
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Chooses in the next popup menu by keys once it is open: the menu runs
@@ -295,15 +267,10 @@ class RowCommandsTest : public testing::Test {
 protected:
     void SetUp() override {
         test::ResetSettings();
-        std::string pattern = (fs::temp_directory_path() / "plim-rows.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
     }
-    void TearDown() override {
-        test::ResetSettings();
-        fs::remove_all(m_folder);
-    }
-    fs::path m_folder;
+    void TearDown() override { test::ResetSettings(); }
+    test::TemporaryFolder m_temporary;
+    const fs::path m_folder = m_temporary.Path();
 };
 
 TEST_F(RowCommandsTest, HeadingClicksSortEachColumnAndRepliesLandInPlace) {
@@ -326,7 +293,7 @@ TEST_F(RowCommandsTest, HeadingClicksSortEachColumnAndRepliesLandInPlace) {
     for (const Sorted& sorted : columns) {
         SCOPED_TRACE(sorted.column);
         window.ClickHeading(sorted.column);
-        EXPECT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == sorted.column; }));
+        EXPECT_TRUE(WaitFor("window.list->GetSortIndicator() == sorted.column", [&] { return window.list->GetSortIndicator() == sorted.column; }));
         EXPECT_TRUE(window.list->IsAscendingSortIndicator());
         // A new device arrives while sorted: at its place, not on top.
         window.Deliver({AGITATOR});
@@ -336,7 +303,7 @@ TEST_F(RowCommandsTest, HeadingClicksSortEachColumnAndRepliesLandInPlace) {
         EXPECT_TRUE(window.WaitForMacs(descending));
         EXPECT_FALSE(window.list->IsAscendingSortIndicator());
         window.ClickHeading(sorted.column);
-        EXPECT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == -1; })) << "arrival order again";
+        EXPECT_TRUE(WaitFor("window.list->GetSortIndicator() == -1", [&] { return window.list->GetSortIndicator() == -1; })) << "arrival order again";
         // AGITATOR answered last: newest on top, after the rebuild of a
         // known device's reply as the default view has it.
         EXPECT_EQ(window.Macs().front(), MacOf(AGITATOR));
@@ -400,7 +367,7 @@ TEST_F(RowCommandsTest, SortByFromTheKeyboardAndTheMenuMarksTheOrderHeadingsChos
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
         step.act();
-        EXPECT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == step.indicator && marked() == step.menu; }))
+        EXPECT_TRUE(WaitFor("the sort indicator and the menu's mark", [&] { return window.list->GetSortIndicator() == step.indicator && marked() == step.menu; }))
             << "indicator " << window.list->GetSortIndicator() << ", menu column " << marked().column;
         EXPECT_TRUE(window.WaitForMacs(step.rows));
     }
@@ -421,7 +388,7 @@ TEST_F(RowCommandsTest, SortedTheSelectionStaysOnItsDeviceAndActivationStillWork
     ASSERT_TRUE(window.WaitForMacs(MacsOf({PUMP, AGITATOR, BOILER, CHILLER})));
     EXPECT_EQ(window.Selected(), 3) << "still chiller";
     test::PressKey(WXK_RETURN);
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 0; })) << "activation empties the rows";
+    EXPECT_TRUE(WaitFor("0 rows", [&] { return window.list->GetItemCount() == 0; })) << "activation empties the rows";
     bool opened = false;
     for (wxWindow* top : wxTopLevelWindows) {
         if (top->GetParent() == window.frame && top->GetLabel() == "chiller") opened = true;
@@ -435,7 +402,7 @@ TEST_F(RowCommandsTest, ALabelEditedWhileSortedAndFilteredStaysOnItsRowUntilTheN
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP, BOILER, CHILLER});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 3; }));
+    ASSERT_TRUE(WaitFor("3 rows", [&] { return window.list->GetItemCount() == 3; }));
     window.ClickHeading(1);  // IP: Boiler .0.9, pump .0.10, chiller .1.2
     ASSERT_TRUE(window.WaitForMacs(MacsOf({BOILER, PUMP, CHILLER})));
     test::PressKey('F', wxMOD_CONTROL);
@@ -445,11 +412,11 @@ TEST_F(RowCommandsTest, ALabelEditedWhileSortedAndFilteredStaysOnItsRowUntilTheN
     // The editor opened as the list's own slow second click does.
     ASSERT_TRUE(window.Select(1));
     window.list->EditLabel(1);
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() != nullptr; }));
+    ASSERT_TRUE(WaitFor("the label editor to open", [&] { return window.list->GetEditControl() != nullptr; }));
     window.list->GetEditControl()->SelectAll();
     test::TypeText("tank-7");
     test::PressKey(WXK_RETURN);
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() == nullptr; }));
+    ASSERT_TRUE(WaitFor("the label editor to close", [&] { return window.list->GetEditControl() == nullptr; }));
     EXPECT_TRUE(window.WaitForMacs({MacOf(BOILER), "tank-7"})) << "sorted by the device's IP, not the label";
     // A new device keeps the label; a known one's reply rebuilds the rows.
     window.Deliver({AGITATOR});
@@ -463,10 +430,10 @@ TEST_F(RowCommandsTest, TheSortIsRememberedWithThePlacementAndOnlyThen) {
         Window window;
         ASSERT_TRUE(test::ShowAndWait(*window.frame));
         window.Deliver({PUMP, BOILER});
-        ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+        ASSERT_TRUE(WaitFor("2 rows", [&] { return window.list->GetItemCount() == 2; }));
         window.ClickHeading(1);
         window.ClickHeading(1);
-        ASSERT_TRUE(WaitFor([&] { return window.list->GetSortIndicator() == 1; }));
+        ASSERT_TRUE(WaitFor("window.list->GetSortIndicator() == 1", [&] { return window.list->GetSortIndicator() == 1; }));
     }
     test::ReloadSettings();
     {
@@ -499,11 +466,11 @@ TEST_F(RowCommandsTest, FindShowsMatchingRowsAndEscapeBringsAllBack) {
     const wxSize client = window.frame->GetClientSize();
     EXPECT_EQ(window.list->GetSize(), client) << "hidden, the find bar takes no room";
     window.Deliver({PUMP, BOILER, CHILLER, AGITATOR});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 4; }));
+    ASSERT_TRUE(WaitFor("4 rows", [&] { return window.list->GetItemCount() == 4; }));
     ASSERT_TRUE(window.Select(0));
 
     test::PressKey('F', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }));
+    ASSERT_TRUE(WaitFor("the focus in a text field", [&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }));
     EXPECT_LT(window.list->GetSize().y, client.y);
     test::TypeText("IL");  // chILler and boILer, any case
     EXPECT_TRUE(window.WaitForMacs(MacsOf({CHILLER, BOILER})));
@@ -520,16 +487,16 @@ TEST_F(RowCommandsTest, FindShowsMatchingRowsAndEscapeBringsAllBack) {
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(status->GetStatusText(1).StartsWith("1 of 5 devices")) << status->GetStatusText(1);
     test::TypeText("x");
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 0; }));
+    EXPECT_TRUE(WaitFor("0 rows", [&] { return window.list->GetItemCount() == 0; }));
 
     test::PressKey(WXK_ESCAPE);
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 5; })) << "every row back";
+    EXPECT_TRUE(WaitFor("5 rows", [&] { return window.list->GetItemCount() == 5; })) << "every row back";
     EXPECT_TRUE(status->GetStatusText(1).StartsWith("5 devices")) << status->GetStatusText(1);
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetSize() == window.frame->GetClientSize(); })) << "bar hidden";
+    EXPECT_TRUE(WaitFor("window.list->GetSize() == window.frame->GetClientSize()", [&] { return window.list->GetSize() == window.frame->GetClientSize(); })) << "bar hidden";
     const wxWindow* focus = wxWindow::FindFocus();
     EXPECT_TRUE(focus != nullptr && (focus == window.list || focus->GetParent() == window.list)) << "back in the list";
     test::PressKey('F', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }));
+    ASSERT_TRUE(WaitFor("the focus in a text field", [&] { return dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr; }));
     EXPECT_EQ(dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus())->GetValue(), "") << "Escape emptied it";
 }
 
@@ -537,7 +504,7 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP, BOILER});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+    ASSERT_TRUE(WaitFor("2 rows", [&] { return window.list->GetItemCount() == 2; }));
     ASSERT_TRUE(window.Select(1));
     test::PressKey('C', wxMOD_CONTROL);
     EXPECT_EQ(Clipboard(), MacOf(PUMP) + "\t198.18.0.10\t255.255.0.0\t198.18.0.1\tpump");
@@ -548,7 +515,7 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
         wxUIActionSimulator simulator;
         test::MoveMouseTo(test::RowCenter(*window.list, 0));
         simulator.MouseClick(wxMOUSE_BTN_RIGHT);
-        EXPECT_TRUE(WaitFor([&] { return answer.Opened() && Clipboard() == MacOf(BOILER); })) << Clipboard();
+        EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard() == MacOf(BOILER)", [&] { return answer.Opened() && Clipboard() == MacOf(BOILER); })) << Clipboard();
         EXPECT_EQ(answer.Labels(), (std::vector<wxString>{L"Setup\u2026", "Open web page", "Copy row", "Copy MAC",
                                                           "Copy IP", "Search again"}));
     }
@@ -557,17 +524,17 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
     {
         PopupAnswer answer({'i'});  // Copy &IP
         test::PressKey(WXK_MENU);
-        EXPECT_TRUE(WaitFor([&] { return answer.Opened() && Clipboard() == "198.18.0.9"; })) << Clipboard();
+        EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard() == \"198.18.0.9\"", [&] { return answer.Opened() && Clipboard() == "198.18.0.9"; })) << Clipboard();
     }
     {
         PopupAnswer answer({'c'});  // &Copy row
         test::PressKey(WXK_F10, wxMOD_SHIFT);
-        EXPECT_TRUE(WaitFor([&] { return answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + "\t"); }));
+        EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + \"\\t\")", [&] { return answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + "\t"); }));
     }
     {
         PopupAnswer answer({'a'});  // Search &again
         test::PressKey(WXK_MENU);
-        EXPECT_TRUE(WaitFor([&] { return window.queries == 1; }));
+        EXPECT_TRUE(WaitFor("window.Queries() == 1", [&] { return window.Queries() == 1; }));
         EXPECT_EQ(window.list->GetItemCount(), 0) << "emptied, as closing a setup window does";
     }
 }
@@ -586,29 +553,29 @@ TEST_F(RowCommandsTest, OpenWebPageAndTheManualStartTheBrowser) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP, BOILER});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+    ASSERT_TRUE(WaitFor("2 rows", [&] { return window.list->GetItemCount() == 2; }));
     ASSERT_TRUE(window.Select(0));
     {
         PopupAnswer answer({'w'});  // Open &web page
         test::PressKey(WXK_MENU);
-        EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == "http://198.18.0.9/\n"; })) << ReadFile(opened);
+        EXPECT_TRUE(WaitFor("ReadFile(opened) == \"http://198.18.0.9/\\n\"", [&] { return ReadFile(opened) == "http://198.18.0.9/\n"; })) << ReadFile(opened);
     }
     // From the menu bar: Alt+D opens Devices, W its Open web page.
     ASSERT_TRUE(window.Select(1));
     test::PressKey('D', wxMOD_ALT);
     test::PressKey('W');
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened) == "http://198.18.0.9/\nhttp://198.18.0.10/\n"; }))
+    EXPECT_TRUE(WaitFor("ReadFile(opened) == \"http://198.18.0.9/\\nhttp://198.18.0.10/\\n\"", [&] { return ReadFile(opened) == "http://198.18.0.9/\nhttp://198.18.0.10/\n"; }))
         << ReadFile(opened);
     // Help, Manual: the page made from the README, here the one of this
     // build; the library hands a local file to xdg-open as its path.
     const std::string manual = fs::path(PLIM_BUILD_MANUAL).string();
     test::PressKey('H', wxMOD_ALT);
     test::PressKey('M');
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find("/\n" + manual + "\n") != std::string::npos; }))
+    EXPECT_TRUE(WaitFor("the manual handed to the browser", [&] { return ReadFile(opened).find("/\n" + manual + "\n") != std::string::npos; }))
         << ReadFile(opened);
     // F1 opens it too.
     test::PressKey(WXK_F1);
-    EXPECT_TRUE(WaitFor([&] { return ReadFile(opened).find(manual + "\n" + manual + "\n") != std::string::npos; }))
+    EXPECT_TRUE(WaitFor("the manual handed to the browser twice", [&] { return ReadFile(opened).find(manual + "\n" + manual + "\n") != std::string::npos; }))
         << ReadFile(opened);
     setenv("PATH", path.substr(path.find(':') + 1).c_str(), 1);
 }
@@ -621,7 +588,7 @@ TEST_F(RowCommandsTest, WithoutABrowserTheManualSaysWhichFileToOpen) {
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     DialogAnswer answer("", -1);
     test::PressKey(WXK_F1);
-    WaitFor([&] { return !answer.m_messages.empty(); });
+    WaitFor("a message box", [&] { return !answer.m_messages.empty(); });
     // The library's own complaint would follow in an error box of its own.
     test::Settle(500ms);
     setenv("PATH", kept.c_str(), 1);
@@ -646,15 +613,15 @@ TEST_P(SaveListTest, WritesTheChosenFormatAndRows) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP, BOILER, CHILLER});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 3; }));
+    ASSERT_TRUE(WaitFor("3 rows", [&] { return window.list->GetItemCount() == 3; }));
     test::PressKey('F', wxMOD_CONTROL);
     test::TypeText("ler");  // boiler and chiller
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 2; }));
+    ASSERT_TRUE(WaitFor("2 rows", [&] { return window.list->GetItemCount() == 2; }));
 
     DialogAnswer answer(wxString((m_folder / save.file).string()), save.type);
     test::PressKey('S', wxMOD_CONTROL);
     const fs::path written = m_folder / save.saved_as;
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(written); }));
+    ASSERT_TRUE(WaitFor("fs::exists(written)", [&] { return fs::exists(written); }));
     EXPECT_EQ(answer.m_wildcard,
               "CSV, every device (*.csv)|*.csv|CSV, only the rows shown (*.csv)|*.csv|"
               "JSON, every device (*.json)|*.json|JSON, only the rows shown (*.json)|*.json");
@@ -663,7 +630,7 @@ TEST_P(SaveListTest, WritesTheChosenFormatAndRows) {
     // Every device by MAC, or the rows shown top to bottom.
     const std::vector<Device> expected =
         save.only_shown ? std::vector<Device>{CHILLER, BOILER} : std::vector<Device>{CHILLER, BOILER, PUMP};
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(WaitFor("the status line to say what was saved", [&] {
         return window.frame->GetStatusBar()->GetStatusText(0) ==
                wxString::Format("Saved %d devices to %s", static_cast<int>(expected.size()), written.string());
     })) << window.frame->GetStatusBar()->GetStatusText(0);
@@ -694,7 +661,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"JsonShownRowsWithoutExtension", "shown", 3, "shown.json", true, true},
                     SaveCase{"ExtensionOverTheChosenType", "all.json", 0, "all.json", true, false},
                     SaveCase{"FilteredEveryDeviceUnlessChosen", "offered.csv", -1, "offered.csv", false, false}),
-    [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 // The next Save list as offers the folder and the type last written, also
 // after the program starts again; a cancelled dialog, a failed write or a
@@ -722,10 +689,10 @@ TEST_F(RowCommandsTest, SaveListOffersTheFolderAndTypeLastWritten) {
         Window window;
         ASSERT_TRUE(test::ShowAndWait(*window.frame));
         window.Deliver({PUMP});
-        ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 1; }));
+        ASSERT_TRUE(WaitFor("1 row", [&] { return window.list->GetItemCount() == 1; }));
         DialogAnswer answer(step.typed, step.type);
         test::PressKey('S', wxMOD_CONTROL);
-        ASSERT_TRUE(WaitFor([&] { return answer.m_closed; }));
+        ASSERT_TRUE(WaitFor("the message box to close", [&] { return answer.m_closed; }));
         EXPECT_EQ(answer.m_offered_type, step.offered_type);
         EXPECT_EQ(answer.m_offered_name, step.offered_name);
         EXPECT_EQ(answer.m_offered_folder == folder.string(), step.offered_here) << answer.m_offered_folder;
@@ -742,7 +709,7 @@ TEST_F(RowCommandsTest, SaveListOffersTheFolderAndTypeLastWritten) {
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     DialogAnswer answer("", -1);
     test::PressKey('S', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return answer.m_closed; }));
+    ASSERT_TRUE(WaitFor("the message box to close", [&] { return answer.m_closed; }));
     EXPECT_NE(answer.m_offered_folder, folder.string());
     EXPECT_EQ(answer.m_offered_type, 3) << "the type stays";
 }
@@ -751,12 +718,12 @@ TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 1; }));
+    ASSERT_TRUE(WaitFor("1 rows", [&] { return window.list->GetItemCount() == 1; }));
     // A folder the dialog shows but where not even root may make a file.
     const fs::path refused = "/sys/plim-devices.csv";
     DialogAnswer answer(wxString(refused.string()), 0);
     test::PressKey('S', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return !answer.m_messages.empty(); }));
+    ASSERT_TRUE(WaitFor("!answer.m_messages.empty()", [&] { return !answer.m_messages.empty(); }));
     EXPECT_TRUE(answer.m_messages[0].Contains(wxString(refused.string()))) << answer.m_messages[0];
     EXPECT_TRUE(answer.m_messages[0].Contains("Permission denied")) << answer.m_messages[0];
     EXPECT_TRUE(answer.m_messages[0].Contains("Nothing was saved")) << answer.m_messages[0];
@@ -768,14 +735,14 @@ TEST_F(RowCommandsTest, ScreenshotSortedWithTheFindBar) {
     Window window;
     window.frame->SetClientSize(560, 220);
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    ASSERT_TRUE(WaitFor([&] { return window.frame->GetClientSize() == wxSize(560, 220); }));
+    ASSERT_TRUE(WaitFor("window.frame->GetClientSize() == wxSize(560, 220)", [&] { return window.frame->GetClientSize() == wxSize(560, 220); }));
     window.Deliver({PUMP, BOILER, CHILLER, AGITATOR, Device{5, {198, 18, 0, 77}, {255, 255, 0, 0}, {198, 18, 0, 1},
                                                             "press-hall-2"}});
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 5; }));
+    ASSERT_TRUE(WaitFor("5 rows", [&] { return window.list->GetItemCount() == 5; }));
     window.ClickHeading(1);
     test::PressKey('F', wxMOD_CONTROL);
     test::TypeText("198.18.0.");
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetItemCount() == 4; }));
+    ASSERT_TRUE(WaitFor("4 rows", [&] { return window.list->GetItemCount() == 4; }));
     ASSERT_TRUE(window.Select(1));
     test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
     test::Settle(300ms);
@@ -818,7 +785,7 @@ TEST_F(RowCommandsTest, QuitClosesTheWindowLikeTheCloseBox) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     test::PressKey('Q', wxMOD_CONTROL);
-    EXPECT_TRUE(WaitFor([&] { return !window.frame; }));
+    EXPECT_TRUE(WaitFor("the window to be gone", [&] { return !window.frame; }));
     test::ReloadSettings();
     wxFileConfig stored(wxEmptyString, wxEmptyString, test::SettingsFilePath());
     EXPECT_EQ(stored.ReadLong("/MainFrame/w", -1), WIDTH) << "placement written as on any close";

@@ -22,9 +22,12 @@
 
 #include "discovery/platform_linux.h"
 #include "discovery/transport.h"
-#include "tests/discovery/lab_helpers.h"
-#include "tests/setup/setup_driver.h"
+#include "tests/support/lab_helpers.h"
+#include "tests/support/main_window.h"
+#include "tests/support/setup_driver.h"
+#include "tests/support/temporary_file.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/printers.h"
 #include "ui/main_frame.h"
 #include "ui/message_bar.h"
 
@@ -32,59 +35,31 @@ namespace plim::test {
 namespace {
 
 using namespace std::chrono_literals;
+using plim::test::PrintTo;
 
 constexpr auto STATUS_WAIT = 15000ms;
-
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& text) {
-        char path[] = "/tmp/plim-status-devices.XXXXXX";
-        const int fd = mkstemp(path);
-        if (fd >= 0) close(fd);
-        m_path = path;
-        std::ofstream(m_path) << text;
-    }
-    ~TemporaryFile() { std::filesystem::remove(m_path); }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 bool Has(const wxString& text, const wxString& part) { return text.find(part) != wxString::npos; }
 
 // The program's main window with its real receiver, shown.
-struct Window {
-    explicit Window(std::optional<DiscoveryThread::Options> receiver = std::nullopt)
-        : frame(receiver ? new MainFrame("Plim/OS Discoverer", NetworkSender(), *receiver)
-                         : new MainFrame("Plim/OS Discoverer")) {
-        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
-        status = frame->GetStatusBar();
-        bar = dynamic_cast<MessageBar*>(frame->FindWindow("message bar"));
-        shown = ShowAndWait(*frame);
-    }
-    ~Window() {
-        if (frame) frame->Destroy();
-        WaitFor([this] { return !frame; });
-    }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+struct Window : MainWindow {
+    explicit Window(const DiscoveryThread::Options& receiver = {})
+        : MainWindow(receiver),
+          status(frame->GetStatusBar()),
+          bar(dynamic_cast<MessageBar*>(frame->FindWindow("message bar"))),
+          shown(ShowAndWait(*frame)) {}
 
     // The search's problems and reports, in the bar above the list while it
     // is shown; the status line keeps the selected device's texts.
     wxString Message() const { return bar->IsShown() ? bar->Text() : wxString(); }
     wxString Selected() const { return status->GetStatusText(0); }
     wxString Summary() const { return status->GetStatusText(1); }
-    bool WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = STATUS_WAIT) const {
-        return WaitFor([&] { return Has(Message(), part); }, timeout);
+    testing::AssertionResult WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = STATUS_WAIT) const {
+        return WaitFor("the message to hold \"" + part.utf8_string() + "\"", [&] { return Has(Message(), part); }, timeout);
     }
-    bool WaitForSelected(const wxString& part) const {
-        return WaitFor([&] { return Has(Selected(), part); }, STATUS_WAIT);
-    }
-    bool WaitForRows(int rows) const {
-        return WaitFor([&] { return list->GetItemCount() == rows; }, STATUS_WAIT);
+    testing::AssertionResult WaitForSelected(const wxString& part) const {
+        return WaitFor("the selected row's text to hold \"" + part.utf8_string() + "\"",
+                       [&] { return Has(Selected(), part); }, STATUS_WAIT);
     }
     int Image(long row) const {
         wxListItem item;
@@ -94,8 +69,6 @@ struct Window {
     }
     long RowOf(const wxString& mac) const { return list->FindItem(-1, mac); }
 
-    wxWeakRef<MainFrame> frame;
-    wxListCtrl* list = nullptr;
     wxStatusBar* status = nullptr;
     MessageBar* bar = nullptr;
     bool shown = false;
@@ -108,13 +81,6 @@ std::size_t Queries(Devsim& devsim) {
         count += JsonField(line, "event") == "datagram" && JsonField(line, "type") == "0" ? 1 : 0;
     }
     return count;
-}
-
-std::string OwnProgramName() {
-    std::ifstream comm("/proc/self/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
 }
 
 class StatusLineTest : public testing::Test {
@@ -135,7 +101,7 @@ TEST_F(StatusLineTest, APortHeldByAnotherSocketNamesItsProgramUntilF5FindsThePor
 
     holder.reset();
     PressKey(WXK_F5);
-    EXPECT_TRUE(WaitFor([&] { return Has(window.Summary(), "last query"); }, STATUS_WAIT)) << window.Summary();
+    EXPECT_TRUE(WaitFor("Has(window.Summary(), \"last query\")", [&] { return Has(window.Summary(), "last query"); }, STATUS_WAIT)) << window.Summary();
     EXPECT_FALSE(Has(window.Message(), "Not listening")) << window.Message();
 }
 
@@ -175,8 +141,8 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
     ASSERT_TRUE(devsim.Ready());
     Window window;
     ASSERT_TRUE(window.shown);
-    ASSERT_TRUE(window.WaitForRows(5));
-    EXPECT_TRUE(WaitFor([&] { return window.Summary().StartsWith("5 devices · last query "); })) << window.Summary();
+    ASSERT_TRUE(window.WaitForRows(5, STATUS_WAIT));
+    EXPECT_TRUE(WaitFor("window.Summary().StartsWith(\"5 devices · last query \")", [&] { return window.Summary().StartsWith("5 devices · last query "); })) << window.Summary();
 
     struct Expected {
         const char* mac;
@@ -199,15 +165,16 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
         ASSERT_GE(row, 0);
         EXPECT_EQ(window.Image(row), expected.image);
         ClickAt(RowCenter(*window.list, row));
-        ASSERT_TRUE(WaitFor([&] { return window.list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
+        ASSERT_TRUE(WaitFor("row " + std::to_string(row) + " selected", [&] { return window.list->GetItemState(row, wxLIST_STATE_SELECTED) != 0; }));
         EXPECT_TRUE(window.WaitForSelected(expected.explained)) << window.Selected();
         EXPECT_TRUE(Has(window.Selected(), "Answered on eth0")) << "the card it answered on";
-        EXPECT_TRUE(WaitFor([&] { return Has(window.status->GetToolTipText(), window.Selected()); }))
+        EXPECT_TRUE(WaitFor("the status line's tooltip to hold the selected row's text",
+                            [&] { return Has(window.status->GetToolTipText(), window.Selected()); }))
             << window.status->GetToolTipText();
     }
     // Wide enough, nothing is cut and there is no tooltip.
     window.frame->SetClientSize(900, 300);
-    EXPECT_TRUE(WaitFor([&] { return window.status->GetToolTipText().empty(); })) << window.status->GetToolTipText();
+    EXPECT_TRUE(WaitFor("no tooltip", [&] { return window.status->GetToolTipText().empty(); })) << window.status->GetToolTipText();
 }
 
 TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {
@@ -218,22 +185,22 @@ TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {
     ASSERT_TRUE(devsim.Ready());
     Window window;
     ASSERT_TRUE(window.shown);
-    ASSERT_TRUE(window.WaitForRows(2));
+    ASSERT_TRUE(window.WaitForRows(2, STATUS_WAIT));
     EXPECT_EQ(Queries(devsim), 1u) << "the start-up query";
 
     PressKey(WXK_F5);
-    EXPECT_TRUE(window.WaitForRows(0));
-    EXPECT_TRUE(window.WaitForRows(2));
-    EXPECT_TRUE(WaitFor([&] { return window.Summary().StartsWith("2 devices"); })) << window.Summary();
+    EXPECT_TRUE(window.WaitForRows(0, STATUS_WAIT));
+    EXPECT_TRUE(window.WaitForRows(2, STATUS_WAIT));
+    EXPECT_TRUE(WaitFor("window.Summary().StartsWith(\"2 devices\")", [&] { return window.Summary().StartsWith("2 devices"); })) << window.Summary();
     Settle(1500ms);
     EXPECT_EQ(Queries(devsim), 2u) << "F5 sends one query";
 
     // Also while a label is being edited: the editor goes with its row.
     window.list->EditLabel(0);
-    ASSERT_TRUE(WaitFor([&] { return window.list->GetEditControl() != nullptr; }));
+    ASSERT_TRUE(WaitFor("the label editor to open", [&] { return window.list->GetEditControl() != nullptr; }));
     PressKey(WXK_F5);
-    EXPECT_TRUE(WaitFor([&] { return window.list->GetEditControl() == nullptr; }));
-    EXPECT_TRUE(window.WaitForRows(2));
+    EXPECT_TRUE(WaitFor("the label editor to close", [&] { return window.list->GetEditControl() == nullptr; }));
+    EXPECT_TRUE(window.WaitForRows(2, STATUS_WAIT));
     EXPECT_EQ(window.list->GetItemText(0, 0).Left(12), "02:00:5E:51:") << "the labels are the MACs again";
     Settle(1500ms);
     EXPECT_EQ(Queries(devsim), 3u);
@@ -266,7 +233,7 @@ TEST_F(StatusLineTest, RepliesDroppedByAFullReceiveBufferAreCountedUntilF5Search
     EXPECT_LT(rows, 2000u);
 
     PressKey(WXK_F5);
-    EXPECT_TRUE(WaitFor([&] { return !Has(window.Message(), "dropped"); })) << window.Message();
+    EXPECT_TRUE(WaitFor("!Has(window.Message(), \"dropped\")", [&] { return !Has(window.Message(), "dropped"); })) << window.Message();
 }
 
 // The drops the system counted for the UDP socket bound to `port`: the
@@ -297,7 +264,7 @@ TEST_F(StatusLineTest, DropsAfterTheLastReplyReachTheStatusLine) {
     Window window(tiny);
     ASSERT_TRUE(window.shown);
     ASSERT_TRUE(SendFrom(LabLans().at(0), "broadcast", DISCOVERY_PORT, ToHex(MarkedReply(0x0D000001))));
-    ASSERT_TRUE(window.WaitForRows(1));
+    ASSERT_TRUE(window.WaitForRows(1, STATUS_WAIT));
     EXPECT_FALSE(Has(window.Message(), "dropped")) << window.Message();
 
     const std::string send = BuildDir() + "/tests/discovery/plim-lab-send";
@@ -334,7 +301,7 @@ TEST_P(SetReportTest, AfterOkAndYesTheStatusLineSaysWhetherTheDeviceShowsTheNewV
     ASSERT_TRUE(devsim.Ready());
     Window window;
     ASSERT_TRUE(window.shown);
-    ASSERT_TRUE(window.WaitForRows(1));
+    ASSERT_TRUE(window.WaitForRows(1, STATUS_WAIT));
 
     DoubleClickAt(RowCenter(*window.list, 0));
     SetupWindowDriver setup;
@@ -352,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"AnsweringAfterFourSeconds", "4000",
                             "Settings for 02:00:5E:52:00:01 not confirmed: the device may apply them only after "
                             "a restart"}),
-    [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
+    test::CASE_NAME);
 
 }  // namespace
 }  // namespace plim::test

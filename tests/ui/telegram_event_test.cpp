@@ -12,18 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/printers.h"
+#include "tests/support/reply_bytes.h"
 #include "ui/telegram_event.h"
 
 namespace plim {
 namespace {
 
-ReceivedReply Reply(std::uint32_t mark) {
-    ReceivedReply reply;
-    reply.telegram[TYPE_OFFSET] = TELE_REPLY;
-    for (std::size_t i = 0; i < TAG_SIZE; ++i) reply.telegram[TAG_OFFSET + i] = static_cast<std::uint8_t>(mark >> (8 * i));
-    reply.interface_index = 3;
-    return reply;
-}
+ReceivedReply Reply(std::uint32_t mark) { return {test::MarkedReply(mark), 3}; }
 
 class Target : public wxEvtHandler {
 public:

@@ -27,7 +27,7 @@ void WithMainWindow(Use use) {
     wxWeakRef<MainFrame> frame(new MainFrame("Plim/OS Discoverer", test::SilentSender(), quiet));
     use(*frame);
     frame->Destroy();
-    WaitFor([&] { return !frame; });
+    WaitFor("the window to be gone", [&] { return !frame; });
     test::ReloadSettings();
 }
 
@@ -54,10 +54,10 @@ TEST_F(WaylandPlacementTest, TheStoredSizeIsRestoredAndThePositionLeftAsAnX11Ses
 
     WithMainWindow([](MainFrame& frame) {
         ASSERT_TRUE(test::ShowAndWait(frame));
-        EXPECT_TRUE(WaitFor([&] { return frame.GetClientSize() == wxSize(600, 300); }))
+        EXPECT_TRUE(WaitFor("frame.GetClientSize() == wxSize(600, 300)", [&] { return frame.GetClientSize() == wxSize(600, 300); }))
             << frame.GetClientSize().x << "x" << frame.GetClientSize().y;
         frame.SetClientSize(520, 260);
-        EXPECT_TRUE(WaitFor([&] { return frame.GetClientSize() == wxSize(520, 260); }));
+        EXPECT_TRUE(WaitFor("frame.GetClientSize() == wxSize(520, 260)", [&] { return frame.GetClientSize() == wxSize(520, 260); }));
     });
     EXPECT_EQ(Stored("/MainFrame/w"), 520);
     EXPECT_EQ(Stored("/MainFrame/h"), 260);
@@ -66,14 +66,14 @@ TEST_F(WaylandPlacementTest, TheStoredSizeIsRestoredAndThePositionLeftAsAnX11Ses
 
     WithMainWindow([](MainFrame& frame) {
         ASSERT_TRUE(test::ShowAndWait(frame));
-        EXPECT_TRUE(WaitFor([&] { return frame.GetClientSize() == wxSize(520, 260); })) << "the next start";
+        EXPECT_TRUE(WaitFor("frame.GetClientSize() == wxSize(520, 260)", [&] { return frame.GetClientSize() == wxSize(520, 260); })) << "the next start";
     });
 }
 
 TEST_F(WaylandPlacementTest, WithNothingStoredOnlyTheSizeIsWritten) {
     WithMainWindow([](MainFrame& frame) {
         ASSERT_TRUE(test::ShowAndWait(frame));
-        EXPECT_TRUE(WaitFor([&] { return frame.GetClientSize() == wxSize(350, 200); }));
+        EXPECT_TRUE(WaitFor("frame.GetClientSize() == wxSize(350, 200)", [&] { return frame.GetClientSize() == wxSize(350, 200); }));
     });
     EXPECT_EQ(Stored("/MainFrame/w"), 350);
     EXPECT_EQ(Stored("/MainFrame/h"), 200);

@@ -1,4 +1,4 @@
-#include "tests/setup/message_box_answer.h"
+#include "tests/support/message_box_answer.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tests/setup/setup_driver.h"
+#include "tests/support/setup_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ wxPoint Middle(const wxWindow& window) {
 
 PropertyFrame* FindSetupWindow(const wxWindow* parent) {
     PropertyFrame* found = nullptr;
-    WaitFor([&] {
+    WaitFor("the setup window", [&] {
         for (wxWindow* window : wxTopLevelWindows) {
             auto* frame = dynamic_cast<PropertyFrame*>(window);
             if (frame != nullptr && frame->GetParent() == parent && !frame->IsBeingDeleted()) found = frame;
@@ -29,17 +29,18 @@ PropertyFrame* FindSetupWindow(const wxWindow* parent) {
     return found;
 }
 
-bool SetupWindowDriver::Attach(PropertyFrame* frame) {
+testing::AssertionResult SetupWindowDriver::Attach(PropertyFrame* frame) {
     m_frame = frame;
-    const bool ready = m_frame && WaitFor([&] {
+    if (!m_frame) return testing::AssertionFailure() << "no setup window";
+    testing::AssertionResult ready = WaitFor("the setup window active with the focus on OK", [&] {
         return m_frame && m_frame->IsShownOnScreen() && m_frame->IsActive() && wxWindow::FindFocus() == Ok();
     });
     Settle();
     return ready;
 }
 
-bool SetupWindowDriver::WaitClosed(std::chrono::milliseconds timeout) {
-    return WaitFor([&] { return !m_frame; }, timeout);
+testing::AssertionResult SetupWindowDriver::WaitClosed(std::chrono::milliseconds timeout) {
+    return WaitFor("the setup window to close", [&] { return !m_frame; }, timeout);
 }
 
 template <class Control>
@@ -57,16 +58,17 @@ wxString SetupWindowDriver::LineValue(long line) const { return List()->GetItemT
 
 void SetupWindowDriver::ClickLine(long line) {
     ClickAt(RowCenter(*List(), line));
-    ASSERT_TRUE(WaitFor([&] { return List()->GetItemState(line, wxLIST_STATE_SELECTED) != 0; }));
+    ASSERT_TRUE(WaitFor("the line selected", [&] { return List()->GetItemState(line, wxLIST_STATE_SELECTED) != 0; }));
 }
 
 void SetupWindowDriver::TypeIntoField(const char* text) {
     ClickAt(Middle(*Field()));
-    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == Field(); }));
+    ASSERT_TRUE(WaitFor("the focus in the field", [&] { return wxWindow::FindFocus() == Field(); }));
     PressKey('a', wxMOD_CONTROL);
     PressKey(WXK_BACK);  // so that an empty text empties the field too
     TypeText(text);
-    ASSERT_TRUE(WaitFor([&] { return Field()->GetValue() == text; })) << Field()->GetValue();
+    ASSERT_TRUE(WaitFor("the typed text in the field", [&] { return Field()->GetValue() == text; }))
+        << Field()->GetValue();
 }
 
 void SetupWindowDriver::PasteIntoField(const wxString& text) {
@@ -76,10 +78,11 @@ void SetupWindowDriver::PasteIntoField(const wxString& text) {
         ASSERT_TRUE(wxTheClipboard->SetData(new wxTextDataObject(text)));
     }
     ClickAt(Middle(*Field()));
-    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == Field(); }));
+    ASSERT_TRUE(WaitFor("the focus in the field", [&] { return wxWindow::FindFocus() == Field(); }));
     PressKey('a', wxMOD_CONTROL);
     PressKey('v', wxMOD_CONTROL);
-    ASSERT_TRUE(WaitFor([&] { return Field()->GetValue() == text; })) << Field()->GetValue();
+    ASSERT_TRUE(WaitFor("the pasted text in the field", [&] { return Field()->GetValue() == text; }))
+        << Field()->GetValue();
 }
 
 void SetupWindowDriver::OkAndAnswer(std::vector<Keystroke> keys, MessageBoxAnswer::Shown* shown) {
@@ -97,9 +100,9 @@ void SetupWindowDriver::OkAndAnswer(std::vector<Keystroke> keys, MessageBoxAnswe
 void SetupWindowDriver::OkAndDismissProblem(MessageBoxAnswer::Shown* shown) {
     MessageBoxAnswer answer({{WXK_RETURN, wxMOD_NONE}});
     ClickAt(Middle(*Ok()));
-    ASSERT_TRUE(WaitFor([&] { return answer.ShownBoxes().size() == 1 && wxWindow::FindFocus() == Field(); },
-                        std::chrono::milliseconds(15000)))
-        << "no message, or the focus did not come back to the field";
+    ASSERT_TRUE(WaitFor("a message, then the focus back in the field",
+                        [&] { return answer.ShownBoxes().size() == 1 && wxWindow::FindFocus() == Field(); },
+                        std::chrono::milliseconds(15000)));
     Settle();
     ASSERT_TRUE(m_frame) << "the window closed";
     EXPECT_TRUE(answer.AllAnswered());

@@ -16,11 +16,10 @@
 
 #include "discovery/discovery_thread.h"
 #include "discovery/telegram.h"
+#include "tests/support/reply_bytes.h"
+#include "tests/support/wait_for.h"
 
 namespace plim::test {
-
-// Generous, since sanitizer builds run several times slower.
-inline constexpr std::chrono::milliseconds LAB_WAIT{10000};
 
 // The lab's environment, read from the variables scripts/lab exports.
 std::string LabVariable(const std::string& name);
@@ -43,12 +42,12 @@ public:
     // The first line from the start that satisfies `match`, waiting up to
     // `timeout` for more output.
     std::optional<std::string> WaitForLine(const std::function<bool(const std::string&)>& match,
-                                           std::chrono::milliseconds timeout = LAB_WAIT);
+                                           std::chrono::milliseconds timeout = DEFAULT_WAIT);
     // Every line read so far.
     const std::vector<std::string>& Lines() const { return m_lines; }
 
     // Waits for the process to end by itself; its exit status, or nullopt on timeout.
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = LAB_WAIT);
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
 private:
     bool ReadMore(std::chrono::milliseconds timeout);
@@ -70,7 +69,7 @@ public:
 
     // The first "datagram" line with the field `key` equal to `value`.
     std::optional<std::string> WaitForDatagram(const std::string& key, const std::string& value,
-                                               std::chrono::milliseconds timeout = LAB_WAIT);
+                                               std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
 private:
     LabProcess m_process;
@@ -90,8 +89,8 @@ std::optional<std::string> JsonField(const std::string& line, const std::string&
 std::string ToHex(const std::uint8_t* bytes, std::size_t size);
 inline std::string ToHex(const TelegramBytes& bytes) { return ToHex(bytes.data(), bytes.size()); }
 
-// A reply telegram whose tag bytes mark it, for telling test datagrams apart.
-TelegramBytes MarkedReply(std::uint32_t mark);
+// The name of this program as the system shows it (/proc/self/comm).
+std::string OwnProgramName();
 
 // Collects what a DiscoveryThread receives (taking it from the thread's
 // store at each notice), for the test thread to wait on.
@@ -99,10 +98,11 @@ class ReplyCollector {
 public:
     DiscoveryThread::Notify Notify();
 
-    // True once at least `count` replies have arrived within `timeout`.
-    bool WaitForCount(std::size_t count, std::chrono::milliseconds timeout = LAB_WAIT);
-    // True once a reply satisfying `match` has arrived within `timeout`.
-    bool WaitFor(const std::function<bool(const TelegramBytes&)>& match, std::chrono::milliseconds timeout = LAB_WAIT);
+    // Success once at least `count` replies have arrived within `timeout`.
+    testing::AssertionResult WaitForCount(std::size_t count, std::chrono::milliseconds timeout = DEFAULT_WAIT);
+    // Success once a reply satisfying `match` has arrived within `timeout`.
+    testing::AssertionResult WaitFor(const std::function<bool(const TelegramBytes&)>& match,
+                                     std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
     std::vector<TelegramBytes> Replies() const;
     // The same with the interface each one arrived on.
@@ -110,7 +110,7 @@ public:
     // The drop counts as the last notice told them.
     DropCounts NoticedDrops() const;
     // How the receiver started, once it said so within `timeout`.
-    std::optional<ReceiverStart> WaitForStart(std::chrono::milliseconds timeout = LAB_WAIT);
+    std::optional<ReceiverStart> WaitForStart(std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
 private:
     mutable std::mutex m_mutex;

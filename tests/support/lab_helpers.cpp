@@ -1,4 +1,4 @@
-#include "tests/discovery/lab_helpers.h"
+#include "tests/support/lab_helpers.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -193,11 +194,11 @@ std::string ToHex(const std::uint8_t* bytes, std::size_t size) {
     return text;
 }
 
-TelegramBytes MarkedReply(std::uint32_t mark) {
-    TelegramBytes reply{};
-    reply[TYPE_OFFSET] = TELE_REPLY;
-    for (std::size_t i = 0; i < TAG_SIZE; ++i) reply[TAG_OFFSET + i] = static_cast<std::uint8_t>(mark >> (24 - 8 * i));
-    return reply;
+std::string OwnProgramName() {
+    std::ifstream comm("/proc/self/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
 }
 
 DiscoveryThread::Notify ReplyCollector::Notify() {
@@ -213,20 +214,23 @@ DiscoveryThread::Notify ReplyCollector::Notify() {
     };
 }
 
-bool ReplyCollector::WaitForCount(std::size_t count, std::chrono::milliseconds timeout) {
+testing::AssertionResult ReplyCollector::WaitForCount(std::size_t count, std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_replies.size() >= count; });
+    if (m_changed.wait_for(lock, timeout, [&] { return m_replies.size() >= count; })) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "gave up waiting for " << count << " replies after " << timeout.count()
+                                       << " ms: " << m_replies.size() << " came";
 }
 
-bool ReplyCollector::WaitFor(const std::function<bool(const TelegramBytes&)>& match,
-                             std::chrono::milliseconds timeout) {
+testing::AssertionResult ReplyCollector::WaitFor(const std::function<bool(const TelegramBytes&)>& match,
+                                                 std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] {
-        for (const auto& reply : m_replies) {
-            if (match(reply.telegram)) return true;
-        }
-        return false;
+    const bool came = m_changed.wait_for(lock, timeout, [&] {
+        return std::any_of(m_replies.begin(), m_replies.end(),
+                           [&](const ReceivedReply& reply) { return match(reply.telegram); });
     });
+    if (came) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "gave up waiting for the reply after " << timeout.count() << " ms: "
+                                       << m_replies.size() << " others came";
 }
 
 std::vector<TelegramBytes> ReplyCollector::Replies() const {

@@ -8,7 +8,9 @@
 #include <wx/string.h>
 #include <wx/weakref.h>
 
-#include "tests/setup/message_box_answer.h"
+#include <gtest/gtest.h>
+
+#include "tests/support/message_box_answer.h"
 #include "ui/property_frame.h"
 
 class wxBitmapButton;
@@ -30,9 +32,9 @@ PropertyFrame* FindSetupWindow(const wxWindow* parent);
 class SetupWindowDriver {
 public:
     // Takes the window and waits until it has the focus, on its OK button.
-    bool Attach(PropertyFrame* frame);
+    testing::AssertionResult Attach(PropertyFrame* frame);
     PropertyFrame* Frame() const { return m_frame.get(); }
-    bool WaitClosed(std::chrono::milliseconds timeout = std::chrono::milliseconds(15000));
+    testing::AssertionResult WaitClosed(std::chrono::milliseconds timeout = std::chrono::milliseconds(15000));
 
     wxTextCtrl* Field() const;
     wxListCtrl* List() const;
