@@ -22,8 +22,8 @@ wxString Shown(const std::string& text) {
 
 }  // namespace
 
-StatusLine::StatusLine(wxWindow* parent)
-    : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "status"), m_timer(this) {
+StatusLine::StatusLine(wxWindow* parent, std::function<void()> at_deadline)
+    : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE, "status"), m_at_deadline(std::move(at_deadline)), m_timer(this) {
     const int widths[] = {-1, 1};
     SetFieldsCount(2, widths);
     Bind(wxEVT_TIMER, &StatusLine::OnTimer, this);
@@ -41,10 +41,20 @@ void StatusLine::ReceiverStarted(const ReceiverStart& start) {
     Redraw();
 }
 
-void StatusLine::QuerySent(const SendResult& result) {
-    m_status.QuerySent(result.outcome, SearchStatus::Clock::now(), std::time(nullptr));
+void StatusLine::QuerySent(const SendResult& result, SearchStatus::Query query) {
+    m_status.QuerySent(result.outcome, query, SearchStatus::Clock::now(), std::time(nullptr));
     WatchAgain();
     Redraw();
+}
+
+void StatusLine::ForgetSetReport() {
+    m_status.ForgetSetReport();
+    WatchAgain();
+}
+
+void StatusLine::Heard(std::size_t replies, const DropCounts& lost, std::size_t answered, std::size_t known) {
+    m_status.Heard(replies, lost, answered, known, SearchStatus::Clock::now());
+    WatchAgain();
 }
 
 void StatusLine::SetTelegramSent(const TelegramBytes& set, const SendResult& result) {
@@ -61,9 +71,18 @@ void StatusLine::ShowState(std::size_t devices, std::size_t all, std::vector<std
 }
 
 void StatusLine::OnTimer(wxTimerEvent&) {
+    if (m_at_deadline) {
+        m_at_deadline();
+    } else {
+        Advance();
+    }
+}
+
+std::optional<SearchStatus::Query> StatusLine::Advance() {
     m_status.Advance(SearchStatus::Clock::now());
     WatchAgain();
     Redraw();
+    return m_status.DueQuery();
 }
 
 void StatusLine::WatchAgain() {
@@ -78,7 +97,7 @@ void StatusLine::WatchAgain() {
 
 void StatusLine::Redraw() {
     std::vector<std::string> texts = m_selected_device;
-    for (std::string& text : m_status.Messages()) texts.push_back(std::move(text));
+    for (StatusMessage& said : m_status.Messages()) texts.push_back(std::move(said.text));
     wxString message;
     for (const std::string& text : texts) message += (message.empty() ? wxString() : wxString::FromUTF8(" · ")) + Shown(text);
 

@@ -1,9 +1,14 @@
 // The main window's status line: what is known of the selected device, the
 // problems and reports of the search (SearchStatus), and on the right the
-// number of devices shown with the time of the last query.
+// number of devices shown with the time of the last query. It keeps the
+// search's clock: at each of its deadlines it calls the window back, which
+// takes what the receiver has waiting, lets the time pass (Advance) and
+// sends the query that is due.
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,18 +24,22 @@ namespace plim {
 
 class StatusLine : public wxStatusBar {
 public:
-    explicit StatusLine(wxWindow* parent);
+    StatusLine(wxWindow* parent, std::function<void()> at_deadline);
 
     // A new receiver is starting, and how it started once it says so.
     void ReceiverStarting();
     void ReceiverStarted(const ReceiverStart& start);
     // What the window sent: a query, or a set telegram the user agreed to.
-    void QuerySent(const SendResult& result);
+    void QuerySent(const SendResult& result, SearchStatus::Query query);
     void SetTelegramSent(const TelegramBytes& set, const SendResult& result);
-    void ForgetSetReport() { m_status.ForgetSetReport(); }
-    // Every reply the window takes, before ShowState().
+    void ForgetSetReport();
+    // Every reply the window takes, then what the batch brought (see
+    // SearchStatus::Heard), before ShowState().
     void ReplyArrived(const TelegramBytes& reply) { m_status.ReplyArrived(reply, SearchStatus::Clock::now()); }
-    void SetDropped(const DropCounts& drops) { m_status.SetDropped(drops.by_system, drops.by_store); }
+    void Heard(std::size_t replies, const DropCounts& lost, std::size_t answered, std::size_t known);
+
+    // Lets the time pass; the query the window should send now, if any.
+    std::optional<SearchStatus::Query> Advance();
 
     // Shows the state with `devices` rows shown of `all` (fewer while a
     // filter is on) and what is known of the selected device, one text each
@@ -43,6 +52,7 @@ private:
     void Redraw();
 
     SearchStatus m_status;
+    std::function<void()> m_at_deadline;
     wxTimer m_timer;
     std::size_t m_devices = 0;
     std::size_t m_all_devices = 0;

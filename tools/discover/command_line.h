@@ -14,7 +14,11 @@
 
 namespace plim::cli {
 
+// set: how long each wait for the device's reply and answer lasts.
 inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{2000};
+// list: how long the search may take at most; it ends by itself as soon as a
+// query's answers came without a loss.
+inline constexpr std::chrono::milliseconds LIST_DEFAULT_TIMEOUT{10000};
 inline constexpr std::chrono::milliseconds MIN_TIMEOUT{100};
 inline constexpr std::chrono::milliseconds MAX_TIMEOUT{600'000};
 
@@ -24,7 +28,7 @@ inline constexpr int EXIT_NOT_CONFIRMED = 1;  // set sent, the device does not s
 inline constexpr int EXIT_USAGE = 2;          // bad arguments; nothing was sent
 inline constexpr int EXIT_NETWORK = 3;        // port 10999 taken, or nothing could be sent
 inline constexpr int EXIT_NOT_FOUND = 4;      // set: no device with that MAC answered
-inline constexpr int EXIT_DROPPED = 5;        // replies were dropped: the list may miss devices
+inline constexpr int EXIT_DROPPED = 5;        // replies to the last query were dropped: the list may miss devices
 
 enum class OutputFormat { Table, Json, Csv };
 
@@ -32,8 +36,10 @@ struct HelpRequest {};
 struct VersionRequest {};
 
 struct ListRequest {
-    std::chrono::milliseconds timeout = DEFAULT_TIMEOUT;
+    std::chrono::milliseconds timeout = LIST_DEFAULT_TIMEOUT;
     OutputFormat format = OutputFormat::Table;
+    // One query only, however many of its answers are lost.
+    bool once = false;
 };
 
 // The device and the values to change, checked by the same rules as the
@@ -42,6 +48,10 @@ struct SetRequest {
     MacBytes mac{};
     SetupValues values;
     std::chrono::milliseconds timeout = DEFAULT_TIMEOUT;
+    // How long after the set telegram to keep asking, backing off, while the
+    // device does not answer with the new values (it may be restarting);
+    // none: only the one query after the set telegram.
+    std::optional<std::chrono::milliseconds> wait;
 };
 
 struct UsageError {

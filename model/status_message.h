@@ -1,0 +1,30 @@
+// One thing the status line says: its text (translated, UTF-8), how
+// serious it is and what the user can do about it, so that every place
+// that shows it (the status line, an information bar) can show it alike.
+#pragma once
+
+#include <string>
+
+namespace plim {
+
+struct StatusMessage {
+    enum class Kind {
+        PROGRESS,  // something is under way
+        DONE,      // something went as it should
+        WARNING,   // something may be missing or did not happen
+        PROBLEM,   // the program cannot do its work until the cause goes
+    };
+    enum class Action {
+        NONE,
+        SEARCH_AGAIN,  // F5 may help
+        READ_MANUAL,   // the text names the README section that explains it
+    };
+
+    std::string text;
+    Kind kind = Kind::PROGRESS;
+    Action action = Action::NONE;
+
+    bool operator==(const StatusMessage&) const = default;
+};
+
+}  // namespace plim

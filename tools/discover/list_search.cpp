@@ -1,0 +1,65 @@
+#include "tools/discover/list_search.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+#include "model/search_rounds.h"
+#include "tools/discover/node_output.h"
+#include "tools/discover/reply_collector.h"
+
+namespace plim::cli {
+namespace {
+
+std::uint64_t MacKey(const TelegramBytes& reply) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < MAC_SIZE; ++i) key = key << 8 | reply[MAC_OFFSET + i];
+    return key;
+}
+
+}  // namespace
+
+bool SearchList(const ListRequest& request, const DiscoveryThread::Options& receiver, ListOutcome& outcome,
+                std::string* error) {
+    using Clock = SearchRounds::Clock;
+    ReplyCollector collector(receiver);
+    if (!collector.Start(error)) return false;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + request.timeout;
+
+    SearchRounds search(request.once ? 1 : SearchRounds::MAX_QUERIES);
+    search.Started(start);
+    std::vector<TelegramBytes> replies;
+    // The query each device last answered.
+    std::unordered_map<std::uint64_t, int> answered_in;
+    std::size_t answered = 0;
+    Clock::time_point last_new_device = start;
+    for (;;) {
+        const Clock::time_point deadline = std::min(search.NextDeadline().value_or(end), end);
+        const ReplyCollector::News news = collector.Wait(deadline);
+        const Clock::time_point now = Clock::now();
+        for (const ReceivedReply& reply : news.replies) {
+            replies.push_back(reply.telegram);
+            const auto [device, is_new] = answered_in.try_emplace(MacKey(reply.telegram), search.Queries());
+            if (is_new) last_new_device = now;
+            if (is_new || device->second != search.Queries()) ++answered;
+            device->second = search.Queries();
+        }
+        search.Heard(news.replies.size(), news.lost, answered, answered_in.size(), now);
+        search.Advance(now);
+        if (search.AskAgain() && now < end) {
+            search.AskedAgain(now, collector.Query().Sent());
+            answered = 0;
+        }
+        if (search.Ended() || now >= end) break;
+    }
+    outcome.nodes = LatestByMac(replies);
+    outcome.queries = search.Queries();
+    outcome.last_lost = search.LastLosses();
+    outcome.ended = search.Ended();
+    outcome.complete_after = last_new_device - start;
+    outcome.took = Clock::now() - start;
+    return true;
+}
+
+}  // namespace plim::cli
