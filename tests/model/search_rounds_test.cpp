@@ -29,7 +29,7 @@ struct Burst {
     std::size_t known;
     // A loss counted this long after the burst's last reply, with no reply
     // to carry it (the receiver was held meanwhile).
-    std::optional<std::chrono::milliseconds> late_loss;
+    std::optional<std::chrono::milliseconds> late_loss = std::nullopt;
 };
 
 struct Scenario {
