@@ -100,6 +100,7 @@ Request ParseList(ArgumentReader& reader) {
             const auto timeout = SecondsValue(reader, argument, "--timeout", &error);
             if (!timeout) return UsageError{error};
             request.timeout = *timeout;
+            request.listen_at_least = *timeout;
         } else if (!argument.empty() && argument[0] == '-') {
             return UsageError{Formatted(Translated("unknown option %s for list"), Quoted(argument))};
         } else {
@@ -211,8 +212,10 @@ Commands:
             report whether it now shows the new values.
 
 Options:
-  --timeout S     list: the longest the search may take, 0.1 to 600 seconds
-                  (default 10); set: seconds to wait for the device's reply,
+  --timeout S     list: how long to listen, 0.1 to 600 seconds, the repeated
+                  queries within it (default: at least 2, until the replies
+                  came without a loss, at most 10); set: seconds to wait for
+                  the device's reply,
                   and again for its answer (default 2)
   --once          list: one query, even when replies to it were lost
   --wait S        set: while the device does not answer with the new values

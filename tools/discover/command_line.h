@@ -16,8 +16,7 @@ namespace plim::cli {
 
 // set: how long each wait for the device's reply and answer lasts.
 inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{2000};
-// list: how long the search may take at most; it ends by itself as soon as a
-// query's answers came without a loss.
+// list: how long the search may take at most without --timeout.
 inline constexpr std::chrono::milliseconds LIST_DEFAULT_TIMEOUT{10000};
 inline constexpr std::chrono::milliseconds MIN_TIMEOUT{100};
 inline constexpr std::chrono::milliseconds MAX_TIMEOUT{600'000};
@@ -36,6 +35,11 @@ struct HelpRequest {};
 struct VersionRequest {};
 
 struct ListRequest {
+    // The search listens at least this long after its first query (devices
+    // that answer late are still listed), and ends by itself after that as
+    // soon as a query's answers came without a loss; never later than
+    // `timeout`. A --timeout given sets both.
+    std::chrono::milliseconds listen_at_least = DEFAULT_TIMEOUT;
     std::chrono::milliseconds timeout = LIST_DEFAULT_TIMEOUT;
     OutputFormat format = OutputFormat::Table;
     // One query only, however many of its answers are lost.

@@ -26,6 +26,7 @@ bool SearchList(const ListRequest& request, const DiscoveryThread::Options& rece
     if (!collector.Start(error)) return false;
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = start + request.timeout;
+    const Clock::time_point listened = start + std::min(request.listen_at_least, request.timeout);
 
     SearchRounds search(request.once ? 1 : SearchRounds::MAX_QUERIES);
     search.Started(start);
@@ -35,7 +36,8 @@ bool SearchList(const ListRequest& request, const DiscoveryThread::Options& rece
     std::size_t answered = 0;
     Clock::time_point last_new_device = start;
     for (;;) {
-        const Clock::time_point deadline = std::min(search.NextDeadline().value_or(end), end);
+        const Clock::time_point deadline =
+            std::min(search.NextDeadline().value_or(search.Ended() ? listened : end), end);
         const ReplyCollector::News news = collector.Wait(deadline);
         const Clock::time_point now = Clock::now();
         for (const ReceivedReply& reply : news.replies) {
@@ -51,7 +53,7 @@ bool SearchList(const ListRequest& request, const DiscoveryThread::Options& rece
             search.AskedAgain(now, collector.Query().Sent());
             answered = 0;
         }
-        if (search.Ended() || now >= end) break;
+        if ((search.Ended() && now >= listened) || now >= end) break;
     }
     outcome.nodes = LatestByMac(replies);
     outcome.queries = search.Queries();

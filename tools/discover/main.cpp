@@ -68,7 +68,8 @@ int RunList(const ListRequest& request) {
     if (!SearchList(request, DiscoveryThread::Options{}, outcome, &error)) return Fail(EXIT_NETWORK, error);
     std::cout << FormatNodes(outcome.nodes, request.format) << std::flush;
     if (outcome.nodes.empty() && request.format == OutputFormat::Table) {
-        const auto waited = std::min<std::chrono::milliseconds>(request.timeout, SearchRounds::FIRST_ANSWER_WAIT);
+        const auto waited = std::min<std::chrono::milliseconds>(
+            request.timeout, std::max<std::chrono::milliseconds>(request.listen_at_least, SearchRounds::FIRST_ANSWER_WAIT));
         std::cerr << kProgram << ": " << Formatted(Translated("no device answered within %s"), Seconds(waited))
                   << "\n";
     }
