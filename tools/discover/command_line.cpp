@@ -212,11 +212,11 @@ Commands:
             report whether it now shows the new values.
 
 Options:
-  --timeout S     list: how long to listen, 0.1 to 600 seconds, the repeated
-                  queries within it (default: at least 2, until the replies
-                  came without a loss, at most 10); set: seconds to wait for
-                  the device's reply,
-                  and again for its answer (default 2)
+  --timeout S     list: how long the search takes, 0.1 to 600 seconds, its
+                  repeated queries within it (default: at least 2, then
+                  until a query's replies came without a loss, at most 10);
+                  set: seconds to wait for the device's reply, and again
+                  for its answer (default 2)
   --once          list: one query, even when replies to it were lost
   --wait S        set: while the device does not answer with the new values
                   (it may apply them only after a restart), keep asking every

@@ -35,11 +35,18 @@ bool SearchList(const ListRequest& request, const DiscoveryThread::Options& rece
     std::unordered_map<std::uint64_t, int> answered_in;
     std::size_t answered = 0;
     Clock::time_point last_new_device = start;
+    // Woken much later than planned, this process was held (a loaded
+    // machine): what the receiver took meanwhile has yet to come, so the
+    // search concludes nothing before it had a quiet time to deliver it.
+    Clock::time_point not_before{};
     for (;;) {
-        const Clock::time_point deadline =
+        Clock::time_point deadline =
             std::min(search.NextDeadline().value_or(search.Ended() ? listened : end), end);
+        deadline = std::max(deadline, not_before);
         const ReplyCollector::News news = collector.Wait(deadline);
         const Clock::time_point now = Clock::now();
+        const bool woke_late = news.replies.empty() && now > deadline + SearchRounds::QUIET;
+        if (woke_late) not_before = now + SearchRounds::QUIET;
         for (const ReceivedReply& reply : news.replies) {
             replies.push_back(reply.telegram);
             const auto [device, is_new] = answered_in.try_emplace(MacKey(reply.telegram), search.Queries());
@@ -48,6 +55,7 @@ bool SearchList(const ListRequest& request, const DiscoveryThread::Options& rece
             device->second = search.Queries();
         }
         search.Heard(news.replies.size(), news.lost, answered, answered_in.size(), now);
+        if (woke_late) continue;
         search.Advance(now);
         if (search.AskAgain() && now < end) {
             search.AskedAgain(now, collector.Query().Sent());
