@@ -31,9 +31,11 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr int MAX_QUERIES = 5;
     // The answers to a query have stopped when nothing came for this long:
-    // ten times the longest pause seen within one burst of 50,000 answers
-    // with every core of the receiving computer busy (README, "Many
-    // devices").
+    // the longest pause between two replies within one burst of 5,000 to
+    // 50,000 answers, with every core of the receiving computer busy, was
+    // 7.4 ms (bench/run-complete-list); this leaves room for a receiver that
+    // a loaded machine holds for longer, and a loss counted later still
+    // takes "every device answered" back.
     static constexpr std::chrono::milliseconds QUIET{250};
     // A query that brought nothing at all is over after this long: devices
     // answer within milliseconds, and the window points at a firewall then.
