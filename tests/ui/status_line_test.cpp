@@ -224,6 +224,8 @@ TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {
     EXPECT_EQ(Queries(devsim), 3u);
 }
 
+std::optional<std::uint64_t> SocketDrops(std::uint16_t port);
+
 // The receive buffer an ordinary user's program gets: 212,992 bytes asked
 // for, without forcing.
 DiscoveryThread::Options StockBuffer(bool startup_query = true) {
@@ -255,8 +257,9 @@ TEST_F(StatusLineTest, AnswersLostWhileTheWindowIsHeldAreAskedForAgainUntilAllCa
     PressKey(WXK_F5);
     ASSERT_TRUE(WaitFor([&] { return Queries(devsim) == 1; }, kStatusWait));
     HoldThisProcess("2");
-    const auto after_hold = window.list->GetItemCount();
-    EXPECT_LT(after_hold, 3000) << "the premise: the held window lost answers";
+    const auto dropped = SocketDrops(DISCOVERY_PORT);
+    ASSERT_TRUE(dropped);
+    ASSERT_GT(*dropped, 0u) << "the premise: the held window's buffer overflowed";
 
     EXPECT_TRUE(window.WaitForMessage("All 3000 devices answered", 30000ms))
         << window.Message() << " with " << window.list->GetItemCount() << " rows after " << Queries(devsim)
@@ -267,8 +270,8 @@ TEST_F(StatusLineTest, AnswersLostWhileTheWindowIsHeldAreAskedForAgainUntilAllCa
     EXPECT_LE(queries, 5u);
     Settle(1500ms);
     EXPECT_EQ(Queries(devsim), queries) << "complete: no more queries";
-    std::printf("held window: %d of 3000 rows after the first burst, all 3000 after %zu queries\n", after_hold,
-                queries);
+    std::printf("held window: %llu replies dropped by the system, all 3000 rows after %zu queries\n",
+                static_cast<unsigned long long>(*dropped), queries);
 }
 
 // Nothing lost: the devices see the one query of the search, and the status
