@@ -83,7 +83,7 @@ int RunCli(const Options& options) {
 
 class WindowBench : public wxApp {
 public:
-    explicit WindowBench(Options options) : m_options(options) {}
+    explicit WindowBench(const Options& options) : m_options(options) {}
     bool OnInit() override {
         SetAppName("PlimDiscoverer");
         SetVendorName("velmor");
@@ -98,13 +98,14 @@ public:
 private:
     void Measure() {
         const std::int64_t start = MonotonicNs();
+        const std::int64_t timeout_ns = static_cast<std::int64_t>(m_options.timeout_s) * plim::bench::NS_PER_S;
+        const std::int64_t deadline = start + timeout_ns;
         plim::DiscoveryThread::Options receiver;
         receiver.receive_buffer_bytes = m_options.receive_buffer;
         auto* frame = new plim::MainFrame("Plim/OS Discoverer", plim::NetworkSender(), receiver);
         frame->Show();
         auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
         wxStatusBar* status = frame->GetStatusBar();
-        const std::int64_t deadline = start + std::int64_t{m_options.timeout_s} * plim::bench::NS_PER_S;
         long rows = 0;
         std::int64_t last_new_row = start;
         std::int64_t ended = 0;
