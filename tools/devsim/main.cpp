@@ -440,9 +440,9 @@ private:
         std::vector<plim::TelegramBytes> replies = m_devices.Replies();
         for (const Restart& restart : m_restarts) {
             if (now < restart.silent_from) continue;
-            const auto mac = plim::DiscoveryTelegram(restart.set).Mac();
+            const auto mac = restart.set.begin() + plim::MAC_OFFSET;
             std::erase_if(replies, [&](const plim::TelegramBytes& reply) {
-                return std::ranges::equal(plim::DiscoveryTelegram(reply).Mac(), mac);
+                return std::equal(mac, mac + plim::MAC_SIZE, reply.begin() + plim::MAC_OFFSET);
             });
         }
         return replies;
