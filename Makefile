@@ -37,11 +37,15 @@ fuzz:
 BENCH_BUILD ?= build-bench
 BENCH_OUT ?= $(BENCH_BUILD)/results
 BENCH_ARGS ?=
+# The "complete list" line: which cores to keep busy and run the receivers on,
+# and where the simulated devices run, e.g. --cores "1 2 3" --sim-cores 4.
+COMPLETE_LIST_ARGS ?=
 bench:
 	@scripts/install-deps bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIM_SANITIZE= $(CMAKE_FLAGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plim-bench-devices plim-bench-bare plim-bench-program plim-bench-rows
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plim-bench-devices plim-bench-bare plim-bench-program plim-bench-rows plim-bench-search plim-devsim
 	scripts/lab -- scripts/with-x -- bench/run-bench $(BENCH_BUILD) $(BENCH_OUT) $(BENCH_ARGS)
+	scripts/lab -- scripts/with-x -- bench/run-complete-list $(BENCH_BUILD) $(BENCH_OUT) $(COMPLETE_LIST_ARGS)
 	$(BENCH_BUILD)/bench/plim-bench-rows | tee $(BENCH_OUT)/rows.txt
 
 soak:

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +52,9 @@ struct Collected {
     std::size_t received = 0;
     std::int64_t kernel_drops = 0;
     std::int64_t query_ns = 0, first_ns = 0, last_ns = 0;
+    // The longest time between two reads that brought replies, from the
+    // first reply to the last: how long a burst can seem over while it is not.
+    std::int64_t longest_pause_ns = 0;
     std::int64_t cpu_ns = 0;  // includes the idle wait after the last reply: poll sleeps, it costs next to nothing
 };
 
@@ -84,6 +88,7 @@ public:
             for (const plim::Datagram& datagram : batch.datagrams) {
                 if (datagram.bytes.size() < plim::TELEGRAM_SIZE || datagram.bytes[0] != plim::TELE_REPLY) continue;
                 if (result.received == 0) result.first_ns = at;
+                if (result.received > 0) result.longest_pause_ns = std::max(result.longest_pause_ns, at - result.last_ns);
                 ++result.received;
                 result.last_ns = at;
             }
@@ -152,6 +157,7 @@ int main(int argc, char** argv) {
             .Add("last_ns", collected.last_ns)
             .Add("ms", plim::bench::Milliseconds(collected.received > 0 ? collected.last_ns - collected.first_ns : 0))
             .Add("cpu_ms", plim::bench::Milliseconds(collected.cpu_ns))
+            .Add("longest_pause_ms", plim::bench::Milliseconds(collected.longest_pause_ns))
             .Add("query_to_last_ms",
                  plim::bench::Milliseconds(collected.received > 0 ? collected.last_ns - collected.query_ns : 0))
             .Print();

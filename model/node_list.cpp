@@ -119,8 +119,12 @@ void NodeList::SetFilterMatchingNothing() {
 std::size_t NodeList::UnfilteredRowCount() const {
     // Newest first: the rows are the entries before the first one stamped
     // before m_rows_from.
-    if (m_rows_from == 0) return m_arrival.size();
-    return m_arrival.order_of_key(Key{{}, m_rows_from - 1});
+    return DevicesSince(m_rows_from);
+}
+
+std::size_t NodeList::DevicesSince(std::uint64_t mark) const {
+    if (mark == 0) return m_arrival.size();
+    return m_arrival.order_of_key(Key{{}, mark - 1});
 }
 
 std::size_t NodeList::RowCount() const { return IsDefault() ? UnfilteredRowCount() : m_shown.size(); }

@@ -96,6 +96,14 @@ public:
     // Every device's latest record, rows or not, by MAC text.
     std::vector<NodeRecord> AllRecords() const;
 
+    // Devices with a record, rows or not.
+    std::size_t DeviceCount() const { return m_items.size(); }
+    // Marks the present in the arrival order (taken when a query goes out):
+    // DevicesSince counts the devices whose latest reply came after it,
+    // in O(log n).
+    std::uint64_t ArrivalMark() const { return m_next_stamp; }
+    std::size_t DevicesSince(std::uint64_t mark) const;
+
     // The widest text of each column of the rows (not only the shown ones).
     ColumnWidths& Widths() { return m_widths; }
     const ColumnWidths& Widths() const { return m_widths; }

@@ -1,8 +1,11 @@
 // What the main window's status line says: how many devices are shown, when
 // the last query went out, and each problem the program can see, in plain
-// words, for as long as it holds. Free of windows: the window reports what
-// happens and the time it happened, lets time pass with Advance() and asks
-// NextDeadline() when to look again.
+// words, for as long as it holds; and the queries the window sends by
+// itself: those of a search that completes itself (SearchRounds) and those
+// that follow a device after a set telegram (SetFollowUp). Free of windows:
+// the window reports what happens and the time it happened, lets time pass
+// with Advance(), asks NextDeadline() when to look again and sends the query
+// that DueQuery() names.
 #pragma once
 
 #include <chrono>
@@ -16,6 +19,8 @@
 #include "discovery/pending_replies.h"
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
+#include "model/search_rounds.h"
+#include "model/set_follow_up.h"
 #include "model/status_message.h"
 
 namespace plim {
@@ -23,9 +28,15 @@ namespace plim {
 class SearchStatus {
 public:
     using Clock = std::chrono::steady_clock;
-    // How long a query waits for a first answer, and a set telegram for the
-    // device to show its new values.
+    // How long a query waits for a first answer before the firewall is
+    // suspected.
     static constexpr std::chrono::seconds ANSWER_WAIT{3};
+
+    enum class Query {
+        SEARCH,     // a new search: at start, F5, a setup window closing
+        REPEAT,     // the search asks again (DueQuery)
+        FOLLOW_UP,  // following a device after a set telegram (DueQuery)
+    };
 
     // A new receiver is starting: what the last one said no longer holds.
     void ReceiverStarting();
@@ -34,21 +45,29 @@ public:
     void ReceiverStarted(const ReceiverStart& start, Clock::time_point at, std::time_t wall);
     // A query went out, or could not: `at` starts its wait (a reply that
     // arrived at `at` or later answers it), `wall` is the time shown.
-    void QuerySent(SendResult::Outcome result, Clock::time_point at, std::time_t wall);
+    void QuerySent(SendResult::Outcome result, Query query, Clock::time_point at, std::time_t wall);
     // Each reply the window takes, in arrival order.
     void ReplyArrived(const TelegramBytes& reply, Clock::time_point at);
-    // Replies lost since the last query, as the receiver counts them: by the
-    // system (receive buffer full) and refused by its full store.
-    void SetDropped(std::uint64_t by_system, std::uint64_t by_store);
+    // After each batch of replies the window took, and whenever the drop
+    // count changed: `replies` in the batch, the replies lost since the last
+    // query as the receiver counts them (dropped by the system, refused by
+    // its full store), the devices that answered the search's last query and
+    // every device known.
+    void Heard(std::size_t replies, const DropCounts& lost, std::size_t answered, std::size_t known,
+               Clock::time_point at);
     // A set telegram the user agreed to send, and whether it went out.
     void SetTelegramSent(const TelegramBytes& set, bool sent, Clock::time_point at);
-    // The report of the last set telegram is no longer of interest.
-    void ForgetSetReport();
+    // The device of the last set telegram is followed no more and its
+    // report is no longer of interest (F5, a setup window opened).
+    void ForgetSetReport() { m_follow_up.Forget(); }
 
     // Lets every wait that ends by `now` end.
     void Advance(Clock::time_point now);
     // The end of the earliest wait still running.
     std::optional<Clock::time_point> NextDeadline() const;
+    // The query the window should send now, if any: the search's first,
+    // then a follow-up's, which waits while the search asks.
+    std::optional<Query> DueQuery() const;
 
     // The problems and reports that hold now, most important first.
     std::vector<StatusMessage> Messages() const;
@@ -59,7 +78,6 @@ public:
 
 private:
     enum class Receiver { STARTING, LISTENING, PORT_TAKEN, CANNOT_LISTEN };
-    enum class SetReport { NONE, WAITING, CONFIRMED, NOT_CONFIRMED, NOT_SENT };
 
     Receiver m_receiver = Receiver::STARTING;
     // With PORT_TAKEN the program that holds the port ("name (process
@@ -73,12 +91,8 @@ private:
     bool m_no_answer = false;
     std::optional<Clock::time_point> m_last_reply;
 
-    std::uint64_t m_dropped_by_system = 0;
-    std::uint64_t m_dropped_by_store = 0;
-
-    SetReport m_set = SetReport::NONE;
-    TelegramBytes m_set_telegram{};
-    Clock::time_point m_set_at{};
+    SearchRounds m_rounds;
+    SetFollowUp m_follow_up;
 };
 
 }  // namespace plim

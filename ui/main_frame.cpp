@@ -58,7 +58,7 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
 
     // Before the placement: the frame's client area leaves the status line
     // out, so the stored client size stays the list's area.
-    m_status_line = new StatusLine(this);
+    m_status_line = new StatusLine(this, [this] { OnStatusDeadline(); });
     m_status_line->ShowMessagesIn([this](const std::vector<StatusMessage>& messages) {
         m_message_bar->ShowMessages(messages);
     });
@@ -89,21 +89,29 @@ MainFrame::~MainFrame() {
 void MainFrame::StartReceiver() {
     m_receiver_failed = false;
     m_status_line->ReceiverStarting();
+    // Its start-up query begins a search.
+    m_search_mark = m_nodes.ArrivalMark();
     m_receiver = std::make_unique<DiscoveryThread>(QueueTelegramsTo(this), m_receiver_options);
     m_receiver->Run();
 }
 
-void MainFrame::SendQuery() {
+SendResult MainFrame::SendQuery(SearchStatus::Query query) {
     m_receiver->Pending()->MarkQuery();
-    ReportQuery(m_send.query());
-}
-
-void MainFrame::ReportQuery(const SendResult& result) {
+    // A follow-up's query is no part of the search: the search's counts stay.
+    if (query != SearchStatus::Query::FOLLOW_UP) m_search_mark = m_nodes.ArrivalMark();
+    const SendResult result = m_send.query();
     // Cards may have come or gone since the last query.
     m_flags.SetSubnets(LocalSubnets());
-    m_status_line->QuerySent(result);
-    // Counted since the query, so none yet.
-    m_status_line->SetDropped(m_receiver->Pending()->Drops());
+    m_status_line->QuerySent(result, query);
+    return result;
+}
+
+void MainFrame::OnStatusDeadline() {
+    TakeNews(m_receiver->Pending()->Take(std::move(m_replies)));
+    if (const auto query = m_status_line->Advance()) {
+        SendQuery(*query);
+        ShowStatus();
+    }
 }
 
 void MainFrame::ShowStatus() {
@@ -121,7 +129,10 @@ void MainFrame::ShowStatus() {
 
 void MainFrame::OnTelegram(TelegramEvent& event) {
     // The previous batch goes back as the store's room for the next one.
-    ReceiverNews news = event.Take(std::move(m_replies));
+    TakeNews(event.Take(std::move(m_replies)));
+}
+
+void MainFrame::TakeNews(ReceiverNews news) {
     m_replies = std::move(news.replies);
     if (news.start) {
         m_receiver_failed = !news.start->Listening();
@@ -136,7 +147,7 @@ void MainFrame::OnTelegram(TelegramEvent& event) {
         if (m_nodes.Apply(record) == NodeList::Change::REBUILT) rebuilt = true;
     }
     if (!m_replies.empty()) m_list->ShowReplies(rebuilt);
-    m_status_line->SetDropped(news.drops);
+    m_status_line->Heard(m_replies.size(), news.drops, m_nodes.DevicesSince(m_search_mark), m_nodes.DeviceCount());
     ShowStatus();
 }
 
@@ -146,6 +157,8 @@ void MainFrame::OpenSetup(long row) {
     if (row >= 0 && static_cast<std::size_t>(row) < m_nodes.RowCount()) {
         // The label as shown: an edited one names no device.
         if (NodeRecord node = m_nodes.Find(m_nodes.RowText(static_cast<std::size_t>(row), 0))) {
+            // The device of an earlier set is followed no more.
+            m_status_line->ForgetSetReport();
             OpenNodeSetup(this, std::move(node), SetupSender());
         }
     }
@@ -162,10 +175,9 @@ DeviceSender MainFrame::SetupSender() {
     // setup window close after this one, it still sends and reports nothing.
     const wxWeakRef<MainFrame> window(this);
     return {[send = m_send.query, pending = m_receiver->Pending(), window] {
+                if (window) return window->SendQuery(SearchStatus::Query::SEARCH);
                 pending->MarkQuery();
-                const SendResult result = send();
-                if (window) window->ReportQuery(result);
-                return result;
+                return send();
             },
             [send = m_send.set, window](const TelegramBytes& set_telegram, unsigned interface_index) {
                 const SendResult result = send(set_telegram, interface_index);
@@ -184,7 +196,7 @@ void MainFrame::OnSearchAgain(wxCommandEvent&) {
         // the one query.
         StartReceiver();
     } else {
-        SendQuery();
+        SendQuery(SearchStatus::Query::SEARCH);
     }
     ShowStatus();
 }

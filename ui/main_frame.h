@@ -22,7 +22,9 @@ class wxUpdateUIEvent;
 
 namespace plim {
 
-// F5: empties the rows and sends one query, as closing a setup window does.
+// F5: empties the rows and starts a new search, as closing a setup window
+// does (without emptying the rows); a search asks again by itself while
+// answers to its queries are lost.
 inline constexpr int ID_SEARCH_AGAIN = wxID_REFRESH;
 
 class MainFrame : public wxFrame {
@@ -43,16 +45,22 @@ public:
 
 private:
     void OnTelegram(TelegramEvent& event);
-    // What a setup window sends with: its queries restart the drop counts;
+    // What the receiver had waiting: replies into the rows, the start report
+    // and the drop count to the status line.
+    void TakeNews(ReceiverNews news);
+    // At each of the search's deadlines: what waits in the receiver's store
+    // counts first, then the query that is due goes out.
+    void OnStatusDeadline();
+    // What a setup window sends with: its closing query starts a new search;
     // the window is told how each went while it is there.
     DeviceSender SetupSender();
     void OnNodeActivated(wxListEvent& event);
     void OnSearchAgain(wxCommandEvent& event);
 
     void StartReceiver();
-    // F5's query: the drop counts start again, the status line is told.
-    void SendQuery();
-    void ReportQuery(const SendResult& result);
+    // A query: the drop counts start again; a new search or a repeat counts
+    // the devices that answer from now on.
+    SendResult SendQuery(SearchStatus::Query query);
     void ShowStatus();
 
     void EmptyRows();
@@ -85,6 +93,8 @@ private:
     // It said that it could not listen: F5 starts another.
     bool m_receiver_failed = false;
     std::vector<ReceivedReply> m_replies;  // the last batch taken, handed back at the next
+    // Where the search's last query came in the arrival order.
+    std::uint64_t m_search_mark = 0;
     DiscoveryThread::Options m_receiver_options;
     DeviceSender m_send;
     DeviceFlags m_flags;

@@ -25,12 +25,13 @@ wxString Shown(const std::string& text) {
 
 }  // namespace
 
-StatusLine::StatusLine(wxWindow* parent)
+StatusLine::StatusLine(wxWindow* parent, std::function<void()> at_deadline)
     // Cut in the middle, a saved file's path keeps its name. The library's
     // own tips for cut fields need the pointer to stay still over the field;
     // the line's tooltip (ShowCutFields) also serves the keyboard's and a
     // screen reader's look at it.
     : wxStatusBar(parent, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_ELLIPSIZE_MIDDLE | wxFULL_REPAINT_ON_RESIZE, "status"),
+      m_at_deadline(std::move(at_deadline)),
       m_timer(this) {
     const int widths[] = {-1, 1};
     SetFieldsCount(2, widths);
@@ -53,10 +54,20 @@ void StatusLine::ReceiverStarted(const ReceiverStart& start) {
     Redraw();
 }
 
-void StatusLine::QuerySent(const SendResult& result) {
-    m_status.QuerySent(result.outcome, SearchStatus::Clock::now(), std::time(nullptr));
+void StatusLine::QuerySent(const SendResult& result, SearchStatus::Query query) {
+    m_status.QuerySent(result.outcome, query, SearchStatus::Clock::now(), std::time(nullptr));
     WatchAgain();
     Redraw();
+}
+
+void StatusLine::ForgetSetReport() {
+    m_status.ForgetSetReport();
+    WatchAgain();
+}
+
+void StatusLine::Heard(std::size_t replies, const DropCounts& lost, std::size_t answered, std::size_t known) {
+    m_status.Heard(replies, lost, answered, known, SearchStatus::Clock::now());
+    WatchAgain();
 }
 
 void StatusLine::SetTelegramSent(const TelegramBytes& set, const SendResult& result) {
@@ -79,9 +90,18 @@ void StatusLine::ShowReport(const wxString& report) {
 }
 
 void StatusLine::OnTimer(wxTimerEvent&) {
+    if (m_at_deadline) {
+        m_at_deadline();
+    } else {
+        Advance();
+    }
+}
+
+std::optional<SearchStatus::Query> StatusLine::Advance() {
     m_status.Advance(SearchStatus::Clock::now());
     WatchAgain();
     Redraw();
+    return m_status.DueQuery();
 }
 
 void StatusLine::WatchAgain() {

@@ -2,11 +2,14 @@
 // on the right the number of devices shown with the time of the last query.
 // It keeps the state of the search (SearchStatus) and hands its problems and
 // reports on as they change, for the message bar. A field whose text is cut
-// shows it whole as the line's tooltip.
+// shows it whole as the line's tooltip. It keeps the search's clock: at each
+// of its deadlines it calls the window back, which takes what the receiver
+// has waiting, lets the time pass (Advance) and sends the query that is due.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +26,7 @@ namespace plim {
 
 class StatusLine : public wxStatusBar {
 public:
-    explicit StatusLine(wxWindow* parent);
+    StatusLine(wxWindow* parent, std::function<void()> at_deadline);
 
     // `show` hears the search's messages whenever they may have changed.
     void ShowMessagesIn(std::function<void(const std::vector<StatusMessage>&)> show) { m_show_messages = std::move(show); }
@@ -32,12 +35,16 @@ public:
     void ReceiverStarting();
     void ReceiverStarted(const ReceiverStart& start);
     // What the window sent: a query, or a set telegram the user agreed to.
-    void QuerySent(const SendResult& result);
+    void QuerySent(const SendResult& result, SearchStatus::Query query);
     void SetTelegramSent(const TelegramBytes& set, const SendResult& result);
-    void ForgetSetReport() { m_status.ForgetSetReport(); }
-    // Every reply the window takes, before ShowState().
+    void ForgetSetReport();
+    // Every reply the window takes, then what the batch brought (see
+    // SearchStatus::Heard), before ShowState().
     void ReplyArrived(const TelegramBytes& reply) { m_status.ReplyArrived(reply, SearchStatus::Clock::now()); }
-    void SetDropped(const DropCounts& drops) { m_status.SetDropped(drops.by_system, drops.by_store); }
+    void Heard(std::size_t replies, const DropCounts& lost, std::size_t answered, std::size_t known);
+
+    // Lets the time pass; the query the window should send now, if any.
+    std::optional<SearchStatus::Query> Advance();
 
     // Shows the state with `devices` rows shown of `all` (fewer while a
     // filter is on) and what is known of the selected device, one text each
@@ -56,6 +63,7 @@ private:
 
     SearchStatus m_status;
     std::function<void(const std::vector<StatusMessage>&)> m_show_messages;
+    std::function<void()> m_at_deadline;
     wxTimer m_timer;
     std::size_t m_devices = 0;
     std::size_t m_all_devices = 0;

@@ -13,33 +13,40 @@ namespace {
 
 using Arguments = std::vector<std::string>;
 
-TEST(CommandLine, ListDefaultsToATableAfterTwoSeconds) {
+TEST(CommandLine, ListDefaultsToATableAfterTwoSecondsAtLeastAndTenAtMost) {
     const auto request = ParseCommandLine({"list"});
     const auto* list = std::get_if<ListRequest>(&request);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->timeout, std::chrono::milliseconds(2000));
+    EXPECT_EQ(list->listen_at_least, std::chrono::milliseconds(2000));
+    EXPECT_EQ(list->timeout, std::chrono::milliseconds(10000));
     EXPECT_EQ(list->format, OutputFormat::TABLE);
+    EXPECT_FALSE(list->once);
 }
 
 TEST(CommandLine, ListTakesFormatAndTimeoutInBothSpellings) {
     struct Case {
         Arguments arguments;
         OutputFormat format;
-        long long milliseconds;
+        long long at_least;  // milliseconds listened at least
+        long long at_most;
+        bool once = false;
     };
+    // A --timeout given is listened to whole, as by one query.
     const std::vector<Case> cases = {
-        {{"list", "--json"}, OutputFormat::JSON, 2000},
-        {{"list", "--csv", "--timeout", "0.5"}, OutputFormat::CSV, 500},
-        {{"list", "--timeout=1.25", "--json"}, OutputFormat::JSON, 1250},
-        {{"list", "--timeout", "600"}, OutputFormat::TABLE, 600000},
-        {{"list", "--timeout", "0.1"}, OutputFormat::TABLE, 100},
+        {{"list", "--json"}, OutputFormat::JSON, 2000, 10000},
+        {{"list", "--csv", "--timeout", "0.5"}, OutputFormat::CSV, 500, 500},
+        {{"list", "--timeout=1.25", "--json", "--once"}, OutputFormat::JSON, 1250, 1250, true},
+        {{"list", "--timeout", "600"}, OutputFormat::TABLE, 600000, 600000},
+        {{"list", "--once", "--timeout", "0.1"}, OutputFormat::TABLE, 100, 100, true},
     };
     for (const auto& c : cases) {
         const auto request = ParseCommandLine(c.arguments);
         const auto* list = std::get_if<ListRequest>(&request);
         ASSERT_NE(list, nullptr) << c.arguments.back();
         EXPECT_EQ(list->format, c.format);
-        EXPECT_EQ(list->timeout.count(), c.milliseconds);
+        EXPECT_EQ(list->listen_at_least.count(), c.at_least);
+        EXPECT_EQ(list->timeout.count(), c.at_most);
+        EXPECT_EQ(list->once, c.once);
     }
 }
 

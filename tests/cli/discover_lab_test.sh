@@ -1,6 +1,9 @@
 #!/bin/bash
 # plim-discover against the device simulator, inside the lab:
-#   list --json lists exactly the simulated devices,
+#   list --json lists exactly the simulated devices, with one query when
+#   nothing is lost, and asks again when a burst was lost while it was held
+#   (--once does not, and exits 5),
+#   set --wait follows a device that applies the set after a restart,
 #   set changes a device and reports it (and says so when it cannot be
 #   confirmed or the device is not there),
 #   --host goes out in Latin-1, one byte a character (15 characters, not
@@ -28,6 +31,7 @@ cat >"$work/devices" <<'EOF'
 EOF
 
 start_devsim "$PLIM_LAB_LAN1" sim --devices "$work/devices" --seconds 100 --json || exit 1
+sim_pid=$devsim_pid
 
 run() { # name args...: runs plim-discover, keeps its output and status
     local name=$1
@@ -182,6 +186,79 @@ check "German: ... and says so in German" \
     "$work/de_bad.err"
 run_german de_help --help
 check "German: --help" grep -q '^Aufruf: plim-discover list' "$work/de_help.out"
+
+# --- list completes itself: a burst lost while plim-discover is held is asked for again
+queries_heard() { grep -c '"type":0,' "$work/$1.out"; }
+before=$(queries_heard sim)
+run list_counted list --json --timeout 1
+check "list: the devices heard exactly one query of a search without a loss" [ "$(queries_heard sim)" = $((before + 1)) ]
+
+# The four devices answer at once, the many below a second late: alone.
+stop_process "$sim_pid"
+# More devices than plim-discover's receive buffer holds (it asks for 8 MiB,
+# capped by net.core.rmem_max and doubled; a reply takes at least 256 bytes
+# of it), answering a second after each query at 100 Mbit/s; plim-discover
+# is stopped (as a loaded machine holds a program) from its query until the
+# burst is over, so that the answers overflow its buffer.
+rmem_max=$(cat /proc/sys/net/core/rmem_max)
+buffer=$((2 * (rmem_max < 8388608 ? rmem_max : 8388608)))
+many=$((buffer / 256 + 3000))
+all=$many
+held_list() { # name args...: plim-discover list held during its first burst
+    local name=$1
+    shift
+    local heard
+    heard=$(queries_heard many)
+    # Not under timeout(1), whose child the signals would miss: the search
+    # ends by itself within its 10 s.
+    "$discover" list --json "$@" >"$work/$name.out" 2>"$work/$name.err" &
+    local pid=$!
+    for _ in $(seq 500); do
+        [ "$(queries_heard many)" -gt "$heard" ] && break
+        sleep 0.01
+    done
+    kill -STOP "$pid"
+    sleep 2
+    kill -CONT "$pid"
+    wait "$pid"
+    echo $? >"$work/$name.status"
+}
+listed() { python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))))' "$work/$1.out"; }
+if start_devsim "$PLIM_LAB_LAN2" many --count "$many" --rate-mbit 100 --reply-delay-ms 1000 --seconds 60 --json; then
+    many_pid=$devsim_pid
+    held_list held_once --once
+    check "list --once held: answers were lost, status 5" [ "$(status_of held_once)" = 5 ]
+    check "list --once held: fewer than all devices listed" [ "$(listed held_once)" -lt "$all" ]
+    check "list --once held: says how many replies were lost" grep -q 'replies were dropped' "$work/held_once.err"
+    before=$(queries_heard many)
+    held_list held
+    check "list held: it asked again until all came, status 0" [ "$(status_of held)" = 0 ]
+    check "list held: every device listed" [ "$(listed held)" = "$all" ]
+    asked=$(($(queries_heard many) - before))
+    check "list held: more than one query, at most 5 ($asked)" [ "$asked" -ge 2 -a "$asked" -le 5 ]
+    stop_process "$many_pid"
+else
+    check "the simulator of $many devices came up" false
+fi
+
+# --- set --wait follows a device that applies the set only after a restart
+echo "02:00:5E:10:00:08 198.18.0.28 255.255.255.0 198.18.0.1 198.18.0.28 restarts" >"$work/restarting"
+if start_devsim "$PLIM_LAB_LAN2" restarting --devices "$work/restarting" --restart-on-set 4 --restart-after-ms 300 \
+    --seconds 40 --json; then
+    restarting_pid=$devsim_pid
+    run set_no_wait set 02:00:5E:10:00:08 --host renamed --timeout 1
+    check "set without --wait to a restarting device: not confirmed, status 1" [ "$(status_of set_no_wait)" = 1 ]
+    check "... it still shows the old name" grep -q 'still shows host "restarts"' "$work/set_no_wait.err"
+    sleep 5  # the restart is over
+    run set_wait set 02:00:5E:10:00:08 --host after-restart --wait 30
+    check "set --wait: confirmed once the device is back, status 0" [ "$(status_of set_wait)" = 0 ]
+    check "set --wait: says after how long" \
+        grep -qE '^Confirmed after [4-9] s: 02:00:5E:10:00:08 now answers with the new values\.$' "$work/set_wait.out"
+    check "the device restarted with the new values" grep -q '"event":"restarted"' "$work/restarting.out"
+    stop_process "$restarting_pid"
+else
+    check "the restarting simulator came up" false
+fi
 
 # --- port 10999 taken by another program
 if hold_discovery_port 30; then

@@ -4,7 +4,8 @@
 // Most of it is checked against a literal re-enactment of the window's rows:
 // a vector of rows, a new device's row inserted on top, a known device's
 // reply re-adding every record from the first, activation emptying it, a
-// label changing one row until the next rebuild; then filtered with
+// label changing one row until the next rebuild (also while a search asks
+// again: its repeats bring replies like any other); then filtered with
 // std::string::find on lower-cased texts, sorted as a whole with
 // std::stable_sort, and each column's width taken as the widest measured
 // text of its rows.
@@ -407,6 +408,33 @@ INSTANTIATE_TEST_SUITE_P(
                  f.Clear();
                  f.Apply(D);
                  f.Apply(A2);
+             }},
+        // A search that asks again: the repeat's answers are replies like
+        // any other, the rows are not emptied for it.
+        Case{"ARepeatBringsTheMissingAndRebuildsOnTheFirstKnown",
+             [](Fixture& f) {
+                 for (const Device& d : {A, C}) f.Apply(d);  // B, D and E lost
+                 f.Check();
+                 for (const Device& d : {B, A2, D, C, E}) f.Apply(d);  // the repeat, in another order
+                 f.Check();
+                 for (const Device& d : {E, D, C, B, A}) f.Apply(d);  // a third
+             }},
+        Case{"ARepeatWhileRowsAreEmptiedByAnActivation",
+             [](Fixture& f) {
+                 for (const Device& d : {A, B, C}) f.Apply(d);
+                 f.Clear();  // a setup window opened during the search
+                 f.Apply(D);  // the repeat's answers: a new device alone
+                 f.Check();
+                 f.Apply(B2);  // then a known one brings every row back
+                 f.Apply(E);
+             }},
+        Case{"ARepeatKeepsLabelsUntilItsFirstKnownReply",
+             [](Fixture& f) {
+                 for (const Device& d : {A, B}) f.Apply(d);
+                 f.Label(0, "hall-3");
+                 f.Apply(C);  // a device missing from the first answers
+                 f.Check();
+                 f.Apply(A);
              }},
         Case{"TheWidestLeavesAndComesBack",
              [](Fixture& f) {

@@ -23,7 +23,7 @@ using Ipv4Address = std::array<std::uint8_t, 4>;
 struct ReplyFields {
     std::uint8_t type = 1;  // a reply
     std::uint32_t tag = 0;  // high byte first
-    std::string host;       // at most 16 bytes go out, the rest of the field zero
+    std::string host{};     // at most 16 bytes go out, the rest of the field zero
     MacAddress mac{};
     Ipv4Address ip{};
     Ipv4Address mask{};

@@ -6,6 +6,7 @@
 // xdg-open first on PATH notes the page it was given.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,7 +25,9 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "model/search_rounds.h"
 #include "model/search_status.h"
+#include "model/set_follow_up.h"
 #include "model/set_telegram.h"
 #include "tests/support/gui_test.h"
 #include "ui/main_frame.h"
@@ -50,30 +53,69 @@ ReceiverStart Started(std::error_code error, std::optional<Query> query = std::n
 }
 
 // Every message the search can give, in the current language, each in its
-// longest form (the largest counts there can be).
+// longest form (the largest counts there can be): a receiver's problems, a
+// search that loses answers in every query, one that ends with devices
+// missing that answered before, and a set telegram followed for its two
+// minutes, its device answering with old values or not at all.
 std::vector<StatusMessage> EveryMessage() {
-    std::vector<SearchStatus> states(6);
-    states[0].ReceiverStarted(Started(std::make_error_code(std::errc::address_in_use)), T0, 0);
-    states[1].ReceiverStarted(Started(std::make_error_code(std::errc::too_many_files_open_in_system)), T0, 0);
-    states[2].ReceiverStarted(Started({}, Query::NO_CARD), T0, 0);
-    states[3].ReceiverStarted(Started({}, Query::FAILED), T0, 0);
-    states[4].ReceiverStarted(Started({}, Query::SENT), T0, 0);
-    states[4].Advance(T0 + SearchStatus::ANSWER_WAIT);
+    std::vector<StatusMessage> messages;
+    const auto collect = [&messages](const SearchStatus& state) {
+        for (const StatusMessage& message : state.Messages()) {
+            if (std::find(messages.begin(), messages.end(), message) == messages.end()) messages.push_back(message);
+        }
+    };
+    for (const ReceiverStart& start :
+         {Started(std::make_error_code(std::errc::address_in_use)),
+          Started(std::make_error_code(std::errc::too_many_files_open_in_system)), Started({}, Query::NO_CARD),
+          Started({}, Query::FAILED)}) {
+        SearchStatus state;
+        state.ReceiverStarted(start, T0, 0);
+        collect(state);
+    }
+    SearchStatus silent;
+    silent.ReceiverStarted(Started({}, Query::SENT), T0, 0);
+    silent.Advance(T0 + SearchStatus::ANSWER_WAIT);
+    collect(silent);
+
     TelegramBytes reply{};
     reply[TYPE_OFFSET] = TELE_REPLY;
     reply[MAC_OFFSET] = 0xFE;
-    states[5].ReplyArrived(reply, T0);
-    states[5].SetDropped(131072, 131072);
-    const TelegramBytes set = BuildSetTelegram(reply, SetupValues{});
-    states[5].SetTelegramSent(set, true, T0);
-    states[5].Advance(T0 + SearchStatus::ANSWER_WAIT);
-    std::vector<StatusMessage> messages;
-    for (const SearchStatus& state : states) {
-        for (const StatusMessage& message : state.Messages()) messages.push_back(message);
+    constexpr std::size_t MOST = 65536;
+    for (const bool losing : {true, false}) {
+        SearchStatus search;
+        search.ReceiverStarted(Started({}, Query::SENT), T0, 0);
+        Clock::time_point now = T0;
+        for (int query = 0; query < SearchRounds::MAX_QUERIES; ++query) {
+            now += 1ms;
+            search.ReplyArrived(reply, now);
+            const DropCounts lost = losing ? DropCounts{MOST, MOST} : DropCounts{};
+            search.Heard(1, lost, losing ? 1 : MOST - 1, MOST, now);
+            now += SearchRounds::QUIET;
+            search.Advance(now);
+            collect(search);
+            if (search.DueQuery() != SearchStatus::Query::REPEAT) break;
+            search.QuerySent(Query::SENT, SearchStatus::Query::REPEAT, now, 0);
+        }
+    }
+
+    SetupValues renamed;
+    renamed.host = "renamed";  // the device answers with another name
+    const TelegramBytes set = BuildSetTelegram(reply, renamed);
+    for (const bool answering : {true, false}) {
+        SearchStatus followed;
+        followed.ReceiverStarted(Started({}, Query::SENT), T0, 0);
+        followed.SetTelegramSent(set, true, T0);
+        collect(followed);
+        for (Clock::time_point now = T0; now < T0 + SetFollowUp::LONGEST + 10s; now += 100ms) {
+            followed.Advance(now);
+            if (followed.DueQuery()) followed.QuerySent(Query::SENT, *followed.DueQuery(), now, 0);
+            if (answering) followed.ReplyArrived(reply, now);
+            collect(followed);
+        }
     }
     SearchStatus not_sent;
     not_sent.SetTelegramSent(set, false, T0);
-    for (const StatusMessage& message : not_sent.Messages()) messages.push_back(message);
+    collect(not_sent);
     return messages;
 }
 
@@ -149,7 +191,10 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
     EXPECT_FALSE(window.bar->IsShown()) << "nothing to say yet";
 
     const std::vector<StatusMessage> messages = EveryMessage();
-    ASSERT_EQ(messages.size(), 8u);
+    // The receiver's and the query's five problems, the search asking again
+    // (2 to 5 of 5), ending incomplete, or complete with a device missing
+    // that answered before, and a set telegram's seven reports.
+    ASSERT_EQ(messages.size(), 18u);
     const StatusMessage* longest = &messages.front();
     for (const StatusMessage& message : messages) {
         const auto width = [&](const StatusMessage& m) {
@@ -186,7 +231,8 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
     wxString unwrapped = label->GetLabel();
     unwrapped.Replace("\n", " ");
     EXPECT_EQ(unwrapped, text);
-    EXPECT_EQ(label->GetLabel().find(wxString::FromUTF8("…")), wxString::npos);
+    const wxString ellipsis = wxString::FromUTF8("…");
+    EXPECT_EQ(label->GetLabel().Freq(ellipsis[0]), text.Freq(ellipsis[0])) << "no ellipsis beyond the message's own";
     // Its button does not cover the text.
     if (const wxButton* button = window.bar->ActionButton(longest->action)) {
         EXPECT_FALSE(button->GetRect().Intersects(label->GetRect()));

@@ -1,9 +1,12 @@
 // The main window's status line and row flags in the lab, with the real
 // receiver and transport: each problem it reports (the port held by another
-// socket, no network card up, no answer, replies dropped), the flags of
-// simulated devices, F5 searching again, and the report on a set telegram.
+// socket, no network card up, no answer), the search asking again while
+// answers are lost, the flags of simulated devices, F5 searching again, and
+// the device followed after a set telegram.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -206,34 +209,69 @@ TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {
     EXPECT_EQ(Queries(devsim), 3u);
 }
 
-TEST_F(StatusLineTest, RepliesDroppedByAFullReceiveBufferAreCountedUntilF5SearchesAgain) {
-    // 2,000 replies at once into the smallest buffer the kernel gives; the
-    // simulator answers only that first query.
-    Devsim devsim(LabLans().at(0), {"--count", "2000", "--seconds", "60", "--queries", "1"});
+std::optional<std::uint64_t> SocketDrops(std::uint16_t port);
+
+// The receive buffer an ordinary user's program gets: 212,992 bytes asked
+// for, without forcing.
+DiscoveryThread::Options StockBuffer(bool startup_query = true) {
+    DiscoveryThread::Options stock;
+    stock.send_startup_query = startup_query;
+    stock.receive_buffer_bytes = 212992;
+    return stock;
+}
+
+// Holds this process (receiver and window alike), as a loaded machine holds
+// a program, for `seconds`.
+void HoldThisProcess(const char* seconds) {
+    const std::string held = "kill -STOP $0 && until grep -q '^State:.*stopped' /proc/$0/status; do :; done; "
+                             "sleep " + std::string(seconds) + "; kill -CONT $0";
+    LabProcess holder("", {"sh", "-c", held, std::to_string(getpid())});
+    ASSERT_EQ(holder.WaitForExit(), 0);
+}
+
+// A burst that does not fit the buffer while the window is held: the search
+// asks again, without emptying the rows, until one query's answers all came.
+TEST_F(StatusLineTest, AnswersLostWhileTheWindowIsHeldAreAskedForAgainUntilAllCame) {
+    // 3,000 answers at 100 Mbit/s, a second after each query: time enough
+    // to hold the window before they come.
+    Devsim devsim(LabLans().at(0), {"--count", "3000", "--seconds", "60", "--rate-mbit", "100", "--reply-delay-ms",
+                                    "1000"});
     ASSERT_TRUE(devsim.Ready());
-    DiscoveryThread::Options tiny;
-    tiny.receive_buffer_bytes = 1;
-    Window window(tiny);
+    Window window(StockBuffer(false));
     ASSERT_TRUE(window.shown);
-    const wxString dropped = " replies were dropped (the receive buffer was full); F5 searches again";
-    ASSERT_TRUE(window.WaitForMessage(dropped)) << window.Message() << " with " << window.list->GetItemCount() << " rows";
-    ASSERT_TRUE(devsim.Process().WaitForLine([](const std::string& line) {
-        return JsonField(line, "event") == "done";
-    }, 20000ms));
-    Settle(500ms);
-
-    // Every reply is either a row or counted (and our own query may be
-    // among the dropped).
-    const wxString message = window.Message();
-    unsigned long count = 0;
-    ASSERT_TRUE(message.BeforeFirst(' ').ToULong(&count)) << message;
-    const unsigned long rows = static_cast<unsigned long>(window.list->GetItemCount());
-    EXPECT_GE(rows + count, 2000u) << message;
-    EXPECT_LE(rows + count, 2001u) << message;
-    EXPECT_LT(rows, 2000u);
-
     PressKey(WXK_F5);
-    EXPECT_TRUE(WaitFor("!Has(window.Message(), \"dropped\")", [&] { return !Has(window.Message(), "dropped"); })) << window.Message();
+    ASSERT_TRUE(WaitFor("the devices to see the first query", [&] { return Queries(devsim) == 1; }, STATUS_WAIT));
+    HoldThisProcess("2");
+    const auto dropped = SocketDrops(DISCOVERY_PORT);
+    ASSERT_TRUE(dropped);
+    ASSERT_GT(*dropped, 0u) << "the premise: the held window's buffer overflowed";
+
+    EXPECT_TRUE(window.WaitForMessage("All 3000 devices answered", 30000ms))
+        << window.Message() << " with " << window.list->GetItemCount() << " rows after " << Queries(devsim)
+        << " queries";
+    EXPECT_EQ(window.list->GetItemCount(), 3000);
+    const std::size_t queries = Queries(devsim);
+    EXPECT_GE(queries, 2u);
+    EXPECT_LE(queries, 5u);
+    Settle(1500ms);
+    EXPECT_EQ(Queries(devsim), queries) << "complete: no more queries";
+    std::printf("held window: %llu replies dropped by the system, all 3000 rows after %zu queries\n",
+                static_cast<unsigned long long>(*dropped), queries);
+}
+
+// Nothing lost: the devices see the one query of the search, and the status
+// line says every device answered. The answers fit the stock buffer even if
+// the window read none of them until the burst ended.
+TEST_F(StatusLineTest, ASearchWithoutALossSendsExactlyOneQuery) {
+    Devsim devsim(LabLans().at(0), {"--count", "300", "--seconds", "60", "--rate-mbit", "100"});
+    ASSERT_TRUE(devsim.Ready());
+    Window window(StockBuffer());
+    ASSERT_TRUE(window.shown);
+    EXPECT_TRUE(window.WaitForRows(300, STATUS_WAIT));
+    EXPECT_TRUE(window.WaitForMessage("All 300 devices answered")) << window.Message();
+    Settle(2000ms);
+    EXPECT_EQ(Queries(devsim), 1u);
+    EXPECT_FALSE(Has(window.Message(), "asking again")) << window.Message();
 }
 
 // The drops the system counted for the UDP socket bound to `port`: the
@@ -251,21 +289,20 @@ std::optional<std::uint64_t> SocketDrops(std::uint16_t port) {
     return std::nullopt;
 }
 
-// Drops counted after the last reply the window took still reach its status
-// line. This process (receiver and window alike) is stopped, as a loaded
-// machine holds a program; meanwhile a helper sends twenty queries, which
-// fill the smallest receive buffer there is, then replies, which the full
-// buffer drops. Once the process goes on, the receiver reads only queries:
-// no reply is left to carry the news, the drop count alone changed.
-TEST_F(StatusLineTest, DropsAfterTheLastReplyReachTheStatusLine) {
+// Losses counted after the last reply the window took still reach the
+// search, which takes its "all answered" back and asks again. This process
+// is held; meanwhile a helper sends twenty queries, which fill the smallest
+// receive buffer there is, then replies, which the full buffer drops. Once
+// the process goes on, the receiver reads only queries: no reply is left to
+// carry the news, the drop count alone changed.
+TEST_F(StatusLineTest, LossesCountedAfterTheLastReplyMakeTheSearchAskAgain) {
     DiscoveryThread::Options tiny;
-    tiny.send_startup_query = false;
     tiny.receive_buffer_bytes = 1;  // the kernel's minimum
     Window window(tiny);
     ASSERT_TRUE(window.shown);
     ASSERT_TRUE(SendFrom(LabLans().at(0), "broadcast", DISCOVERY_PORT, ToHex(MarkedReply(0x0D000001))));
     ASSERT_TRUE(window.WaitForRows(1, STATUS_WAIT));
-    EXPECT_FALSE(Has(window.Message(), "dropped")) << window.Message();
+    ASSERT_TRUE(window.WaitForMessage("1 device answered")) << window.Message();
 
     const std::string send = BuildDir() + "/tests/discovery/plim-lab-send";
     const std::string held =
@@ -279,25 +316,27 @@ TEST_F(StatusLineTest, DropsAfterTheLastReplyReachTheStatusLine) {
     const auto dropped = SocketDrops(DISCOVERY_PORT);
     ASSERT_TRUE(dropped);
     ASSERT_GE(*dropped, 100u) << "the premise: the buffer was full before the replies came";
-    EXPECT_TRUE(window.WaitForMessage(std::to_string(*dropped) +
-                                      " replies were dropped (the receive buffer was full); F5 searches again"))
-        << window.Message();
-    EXPECT_EQ(window.list->GetItemCount(), 1);
+    EXPECT_TRUE(window.WaitForMessage("Answers were lost: asking again (2 of 5)…")) << window.Message();
+    EXPECT_FALSE(Has(window.Message(), "devices answered")) << window.Message();
+    EXPECT_EQ(window.list->GetItemCount(), 1) << "asking again empties no row";
 }
 
 struct SetCase {
     const char* name;
-    const char* reply_delay_ms;
+    std::vector<std::string> devsim;  // how the device takes it
     const char* report;
 };
 
 class SetReportTest : public StatusLineTest, public testing::WithParamInterface<SetCase> {};
 
-TEST_P(SetReportTest, AfterOkAndYesTheStatusLineSaysWhetherTheDeviceShowsTheNewValues) {
+// After OK and Yes the window follows the device until it answers with the
+// values sent.
+TEST_P(SetReportTest, AfterOkAndYesTheStatusLineSaysWhenTheDeviceShowsTheNewValues) {
     const SetCase& c = GetParam();
     const TemporaryFile devices("02:00:5E:52:00:01 198.18.0.91 255.255.255.0 198.18.0.1 198.18.0.91 board\n");
-    Devsim devsim(LabLans().at(0), {"--devices", devices.Path(), "--seconds", "60", "--reply-delay-ms",
-                                    c.reply_delay_ms});
+    std::vector<std::string> arguments{"--devices", devices.Path(), "--seconds", "60"};
+    arguments.insert(arguments.end(), c.devsim.begin(), c.devsim.end());
+    Devsim devsim(LabLans().at(0), arguments);
     ASSERT_TRUE(devsim.Ready());
     Window window;
     ASSERT_TRUE(window.shown);
@@ -309,17 +348,36 @@ TEST_P(SetReportTest, AfterOkAndYesTheStatusLineSaysWhetherTheDeviceShowsTheNewV
     setup.ClickLine(HOST_LINE);
     setup.TypeIntoField("renamed");
     setup.OkAndAnswer(AnswerYes());
-    EXPECT_TRUE(window.WaitForMessage(c.report)) << window.Message();
+    const auto restarted = [&] {
+        devsim.Process().WaitForLine([](const std::string&) { return false; }, 20ms);  // read what has come
+        const auto& lines = devsim.Process().Lines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return JsonField(line, "event") == "restarted"; });
+    };
+    if (std::find(c.devsim.begin(), c.devsim.end(), "--restart-on-set") != c.devsim.end()) {
+        EXPECT_TRUE(window.WaitForMessage("not shown yet", 10000ms)) << window.Message();
+        ASSERT_TRUE(WaitFor("the device to restart", restarted, 20000ms));
+        const auto back = std::chrono::steady_clock::now();
+        EXPECT_TRUE(window.WaitForMessage(c.report)) << window.Message();
+        std::printf("restarted device confirmed %lld ms after it came back with the new values\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - back)
+                                               .count()));
+    } else {
+        EXPECT_TRUE(window.WaitForMessage(c.report)) << window.Message();
+    }
+    EXPECT_TRUE(window.WaitForRows(1, STATUS_WAIT));
+    EXPECT_EQ(window.list->GetItemText(0, 4), "renamed") << "the row shows the device's latest answer";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, SetReportTest,
-    testing::Values(SetCase{"AnsweringAtOnce", "0",
-                            "Settings for 02:00:5E:52:00:01 confirmed: the device shows them"},
-                    SetCase{"AnsweringAfterFourSeconds", "4000",
-                            "Settings for 02:00:5E:52:00:01 not confirmed: the device may apply them only after "
-                            "a restart"}),
-    test::CASE_NAME);
+    testing::Values(SetCase{"AnsweringAtOnce", {}, "Settings for 02:00:5E:52:00:01 confirmed: the device shows them"},
+                    SetCase{"AnsweringAfterFourSeconds", {"--reply-delay-ms", "4000"},
+                            "Settings for 02:00:5E:52:00:01 confirmed after 4 s: the device answers with them"},
+                    SetCase{"ApplyingItAfterARestart", {"--restart-on-set", "5", "--restart-after-ms", "500"},
+                            "s: the device answers with them"}),
+    [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace plim::test

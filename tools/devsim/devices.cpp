@@ -143,6 +143,10 @@ bool DeviceSet::Generate(std::size_t count, std::string& error) {
     return true;
 }
 
+bool DeviceSet::Knows(const TelegramBytes& telegram) const {
+    return m_by_mac.count(MacKey(telegram.data() + MAC_OFFSET)) != 0;
+}
+
 bool DeviceSet::ApplySet(const TelegramBytes& set, bool adopt_config_ip) {
     const auto found = m_by_mac.find(MacKey(set.data() + MAC_OFFSET));
     if (found == m_by_mac.end()) return false;

@@ -27,6 +27,8 @@ public:
     // IP, mask, gateway and host name (the used IP too when `adopt_config_ip`).
     // False when no device has that MAC.
     bool ApplySet(const TelegramBytes& set, bool adopt_config_ip);
+    // True when a device has the MAC that `telegram` carries.
+    bool Knows(const TelegramBytes& telegram) const;
 
     const std::vector<TelegramBytes>& Replies() const { return m_replies; }
     std::size_t Size() const { return m_replies.size(); }

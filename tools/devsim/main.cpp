@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -59,6 +60,12 @@ Replies:
                       + FCS 4 + preamble and gap 20); default one burst
   --reply-delay-ms D  wait D ms after a query before replying
   --adopt-config-ip   a set telegram also changes the device's used IP
+  --restart-on-set S  a set telegram takes effect only after a restart, as
+                      on many devices: the device answers with its old
+                      values for --restart-after-ms, then is silent for S
+                      seconds, then answers with the new values
+  --restart-after-ms D  how long after a set telegram the restart begins
+                      (default 0: at once)
   --port P            listen on and reply to port P instead of 10999
 
 Running:
@@ -69,6 +76,7 @@ Running:
                       type, tag, mac, ip, mask, gate, config_ip, host when it
                       holds 43 bytes), and events: {"event":"ready",...},
                       {"event":"replied",...}, {"event":"set",...},
+                      {"event":"restarted",...} (back with the new values),
                       {"event":"done",...}
   --allow-any-network run although an interface has an address outside the
                       lab range 198.18.0.0/15 (by default it refuses, so that
@@ -89,6 +97,8 @@ struct Options {
     double rate_mbit = 0;
     long reply_delay_ms = 0;
     bool adopt_config_ip = false;
+    double restart_seconds = 0;  // 0: a set telegram takes effect at once
+    long restart_after_ms = 0;
     std::uint16_t port = plim::DISCOVERY_PORT;
     double seconds = 30;
     long queries = 0;
@@ -133,6 +143,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             options.reply_delay_ms = static_cast<long>(number);
         } else if (arg == "--adopt-config-ip") {
             options.adopt_config_ip = true;
+        } else if (arg == "--restart-on-set") {
+            if (!value(0.001, 3600, options.restart_seconds)) return std::nullopt;
+        } else if (arg == "--restart-after-ms") {
+            if (!value(0, 600000, number)) return std::nullopt;
+            options.restart_after_ms = static_cast<long>(number);
         } else if (arg == "--port") {
             if (!value(1, 65535, number) || number != std::floor(number)) return std::nullopt;
             options.port = static_cast<std::uint16_t>(number);
@@ -324,8 +339,9 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0) break;
             pollfd watched{socket_fd.Get(), POLLIN, 0};
-            const int ready = poll(&watched, 1, static_cast<int>(std::min<long>(left.count() + 1, 1000)));
+            const int ready = poll(&watched, 1, static_cast<int>(std::min<long>(left.count() + 1, UntilRestartEnds())));
             if (ready < 0 && errno != EINTR) return Fail("poll");
+            FinishRestarts();
             if (ready <= 0) continue;
 
             sockaddr_in from{};
@@ -381,6 +397,57 @@ private:
         return 1;
     }
 
+    // A set telegram that waits for its device's restart.
+    struct Restart {
+        plim::TelegramBytes set;
+        Clock::time_point silent_from;
+        Clock::time_point back_at;
+    };
+
+    // Milliseconds until the next restart ends, at most a second.
+    long UntilRestartEnds() const {
+        long wait = 1000;
+        for (const Restart& restart : m_restarts) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(restart.back_at - Clock::now()).count();
+            wait = std::max(0L, std::min(wait, left));
+        }
+        return wait;
+    }
+
+    // Devices whose restart is over answer with their new values.
+    void FinishRestarts() {
+        const auto now = Clock::now();
+        for (auto restart = m_restarts.begin(); restart != m_restarts.end();) {
+            if (now < restart->back_at) {
+                ++restart;
+                continue;
+            }
+            m_devices.ApplySet(restart->set, m_options.adopt_config_ip);
+            const std::string mac = plim::FormatMac(plim::DiscoveryTelegram(restart->set).Mac());
+            if (m_options.json) {
+                Emit("{\"event\":\"restarted\",\"mac\":\"" + mac + "\"}");
+            } else {
+                std::printf("%s restarted with its new settings\n", mac.c_str());
+                std::fflush(stdout);
+            }
+            restart = m_restarts.erase(restart);
+        }
+    }
+
+    // Every device's reply but those of devices that are restarting.
+    std::vector<plim::TelegramBytes> Answering() const {
+        const auto now = Clock::now();
+        std::vector<plim::TelegramBytes> replies = m_devices.Replies();
+        for (const Restart& restart : m_restarts) {
+            if (now < restart.silent_from) continue;
+            const auto mac = restart.set.begin() + plim::MAC_OFFSET;
+            std::erase_if(replies, [&](const plim::TelegramBytes& reply) {
+                return std::equal(mac, mac + plim::MAC_SIZE, reply.begin() + plim::MAC_OFFSET);
+            });
+        }
+        return replies;
+    }
+
     bool IsOwn(std::uint32_t wire) const {
         for (const auto own : m_own) {
             if (own == wire) return true;
@@ -395,6 +462,7 @@ private:
         }
         std::size_t broadcast = 0;
         std::size_t unicast = 0;
+        const std::vector<plim::TelegramBytes> replies = m_restarts.empty() ? m_devices.Replies() : Answering();
         if (m_options.broadcast) {
             sockaddr_in destination{};
             destination.sin_family = AF_INET;
@@ -402,16 +470,16 @@ private:
             destination.sin_addr.s_addr = htonl(INADDR_BROADCAST);
             const auto interfaces = plim::ListBroadcastInterfaces();
             for (const auto& interface : interfaces) {
-                broadcast = std::max(broadcast, sender.Send(m_devices.Replies(), destination, interface.index));
+                broadcast = std::max(broadcast, sender.Send(replies, destination, interface.index));
             }
-            if (interfaces.empty()) broadcast = sender.Send(m_devices.Replies(), destination, 0);
+            if (interfaces.empty()) broadcast = sender.Send(replies, destination, 0);
         }
         if (m_options.unicast) {
             const auto host_order = ntohl(from.sin_addr.s_addr);
             if (InLabRange(host_order) || IsLoopback(host_order) || m_options.allow_any_network) {
                 sockaddr_in destination = from;
                 destination.sin_port = htons(m_options.port);
-                unicast = sender.Send(m_devices.Replies(), destination, 0);
+                unicast = sender.Send(replies, destination, 0);
             } else {
                 std::fprintf(stderr, "plim-devsim: no unicast reply to %s, outside 198.18.0.0/15\n",
                              plim::FormatIp(from.sin_addr.s_addr).c_str());
@@ -428,22 +496,36 @@ private:
     }
 
     void ApplySet(const plim::TelegramBytes& telegram, const sockaddr_in& from, std::size_t size) {
-        const bool applied = m_devices.ApplySet(telegram, m_options.adopt_config_ip);
+        const bool restarts = m_options.restart_seconds > 0 && m_devices.Knows(telegram);
+        if (restarts) {
+            const auto silent_from = Clock::now() + std::chrono::milliseconds(m_options.restart_after_ms);
+            const auto back_at = silent_from + std::chrono::duration_cast<Clock::duration>(
+                                                   std::chrono::duration<double>(m_options.restart_seconds));
+            // A second set telegram before the restart takes the first one's place.
+            std::erase_if(m_restarts, [&](const Restart& restart) {
+                return std::ranges::equal(plim::DiscoveryTelegram(restart.set).Mac(),
+                                          plim::DiscoveryTelegram(telegram).Mac());
+            });
+            m_restarts.push_back({telegram, silent_from, back_at});
+        }
+        const bool applied = restarts || m_devices.ApplySet(telegram, m_options.adopt_config_ip);
         const std::string mac = plim::FormatMac(plim::DiscoveryTelegram(telegram).Mac());
         if (m_options.json) {
-            Emit("{\"event\":\"set\",\"mac\":\"" + mac + "\",\"applied\":" + (applied ? "true" : "false") + "}");
+            Emit("{\"event\":\"set\",\"mac\":\"" + mac + "\",\"applied\":" + (applied ? "true" : "false") +
+                 ",\"restart\":" + (restarts ? "true" : "false") + "}");
             return;
         }
         std::printf("set telegram from %s:%u, %zu bytes: %s\n  %s\n  %s\n",
                     plim::FormatIp(from.sin_addr.s_addr).c_str(), ntohs(from.sin_port), size,
                     Hex(telegram.data(), telegram.size()).c_str(), DecodedFields(telegram, false).c_str(),
-                    applied ? "applied" : "no device with this MAC");
+                    restarts ? "applied after a restart" : applied ? "applied" : "no device with this MAC");
         std::fflush(stdout);
     }
 
     const Options& m_options;
     plim::devsim::DeviceSet& m_devices;
     std::vector<std::uint32_t> m_own;
+    std::vector<Restart> m_restarts;
 };
 
 }  // namespace

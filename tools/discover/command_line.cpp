@@ -64,14 +64,15 @@ bool Names(const std::string& option, std::string_view name) {
                               option[name.size()] == '=');
 }
 
-// The value of --timeout (as "--timeout S" or "--timeout=S"), in range.
-std::optional<std::chrono::milliseconds> TimeoutValue(ArgumentReader& reader, const std::string& option,
-                                                      std::string* error) {
-    const auto text = reader.ValueOf(option, "--timeout", error);
+// The value of --timeout or --wait (as "--timeout S" or "--timeout=S"), in
+// range.
+std::optional<std::chrono::milliseconds> SecondsValue(ArgumentReader& reader, const std::string& option,
+                                                      std::string_view name, std::string* error) {
+    const auto text = reader.ValueOf(option, name, error);
     if (!text) return std::nullopt;
     const auto timeout = ParseSeconds(*text);
     if (!timeout || *timeout < MIN_TIMEOUT || *timeout > MAX_TIMEOUT) {
-        *error = Formatted(Translated("--timeout needs a number of seconds from 0.1 to 600, not %s"), Quoted(*text));
+        *error = Formatted(Translated("%s needs a number of seconds from 0.1 to 600, not %s"), name, Quoted(*text));
         return std::nullopt;
     }
     return timeout;
@@ -93,10 +94,13 @@ Request ParseList(ArgumentReader& reader) {
             json = true;
         } else if (argument == "--csv") {
             csv = true;
+        } else if (argument == "--once") {
+            request.once = true;
         } else if (Names(argument, "--timeout")) {
-            const auto timeout = TimeoutValue(reader, argument, &error);
+            const auto timeout = SecondsValue(reader, argument, "--timeout", &error);
             if (!timeout) return UsageError{error};
             request.timeout = *timeout;
+            request.listen_at_least = *timeout;
         } else if (!argument.empty() && argument[0] == '-') {
             return UsageError{Formatted(Translated("unknown option %s for list"), Quoted(argument))};
         } else {
@@ -136,9 +140,13 @@ Request ParseSet(ArgumentReader& reader) {
             }
             have_value = true;
         } else if (Names(argument, "--timeout")) {
-            const auto timeout = TimeoutValue(reader, argument, &error);
+            const auto timeout = SecondsValue(reader, argument, "--timeout", &error);
             if (!timeout) return UsageError{error};
             request.timeout = *timeout;
+        } else if (Names(argument, "--wait")) {
+            const auto wait = SecondsValue(reader, argument, "--wait", &error);
+            if (!wait) return UsageError{error};
+            request.wait = *wait;
         } else if (!argument.empty() && argument[0] == '-') {
             return UsageError{Formatted(Translated("unknown option %s for set"), Quoted(argument))};
         } else if (have_mac) {
@@ -184,26 +192,35 @@ Request ParseCommandLine(const std::vector<std::string>& arguments) {
 std::string HelpText() {
     // TRANSLATORS: keep the commands, options and values (list, set, --json,
     // MAC, 198.18.0.20 ...) as they are; they are typed as shown.
-    return Translated(R"(Usage: plim-discover list [--timeout S] [--json | --csv]
-       plim-discover set MAC [--ip A] [--mask A] [--gate A] [--host NAME] [--timeout S]
+    return Translated(R"(Usage: plim-discover list [--timeout S] [--once] [--json | --csv]
+       plim-discover set MAC [--ip A] [--mask A] [--gate A] [--host NAME] [--timeout S] [--wait S]
        plim-discover --help | --version
 
 Finds the Plim/OS devices on the local Ethernet segments by a UDP broadcast
 on port 10999, and changes a device's network settings.
 
 Commands:
-  list      broadcast a query, collect the replies for --timeout seconds and
-            print one line per device (by MAC, the latest reply of each),
-            sorted by MAC: a table, or JSON (--json) or CSV (--csv).
-            Fields: mac, ip (the address in use), mask, gate, config_ip
-            (the configured address), host.
+  list      broadcast a query and collect the replies until they stop; while
+            replies to a query were lost, ask again (at most 5 queries in
+            all); then print one line per device (by MAC, the latest reply
+            of each), sorted by MAC: a table, or JSON (--json) or CSV
+            (--csv). Fields: mac, ip (the address in use), mask, gate,
+            config_ip (the configured address), host.
   set MAC   find the device with this MAC by a query, send it a set telegram
             built from its reply with the given values (the others as it
             reported them; --ip is its configured address), query again and
             report whether it now shows the new values.
 
 Options:
-  --timeout S     seconds to wait for replies, 0.1 to 600 (default 2)
+  --timeout S     list: how long the search takes, 0.1 to 600 seconds, its
+                  repeated queries within it (default: at least 2, then
+                  until a query's replies came without a loss, at most 10);
+                  set: seconds to wait for the device's reply, and again
+                  for its answer (default 2)
+  --once          list: one query, even when replies to it were lost
+  --wait S        set: while the device does not answer with the new values
+                  (it may apply them only after a restart), keep asking every
+                  few seconds until S seconds after the set telegram
   --json, --csv   output format of list (default: a table)
   --ip A          configured IPv4 address
   --mask A        net mask
@@ -227,8 +244,9 @@ a firewall must let them in.
 Exit status: 0 done (set: the device shows the new values); 1 set sent but
 the device does not show the new values; 2 bad arguments, nothing sent;
 3 port 10999 in use or nothing could be sent; 4 set: no device with that
-MAC answered; 5 replies were dropped (list: devices may be missing; set:
-the device's reply or answer may be among them), how many on stderr.
+MAC answered; 5 replies were dropped (list: replies to the last query, so
+devices may be missing; set: the device's reply or answer may be among
+them), how many on stderr.
 )");
 }
 

@@ -14,7 +14,10 @@
 
 namespace plim::cli {
 
+// set: how long each wait for the device's reply and answer lasts.
 inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{2000};
+// list: how long the search may take at most without --timeout.
+inline constexpr std::chrono::milliseconds LIST_DEFAULT_TIMEOUT{10000};
 inline constexpr std::chrono::milliseconds MIN_TIMEOUT{100};
 inline constexpr std::chrono::milliseconds MAX_TIMEOUT{600'000};
 
@@ -24,7 +27,7 @@ inline constexpr int EXIT_NOT_CONFIRMED = 1;  // set sent, the device does not s
 inline constexpr int EXIT_USAGE = 2;          // bad arguments; nothing was sent
 inline constexpr int EXIT_NETWORK = 3;        // port 10999 taken, or nothing could be sent
 inline constexpr int EXIT_NOT_FOUND = 4;      // set: no device with that MAC answered
-inline constexpr int EXIT_DROPPED = 5;        // replies were dropped: the list may miss devices
+inline constexpr int EXIT_DROPPED = 5;        // replies to the last query were dropped: the list may miss devices
 
 enum class OutputFormat { TABLE, JSON, CSV };
 
@@ -32,8 +35,15 @@ struct HelpRequest {};
 struct VersionRequest {};
 
 struct ListRequest {
-    std::chrono::milliseconds timeout = DEFAULT_TIMEOUT;
+    // The search listens at least this long after its first query (devices
+    // that answer late are still listed), and ends by itself after that as
+    // soon as a query's answers came without a loss; never later than
+    // `timeout`. A --timeout given sets both.
+    std::chrono::milliseconds listen_at_least = DEFAULT_TIMEOUT;
+    std::chrono::milliseconds timeout = LIST_DEFAULT_TIMEOUT;
     OutputFormat format = OutputFormat::TABLE;
+    // One query only, however many of its answers are lost.
+    bool once = false;
 };
 
 // The device and the values to change, checked by the same rules as the
@@ -42,6 +52,10 @@ struct SetRequest {
     MacBytes mac{};
     SetupValues values;
     std::chrono::milliseconds timeout = DEFAULT_TIMEOUT;
+    // How long after the set telegram to keep asking, backing off, while the
+    // device does not answer with the new values (it may be restarting);
+    // none: only the one query after the set telegram.
+    std::optional<std::chrono::milliseconds> wait;
 };
 
 struct UsageError {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <span>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +15,10 @@
 #include "tools/discover/reply_collector.h"
 #include "tools/discover/translated.h"
 #include "model/node_info.h"
+#include "model/search_rounds.h"
+#include "model/set_follow_up.h"
 #include "model/set_telegram.h"
+#include "tools/discover/list_search.h"
 
 namespace plim::cli {
 namespace {
@@ -46,18 +49,11 @@ void WarnWithoutInterfaces() {
 std::string QuotedHost(const std::string& host) { return "\"" + HostAsUtf8(host) + "\""; }
 
 // Says how many replies were lost; true when any were.
-bool ReportDrops(const ReplyCollector& collector) {
-    const std::string message = DropsMessage(collector.Drops());
+bool ReportDrops(const DropCounts& lost) {
+    const std::string message = DropsMessage(lost);
     if (message.empty()) return false;
     std::cerr << PROGRAM << ": " << message << "\n";
     return true;
-}
-
-std::vector<TelegramBytes> Telegrams(const std::vector<ReceivedReply>& replies) {
-    std::vector<TelegramBytes> telegrams;
-    telegrams.reserve(replies.size());
-    for (const ReceivedReply& reply : replies) telegrams.push_back(reply.telegram);
-    return telegrams;
 }
 
 std::string Describe(const NodeInfo& node) {
@@ -67,18 +63,27 @@ std::string Describe(const NodeInfo& node) {
 
 int RunList(const ListRequest& request) {
     WarnWithoutInterfaces();
-    ReplyCollector collector;
+    ListOutcome outcome;
     std::string error;
-    if (!collector.Start(&error)) return Fail(EXIT_NETWORK, error);
-    const auto replies = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout,
-                                             [](const std::vector<ReceivedReply>&) { return false; });
-    const auto nodes = LatestByMac(Telegrams(replies));
-    std::cout << FormatNodes(nodes, request.format) << std::flush;
-    if (nodes.empty() && request.format == OutputFormat::TABLE) {
-        std::cerr << PROGRAM << ": " << Formatted(Translated("no device answered within %s"), Seconds(request.timeout))
+    if (!SearchList(request, DiscoveryThread::Options{}, outcome, &error)) return Fail(EXIT_NETWORK, error);
+    std::cout << FormatNodes(outcome.nodes, request.format) << std::flush;
+    if (outcome.nodes.empty() && request.format == OutputFormat::TABLE) {
+        const auto waited = std::min<std::chrono::milliseconds>(
+            request.timeout, std::max<std::chrono::milliseconds>(request.listen_at_least, SearchRounds::FIRST_ANSWER_WAIT));
+        std::cerr << PROGRAM << ": " << Formatted(Translated("no device answered within %s"), Seconds(waited))
                   << "\n";
     }
-    return ReportDrops(collector) ? EXIT_DROPPED : EXIT_OK;
+    if (outcome.last_lost.Total() == 0) return EXIT_OK;
+    if (outcome.queries > 1) {
+        std::cerr << PROGRAM << ": "
+                  << Formatted(TranslatedPlural("replies were lost in each of %s query; in the last one:",
+                                                "replies were lost in each of %s queries; in the last one:",
+                                                static_cast<unsigned long>(outcome.queries)),
+                               std::to_string(outcome.queries))
+                  << "\n";
+    }
+    ReportDrops(outcome.last_lost);
+    return EXIT_DROPPED;
 }
 
 std::string Differences(const NodeInfo& now, const NodeInfo& sent) {
@@ -96,6 +101,7 @@ std::string Differences(const NodeInfo& now, const NodeInfo& sent) {
 }
 
 int RunSet(const SetRequest& request) {
+    using Clock = ReplyCollector::Clock;
     // Its canonical text is how replies name it.
     const std::string mac_text = FormatMac(request.mac);
     const auto from_device = [&](const ReceivedReply& reply) { return NodeInfo(reply.telegram).mac == mac_text; };
@@ -105,14 +111,18 @@ int RunSet(const SetRequest& request) {
     std::string error;
     if (!collector.Start(&error)) return Fail(EXIT_NETWORK, error);
 
-    const auto start = ReplyCollector::Clock::now();
-    const auto before = collector.WaitUntil(start + request.timeout, [&](const std::vector<ReceivedReply>& replies) {
-        return std::any_of(replies.begin(), replies.end(), from_device);
-    });
-    const auto found = std::find_if(before.rbegin(), before.rend(), from_device);
-    if (found == before.rend()) {
+    const auto found_by = Clock::now() + request.timeout;
+    std::optional<ReceivedReply> found;
+    DropCounts lost;
+    while (!found && Clock::now() < found_by) {
+        ReplyCollector::News news = collector.Wait(found_by);
+        lost = news.lost;
+        const auto reply = std::find_if(news.replies.rbegin(), news.replies.rend(), from_device);
+        if (reply != news.replies.rend()) found = *reply;
+    }
+    if (!found) {
         // Its reply may be among those lost.
-        if (ReportDrops(collector)) {
+        if (ReportDrops(lost)) {
             return Fail(EXIT_DROPPED,
                         Formatted(Translated("no reply of %s arrived within %s"), mac_text, Seconds(request.timeout)));
         }
@@ -133,46 +143,65 @@ int RunSet(const SetRequest& request) {
     // the device reported them.
     const TelegramBytes set_telegram = BuildSetTelegram(device.telegram, request.values);
     const NodeInfo sent(set_telegram);
-    const std::size_t replies_before_set = before.size();
+    // Only replies that arrive after the set telegram count: those of the
+    // first query that wait go first.
+    collector.Wait(Clock::now());
     // Through the card the device answered on only: no other segment hears it.
     if (!SendTelegramThrough(set_telegram, device.interface_index).Sent()) {
         return Fail(EXIT_NETWORK, Translated("could not send the set telegram"));
     }
     std::cout << Formatted(Translated("Sent: %s"), Describe(sent)) << std::endl;
-    if (!SendQuery().Sent()) {
-        return Fail(EXIT_NETWORK, Translated("could not send the query after the set telegram"));
-    }
+    const char* const query_failed = TranslatedLater("could not send the query after the set telegram");
+    if (!collector.Query().Sent()) return Fail(EXIT_NETWORK, Translated(query_failed));
 
-    // Only replies that arrive after the set telegram count.
-    const auto since_set = [&](const std::vector<ReceivedReply>& replies) {
-        return std::span<const ReceivedReply>(replies).subspan(replies_before_set);
-    };
-    const auto confirms = [&](const ReceivedReply& reply) {
-        return ShowsSetValues(reply.telegram, set_telegram);
-    };
-    const auto after = collector.WaitUntil(ReplyCollector::Clock::now() + request.timeout,
-                                           [&](const std::vector<ReceivedReply>& replies) {
-                                               const auto answers = since_set(replies);
-                                               return std::any_of(answers.begin(), answers.end(), confirms);
-                                           });
-    const auto answers = since_set(after);
-    if (std::any_of(answers.begin(), answers.end(), confirms)) {
-        std::cout << Formatted(Translated("Confirmed: %s now shows the new values."), device.mac) << "\n";
+    // The device's answer to that query, or with --wait to the queries that
+    // follow while it does not show the new values.
+    SetFollowUp follow_up(request.timeout, request.wait.value_or(request.timeout));
+    follow_up.SetTelegramSent(set_telegram, true, Clock::now());
+    std::optional<TelegramBytes> last_answer;
+    DropCounts lost_since_set;  // in every query since the set telegram but the last
+    lost = {};
+    while (const auto deadline = follow_up.NextDeadline()) {
+        ReplyCollector::News news = collector.Wait(*deadline);
+        const auto now = Clock::now();
+        lost = news.lost;
+        for (const ReceivedReply& reply : news.replies) {
+            if (from_device(reply)) last_answer = reply.telegram;
+            follow_up.ReplyArrived(reply.telegram, now);
+        }
+        follow_up.Advance(now);
+        if (follow_up.QueryDue()) {
+            lost_since_set.by_system += lost.by_system;
+            lost_since_set.by_store += lost.by_store;
+            lost = {};
+            if (!collector.Query().Sent()) return Fail(EXIT_NETWORK, Translated(query_failed));
+            follow_up.QuerySent(now);
+        }
+    }
+    if (follow_up.Confirmed()) {
+        if (request.wait && follow_up.ConfirmedAfter() >= request.timeout) {
+            const auto seconds = std::chrono::round<std::chrono::seconds>(follow_up.ConfirmedAfter()).count();
+            std::cout << Formatted(Translated("Confirmed after %s s: %s now answers with the new values."),
+                                   std::to_string(seconds), device.mac)
+                      << "\n";
+        } else {
+            std::cout << Formatted(Translated("Confirmed: %s now shows the new values."), device.mac) << "\n";
+        }
         // Confirmed is confirmed: lost replies of other devices change nothing.
-        ReportDrops(collector);
+        ReportDrops(lost);
         return EXIT_OK;
     }
-    const bool dropped = ReportDrops(collector);
-    const auto last_answer = std::find_if(answers.rbegin(), answers.rend(), from_device);
-    if (last_answer == answers.rend()) {
+    const bool dropped = ReportDrops(lost);
+    const bool dropped_before = lost_since_set.Total() > 0;
+    const auto waited = request.wait.value_or(request.timeout);
+    if (!last_answer) {
         // Its answer may be among those lost.
-        return Fail(dropped ? EXIT_DROPPED : EXIT_NOT_CONFIRMED,
+        return Fail(dropped || dropped_before ? EXIT_DROPPED : EXIT_NOT_CONFIRMED,
                     Formatted(Translated("not confirmed: %s did not answer again within %s after the set telegram"),
-                              device.mac, Seconds(request.timeout)));
+                              device.mac, Seconds(waited)));
     }
-    return Fail(EXIT_NOT_CONFIRMED,
-                Formatted(Translated("not confirmed: %s still shows %s"), device.mac,
-                          Differences(NodeInfo(last_answer->telegram), sent)));
+    return Fail(EXIT_NOT_CONFIRMED, Formatted(Translated("not confirmed: %s still shows %s"), device.mac,
+                                              Differences(NodeInfo(*last_answer), sent)));
 }
 
 }  // namespace

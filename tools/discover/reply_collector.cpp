@@ -29,8 +29,8 @@ std::string StartProblem(const ReceiverStart& start) {
 
 // Replies are taken on the receiver thread at once: the receiver's store
 // stays empty and it never waits for this thread.
-ReplyCollector::ReplyCollector()
-    : m_receiver([this](const std::shared_ptr<PendingReplies>& pending) { TakeFrom(*pending); }) {}
+ReplyCollector::ReplyCollector(DiscoveryThread::Options receiver)
+    : m_receiver([this](const std::shared_ptr<PendingReplies>& pending) { TakeFrom(*pending); }, receiver) {}
 
 bool ReplyCollector::Start(std::string* error) {
     m_receiver.Run();
@@ -46,16 +46,32 @@ void ReplyCollector::TakeFrom(PendingReplies& pending) {
     {
         const std::lock_guard lock(m_mutex);
         m_replies.insert(m_replies.end(), news.replies.begin(), news.replies.end());
+        if (!(news.drops == m_lost)) m_lost_changed = true;
+        m_lost = news.drops;
         if (news.start) m_start = news.start;
     }
     m_taken = std::move(news.replies);
     m_arrived.notify_all();
 }
 
-std::vector<ReceivedReply> ReplyCollector::WaitUntil(Clock::time_point deadline, const Condition& condition) {
+ReplyCollector::News ReplyCollector::Wait(Clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
-    m_arrived.wait_until(lock, deadline, [&] { return condition(m_replies); });
-    return m_replies;
+    m_arrived.wait_until(lock, deadline, [&] { return !m_replies.empty() || m_lost_changed; });
+    m_lost_changed = false;
+    News news{std::move(m_replies), m_lost};
+    m_replies.clear();
+    return news;
+}
+
+SendResult ReplyCollector::Query() {
+    m_receiver.Pending()->MarkQuery();
+    {
+        // A notice on its way may still carry the counts from before.
+        const std::lock_guard lock(m_mutex);
+        m_lost = {};
+        m_lost_changed = false;
+    }
+    return SendQuery();
 }
 
 }  // namespace plim::cli

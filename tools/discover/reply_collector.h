@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,16 +11,22 @@
 
 #include "discovery/discovery_thread.h"
 #include "discovery/pending_replies.h"
+#include "discovery/transport.h"
 
 namespace plim::cli {
 
 class ReplyCollector {
 public:
     using Clock = std::chrono::steady_clock;
-    // Looks at all replies so far, in arrival order.
-    using Condition = std::function<bool(const std::vector<ReceivedReply>& replies)>;
 
-    ReplyCollector();
+    // What came since the last Wait(): replies in arrival order, and the
+    // losses counted since the last query.
+    struct News {
+        std::vector<ReceivedReply> replies;
+        DropCounts lost;
+    };
+
+    explicit ReplyCollector(DiscoveryThread::Options receiver = {});
     ReplyCollector(const ReplyCollector&) = delete;
     ReplyCollector& operator=(const ReplyCollector&) = delete;
 
@@ -30,11 +35,15 @@ public:
     // it), the receiver cannot start or the query could not be sent.
     bool Start(std::string* error);
 
-    // Waits until `condition` holds or `deadline` passes; returns the replies
-    // received so far either way.
-    std::vector<ReceivedReply> WaitUntil(Clock::time_point deadline, const Condition& condition);
+    // Waits until replies arrive or the count of losses changes, or until
+    // `deadline`; what came since the last call either way.
+    News Wait(Clock::time_point deadline);
 
-    // Replies lost since Start(): the system's drops and the store's refusals.
+    // Broadcasts another query; the counts of losses start again.
+    SendResult Query();
+
+    // Replies lost since the last query: the system's drops and the store's
+    // refusals.
     DropCounts Drops() const { return m_receiver.Pending()->Drops(); }
 
 private:
@@ -42,7 +51,9 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::vector<ReceivedReply> m_replies;
+    std::vector<ReceivedReply> m_replies;  // not yet handed out
+    DropCounts m_lost;
+    bool m_lost_changed = false;
     std::optional<ReceiverStart> m_start;
     std::vector<ReceivedReply> m_taken;  // the receiver thread's alone: the last batch, handed back
     // Last, so that it stops (and delivers no more) before the rest goes.
