@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "discovery/pending_replies.h"
+#include "discovery/platform.h"
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
 
@@ -25,6 +26,9 @@ public:
     // How long a query waits for a first answer, and a set telegram for the
     // device to show its new values.
     static constexpr std::chrono::seconds ANSWER_WAIT{3};
+
+    // `system` names the firewall and the tools in the texts.
+    explicit SearchStatus(System system = ThisSystem()) : m_system(system) {}
 
     // A new receiver is starting: what the last one said no longer holds.
     void ReceiverStarting();
@@ -60,6 +64,7 @@ private:
     enum class Receiver { STARTING, LISTENING, PORT_TAKEN, CANNOT_LISTEN };
     enum class SetReport { NONE, WAITING, CONFIRMED, NOT_CONFIRMED, NOT_SENT };
 
+    System m_system;
     Receiver m_receiver = Receiver::STARTING;
     // With PORT_TAKEN the program that holds the port ("name (process
     // 123)"), when known; with CANNOT_LISTEN the system's reason.

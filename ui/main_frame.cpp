@@ -17,7 +17,11 @@
 #include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
 
+// The icon "plimdisc": in the program's resources where the system has
+// them (Windows), else the image itself.
+#ifndef wxHAS_IMAGES_IN_RESOURCES
 #include "plimdisc.xpm"
+#endif
 
 namespace plim {
 namespace {
@@ -47,7 +51,7 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
       m_view(m_list->Rows()),
       m_receiver_options(receiver),
       m_send(std::move(send)) {
-    SetIcon(wxIcon(plimdisc_xpm));
+    SetIcon(wxICON(plimdisc));
 
     SetAccessibleListName(*m_list, _("Devices"), _("Column headings"));
     for (int column = 0; column < NODE_COLUMNS; ++column) {

@@ -1,6 +1,7 @@
 // The main window's work with many rows: menu bar and context menu, copying
 // a row, the device's web page, sorting by a column, the find bar and saving
 // the list.
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include <wx/utils.h>
 #include <wx/wupdlock.h>
 
+#include "discovery/platform.h"
 #include "model/node_export.h"
 #include "ui/find_bar.h"
 #include "ui/main_frame.h"
@@ -58,11 +60,14 @@ void PutOnClipboard(const wxString& text) {
     wxTheClipboard->SetData(new wxTextDataObject(text));
 }
 
-// The manual: the README the package installs, or the one of the sources
-// this program was built from.
+// The manual: the README the package installs (PREFIX/bin/../share/doc),
+// the page beside the program (Windows), or the README of the sources this
+// program was built from.
 wxString ManualPath() {
-    const wxString installed = wxStandardPaths::Get().GetInstallPrefix() + "/share/doc/plim-discoverer/README.md";
-    if (wxFileName::FileExists(installed)) return installed;
+    const wxString folder = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath();
+    for (const wxString& place : {folder + "/../share/doc/plim-discoverer/README.md", folder + "/README.html"}) {
+        if (wxFileName::FileExists(place)) return place;
+    }
 #ifdef PLIM_SOURCE_README
     if (wxFileName::FileExists(PLIM_SOURCE_README)) return PLIM_SOURCE_README;
 #endif
@@ -252,10 +257,11 @@ void MainFrame::OnSaveAs(wxCommandEvent&) {
 void MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
     const std::vector<NodeRecord> records = only_shown ? m_view.ShownRecords() : m_view.AllRecords();
     const std::string text = json ? RecordsAsJson(records) : RecordsAsCsv(records);
-    const std::string failure = WriteFileWhole(std::string(path.fn_str()), text);
-    if (!failure.empty()) {
-        wxMessageBox(wxString::FromUTF8(failure) + "\n" + _("Nothing was saved."), _("Save list as"),
-                     wxOK | wxICON_ERROR, this);
+    const std::string utf8 = path.utf8_string();
+    if (const std::error_code error = WriteFileWhole(std::u8string(utf8.begin(), utf8.end()), text)) {
+        wxMessageBox(wxString::Format(_("Cannot write \"%s\": %s."), path, wxString::FromUTF8(ErrorText(error))) +
+                         "\n" + _("Nothing was saved."),
+                     _("Save list as"), wxOK | wxICON_ERROR, this);
     }
 }
 
