@@ -330,7 +330,7 @@ std::tm LocalTime(std::time_t wall) {
 std::error_code WriteFileWhole(const std::filesystem::path& path, std::string_view contents) {
     // Beside the target, so that the rename stays within one file system.
     std::string temporary = path.string() + ".XXXXXX";
-    const UniqueFd fd(mkstemp(temporary.data()));
+    UniqueFd fd(mkstemp(temporary.data()));
     if (!fd.Valid()) return LastError();
     // mkstemp makes the file private; a saved list is an ordinary file.
     const mode_t mask = umask(0);

@@ -58,6 +58,9 @@ TEST_F(WriteFileWholeTest, WritesANewFileAndReplacesAnOldOne) {
 struct Unwritable {
     const char* name;
     const char* relative;  // below the test folder
+    // Why, as each system says it.
+    std::errc on_linux;
+    std::errc on_windows;
 };
 
 class WriteFileWholeFailure : public WriteFileWholeTest, public testing::WithParamInterface<Unwritable> {};
@@ -67,6 +70,7 @@ TEST_P(WriteFileWholeFailure, SaysWhyAndLeavesNothingBehind) {
     std::ofstream(m_folder / "a-folder" / "keep") << "kept";
     const std::error_code error = WriteFileWhole(m_folder / GetParam().relative, "contents\n");
     ASSERT_TRUE(error);
+    EXPECT_EQ(error, ThisSystem() == System::WINDOWS ? GetParam().on_windows : GetParam().on_linux) << error.value();
     // In words, not as a number.
     const std::string words = ErrorText(error);
     EXPECT_FALSE(words.empty());
@@ -76,9 +80,13 @@ TEST_P(WriteFileWholeFailure, SaysWhyAndLeavesNothingBehind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WriteFileWholeFailure,
-                         testing::Values(Unwritable{"MissingFolder", "no-such-folder/list.csv"},
-                                         Unwritable{"AFolderInTheWay", "a-folder"},
-                                         Unwritable{"BelowAFile", "a-folder/keep/list.csv"}),
+                         testing::Values(Unwritable{"MissingFolder", "no-such-folder/list.csv",
+                                                    std::errc::no_such_file_or_directory,
+                                                    std::errc::no_such_file_or_directory},
+                                         Unwritable{"AFolderInTheWay", "a-folder", std::errc::is_a_directory,
+                                                    std::errc::permission_denied},
+                                         Unwritable{"BelowAFile", "a-folder/keep/list.csv", std::errc::not_a_directory,
+                                                    std::errc::no_such_file_or_directory}),
                          [](const testing::TestParamInfo<Unwritable>& info) { return std::string(info.param.name); });
 
 }  // namespace
