@@ -197,8 +197,9 @@ bool StandardOutputIsOpen();
 
 // Makes the UTF-8 text that std::cout and std::cerr are given reach a
 // console as the characters it encodes (a Windows console would show the
-// bytes in its own code page); to a pipe or a file it goes as it is. For
-// console programs, first thing in main().
+// bytes in its own code page); to a pipe or a file it goes byte for byte,
+// lines ending in \n (not \r\n) as on Linux. For console programs, first
+// thing in main().
 void WriteUtf8ToConsole();
 
 }  // namespace plim

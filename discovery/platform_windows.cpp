@@ -11,8 +11,12 @@
 #include <iphlpapi.h>
 #include <netioapi.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <random>
@@ -641,6 +645,10 @@ bool StandardOutputIsOpen() {
 }
 
 void WriteUtf8ToConsole() {
+    // To a pipe or a file the bytes go as they are, lines ending in \n as on
+    // Linux (machine output, --json and --csv, is the same on both systems).
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     // Until the end of the program, and back to the original buffers before
     // the streams' last flush.
     static std::optional<ConsoleStream> out;
