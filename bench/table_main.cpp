@@ -98,7 +98,6 @@ private:
         const Clock::time_point start = Clock::now();
         auto* frame = new plim::MainFrame("Plim/OS Discoverer", plim::NetworkSender(), m_receiver);
         frame->Show();
-        std::fprintf(stderr, "built t=%.1f\n", std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
         Clock::time_point changed = start;
         Clock::time_point done = start;
@@ -106,14 +105,13 @@ private:
         bool complete = false;
         wxGUIEventLoop loop;
         wxTimer look;
-        // Every millisecond: often enough for the figure, seldom enough to
-        // cost the window next to nothing.
+        // Every 10 ms: often enough for the figure, seldom enough to cost
+        // the window next to nothing.
         look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             const Clock::time_point now = Clock::now();
             if (list->GetItemCount() != rows) {
                 rows = list->GetItemCount();
                 changed = now;
-                std::fprintf(stderr, "t=%.1f rows=%ld\n", std::chrono::duration<double, std::milli>(now - start).count(), rows);
             }
             // Seen complete now; checking every row is not part of the time.
             complete = rows == static_cast<long>(m_count) && Complete(*list);

@@ -1,9 +1,6 @@
 #include "discovery/discovery_thread.h"
 
 #include <system_error>
-#include <chrono>
-#include <cstdio>
-static double Tms(){ return std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 #include <vector>
 
 namespace plim {
@@ -71,7 +68,6 @@ void DiscoveryThread::ReceiveLoop() {
 
     for (;;) {
         const ReceiveSocket::Event event = socket.Wait();
-        static int waits = 0; if (++waits % 50 == 1) std::fprintf(stderr, "W %.1f wait %d\n", Tms(), waits);
         if (event == ReceiveSocket::Event::STOP) return;
 
         bool failed = event == ReceiveSocket::Event::FAILED;
@@ -86,7 +82,7 @@ void DiscoveryThread::ReceiveLoop() {
             for (const Datagram& datagram : batch.datagrams) {
                 if (auto reply = AcceptReply(datagram.bytes)) accepted.push_back({*reply, datagram.interface_index});
             }
-            if (m_pending->Add(accepted)) { std::fprintf(stderr, "R %.1f notify after %zu\n", Tms(), read); m_notify(m_pending); }
+            if (m_pending->Add(accepted)) m_notify(m_pending);
         }
         // Read whenever the thread has read what woke it, so that drops after
         // the last datagram are told as soon as those before it.

@@ -1,8 +1,6 @@
 #include "ui/main_frame.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -120,7 +118,6 @@ void MainFrame::ShowStatus() {
 }
 
 void MainFrame::OnTelegram(TelegramEvent& event) {
-    std::fprintf(stderr, "G %.1f OnTelegram\n", std::chrono::duration<double,std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count());
     // The previous batch goes back as the store's room for the next one.
     ReceiverNews news = event.Take(std::move(m_replies));
     m_replies = std::move(news.replies);
