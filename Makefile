@@ -52,6 +52,7 @@ bench-windows: windows
 	@scripts/install-deps bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIM_SANITIZE= $(CMAKE_FLAGS)
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plim-bench-devices plim-bench-table
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target plim-bench-table
 	scripts/lab -- scripts/with-x --wm -- bench/run-bench-windows $(BENCH_BUILD) $(WINDOWS_BUILD) $(BENCH_WINDOWS_ARGS)
 
 soak:
