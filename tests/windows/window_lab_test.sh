@@ -9,7 +9,9 @@
 #   window sends the query that fills the list again;
 #   closing the window ends the program (status 0) and writes both windows'
 #   placements to the registry as REG_DWORD; a stored placement is where the
-#   window opens and is written back unchanged;
+#   window opens and is written back unchanged; a stored sort order (REG_SZ
+#   beside them) orders the rows, and a click on a heading changes what is
+#   written back;
 #   a second program finds the port taken and names the first by its process
 #   (the system's UDP table), in the user's language (the catalogues beside
 #   the program), and listens after F5 once the first is gone.
@@ -116,6 +118,11 @@ values = {f[0]: int(f[2], 16) for f in (line.split() for line in sys.stdin) if l
 if sorted(values) == ["h", "w", "x", "y"]:
     print(values["x"], values["y"], values["w"], values["h"])'
 }
+sort_value() { # "TYPE DATA" of MainFrame's sort value
+    wine reg query "$key\\MainFrame" /v sort 2>/dev/null | tr -d '\r' | awk '$1 == "sort" {print $2, $3}'
+}
+# The list's headings, from the top of the window's X window: below the menu bar.
+heading_y=30
 set_placement() { # window class x y w h
     local group=$1 name
     shift
@@ -171,13 +178,25 @@ check "the main window's placement is in the registry: the defaults, as REG_DWOR
     [ "$(placement_of MainFrame)" = "50 50 350 200" ]
 check "... and the setup window's" [ "$(placement_of PropertyFrame)" = "50 50 350 200" ]
 
-# --- a stored placement: the window opens there and writes it back unchanged
+# --- a stored placement and sort order: the window opens there, lists the
+# rows in that order, and writes both back (the order as changed)
 set_placement MainFrame 10 120 1240 320
+wine reg add "$key\\MainFrame" /v sort /t REG_SZ /d host /f >/dev/null
 start_program second
 check "the main window opens again" wait_until 20 window_titled "$title"
 window=$(main_window)
 check "... with the stored client width" client_width_is "$window" 1240
 first_pid=$(window_texts | awk '/^window / {print $2; exit}')
+activate "$window"
+check "... its rows sorted by host name, as stored: press-1 before pump-7" \
+    copies_after Down "$(row 02:00:5E:30:00:01 198.18.0.31 press-1)"
+# The MAC heading, clicked twice: by MAC, then by MAC descending.
+for _ in 1 2; do
+    xdotool mousemove --window "$window" 40 "$heading_y" click 1
+    sleep 0.5
+done
+check "clicking the MAC heading twice sorts by MAC descending: pump-7 on top" \
+    copies_after Home "$(row 02:00:5E:30:00:02 198.18.0.32 pump-7)"
 
 # --- a second program: the port is taken, by the first (named by its process)
 start_program third de_DE.UTF-8
@@ -192,6 +211,7 @@ done
 wmctrl -i -c "$window"
 check "the first program ends when its window closes" wait_until 15 window_count_is 1
 check "... and has written back the stored placement" [ "$(placement_of MainFrame)" = "10 120 1240 320" ]
+check "... and the new sort order beside it, as REG_SZ" [ "$(sort_value)" = "REG_SZ -mac" ]
 activate "$second_window"
 queries_before=$(queries_heard)
 press F5
