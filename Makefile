@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench fuzz soak package demo windows translations clean
+.PHONY: all deps build run test bench bench-windows fuzz soak package demo windows translations clean
 
 all: build
 
@@ -47,6 +47,17 @@ bench:
 	scripts/lab -- scripts/with-x -- bench/run-bench $(BENCH_BUILD) $(BENCH_OUT) $(BENCH_ARGS)
 	scripts/lab -- scripts/with-x -- bench/run-complete-list $(BENCH_BUILD) $(BENCH_OUT) $(COMPLETE_LIST_ARGS)
 	$(BENCH_BUILD)/bench/plim-bench-rows | tee $(BENCH_OUT)/rows.txt
+
+# make bench-windows: the Windows programs under Wine beside the Linux build:
+# how soon the window appears, and the time until 10,000 devices are listed
+# (BENCH_WINDOWS_ARGS="--count 50000 --repeat 7 --busy 2"). Needs root.
+BENCH_WINDOWS_ARGS ?=
+bench-windows: windows
+	@scripts/install-deps bench
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIM_SANITIZE= $(CMAKE_FLAGS)
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plim-bench-devices plim-bench-table
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target plim-bench-table
+	scripts/lab -- scripts/with-x --wm -- bench/run-bench-windows $(BENCH_BUILD) $(WINDOWS_BUILD) $(BENCH_WINDOWS_ARGS)
 
 soak:
 	@scripts/install-deps soak

@@ -4,8 +4,11 @@
 
 #include <wx/cmdline.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/translation.h>
 
 #include "app/command_line.h"
+#include "discovery/platform.h"
 #include "ui/main_frame.h"
 #include "ui/settings.h"
 #include "ui/translations.h"
@@ -36,10 +39,22 @@ bool DiscovererApp::OnInit() {
     // Before the command line is read, so that its errors are in the
     // user's language too.
     UseUserLanguage();
-    // Sockets need no start-up here. Help and version were answered before
-    // the library started; anything unknown is refused with the usage text
-    // on stderr.
-    if (!wxApp::OnInit()) return false;
+    // Windows Sockets 2.2; nothing to start on Linux.
+    if (const std::error_code error = StartSocketLayer()) {
+        wxMessageBox(wxString::Format(_("Plim/OS Discoverer cannot use the network: the system's sockets did not "
+                                        "start (%s)."),
+                                      wxString::FromUTF8(ErrorText(error))),
+                     "Plim/OS Discoverer", wxOK | wxICON_ERROR);
+        return false;
+    }
+    // Help and version were answered before the library started where they
+    // could be written out; anything unknown is refused with the usage text
+    // (on stderr, or in message boxes where a program has no console).
+    if (!wxApp::OnInit()) {
+        // The library does not call OnExit after a failed OnInit.
+        StopSocketLayer();
+        return false;
+    }
     PrepareSettingsStore();
 
     auto* frame = new MainFrame("Plim/OS Discoverer");
@@ -49,8 +64,20 @@ bool DiscovererApp::OnInit() {
 
 void DiscovererApp::OnInitCmdLine(wxCmdLineParser& parser) { DescribeCommandLine(parser); }
 
+bool DiscovererApp::OnCmdLineParsed(wxCmdLineParser& parser) {
+    if (parser.Found("version")) {
+        // Only where the program has nowhere to write it (a window program on
+        // Windows has no console).
+        wxMessageBox(VersionText(), "Plim/OS Discoverer", wxOK | wxICON_INFORMATION);
+        return false;
+    }
+    return wxApp::OnCmdLineParsed(parser);
+}
+
 int DiscovererApp::OnExit() {
     ReleaseSettingsStore();
+    // The main window, and with it the receiver, is gone.
+    StopSocketLayer();
     wxApp::OnExit();
     return 0;
 }

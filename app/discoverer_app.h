@@ -1,5 +1,5 @@
-// The application object: names the settings store, lets the library read
-// the command line, and opens the main window.
+// The application object: names the settings store, starts the socket
+// layer, lets the library read the command line, and opens the main window.
 #pragma once
 
 #include <wx/app.h>
@@ -11,6 +11,7 @@ public:
     bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
     void OnInitCmdLine(wxCmdLineParser& parser) override;
+    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
     int OnExit() override;
 };
 

@@ -13,9 +13,9 @@ if(PLIM_SANITIZE)
 endif()
 
 enable_language(RC)
-# Windows 10 and later: WSAPoll, WSARecvMsg and per-monitor DPI awareness.
-# MinGW-w64 offers POSIX's localtime_r (over localtime_s) when asked.
-add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+# Windows 10 and later: WSAPoll, WSARecvMsg, SetThreadDescription and
+# per-monitor DPI awareness.
+add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE)
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 # The library's prefix is one more root for the search of its libraries.
@@ -23,10 +23,6 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${PLIM_WXMSW_PREFIX})
 set(wxWidgets_CONFIG_EXECUTABLE ${PLIM_WXMSW_PREFIX}/bin/wx-config)
 set(wxWidgets_CONFIG_OPTIONS --prefix=${PLIM_WXMSW_PREFIX})
 set(wxWidgets_USE_STATIC ON)
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
-# wx-config names the GUI subsystem for every program that links the
-# library; here each program says what it is (WIN32_EXECUTABLE).
-list(REMOVE_ITEM wxWidgets_LIBRARIES -mwindows -Wl,--subsystem,windows)
 
 # What goes out (resources/windows): the staged files, the zip and the installer.
 set(PLIM_PACKAGE_NAME plim-discoverer-${PROJECT_VERSION})

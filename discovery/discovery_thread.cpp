@@ -91,7 +91,7 @@ void DiscoveryThread::ReceiveLoop() {
         }
         // A socket error that reading does not clear (one queued for the error
         // queue) would wake the wait at once, again and again.
-        const bool error_only = read == 0 && event == ReceiveSocket::Event::SOCKET_ERROR;
+        const bool error_only = read == 0 && event == ReceiveSocket::Event::SOCKET_FAULT;
         if ((failed || error_only) && socket.WaitForStop(ERROR_PAUSE_MS)) return;
     }
 }

@@ -1,12 +1,15 @@
-// What differs between the systems the program runs on: its UDP sockets,
-// waking the receiver to stop, the network interfaces with their
-// addresses, who holds a port, and naming a thread. Everything else in the
-// program is the same on every system. This header is implemented once per
-// system: platform_linux.cpp on Linux.
+// What differs between the systems the program runs on: starting the
+// socket layer, its UDP sockets, waking the receiver to stop, the network
+// interfaces with their addresses, who holds a port, naming a thread, and
+// the few things around them that the system does its own way (the words
+// for an error, the local time, writing a file whole, the program's own
+// folder and arguments, text on a console). Everything else in the program
+// is the same on every system. This header is implemented once per system:
+// platform_linux.cpp on Linux, platform_windows.cpp on Windows.
 //
 // A failure comes back as a std::error_code of std::system_category(), so
-// that the system's own error number (errno; WSAGetLastError() on Windows)
-// stays with it and message() says it in words.
+// that the system's own error number (errno; WSAGetLastError() or
+// GetLastError() on Windows) stays with it; ErrorText() says it in words.
 //
 // Threads: a ReceiveSocket is made, bound and read by one thread (the
 // receiver's); Wake() may be called from any other thread while it lives.
@@ -15,16 +18,55 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "discovery/telegram.h"
 
 namespace plim {
+
+// The systems, for the few texts that name a thing of the system's own
+// (its firewall, the command that shows who holds a port).
+enum class System { LINUX, WINDOWS };
+System ThisSystem();
+
+// Starts the socket layer, which must run while any socket is used: on
+// Windows, Windows Sockets 2.2 (the receiver waits and reads with calls
+// that 1.1 lacks); nothing on Linux. Each start that succeeded is matched
+// by one StopSocketLayer().
+std::error_code StartSocketLayer();
+void StopSocketLayer();
+
+// The socket layer for as long as it lives.
+class SocketLayer {
+public:
+    SocketLayer() : m_error(StartSocketLayer()) {}
+    ~SocketLayer() {
+        if (!m_error) StopSocketLayer();
+    }
+    SocketLayer(const SocketLayer&) = delete;
+    SocketLayer& operator=(const SocketLayer&) = delete;
+    // Why it did not start; empty when it runs.
+    const std::error_code& Error() const { return m_error; }
+
+private:
+    std::error_code m_error;
+};
+
+// The error in words, in UTF-8 and in the system's language. (On Windows
+// message() of a system error gives the text in the ANSI code page.)
+std::string ErrorText(const std::error_code& error);
+
+// Makes ErrorText() speak the user's language, without changing how
+// numbers are written or read. (The windows set the whole locale.)
+void UseUserLanguageForErrorTexts();
 
 // True when `error` says that another socket holds the address and port.
 bool IsAddressInUse(const std::error_code& error);
@@ -48,12 +90,12 @@ std::vector<InterfaceAddress> ListInterfaceAddresses(std::error_code& error);
 // when no interface has it (any more). 0 is never an interface's index.
 std::string InterfaceName(unsigned index);
 
-// Sends `datagram` to 255.255.255.255:`port` from one fresh socket with
+// Sends `datagram` to 255.255.255.255:`port` from a fresh socket with
 // broadcasts allowed and an ephemeral source port: once through each
 // interface in `interfaces` whatever the routes say, an index of 0 meaning
 // "by the routes". The outcome of each send in the order of `interfaces`
-// (an empty error: it went out); each one the socket's error when no
-// socket can be had.
+// (an empty error: it went out); the socket's error when no socket can be
+// had.
 std::vector<std::error_code> SendBroadcasts(std::span<const std::uint8_t> datagram, std::uint16_t port,
                                             std::span<const unsigned> interfaces);
 
@@ -76,7 +118,7 @@ public:
 
     enum class Event {
         DATAGRAMS,     // datagrams wait
-        SOCKET_ERROR,  // the socket reports an error (perhaps with datagrams waiting)
+        SOCKET_FAULT,  // the socket reports an error (perhaps with datagrams waiting)
         STOP,          // Wake() was called
         FAILED,        // waiting itself failed
     };
@@ -103,7 +145,7 @@ public:
     virtual Batch Read() = 0;
     // The system's count of datagrams this socket dropped because its buffer
     // was full, from 0 when it was bound and wrapping at 2^32; none on a
-    // system that keeps no such count.
+    // system that keeps no such count (Windows).
     virtual std::optional<std::uint32_t> DropCounter() const = 0;
 
     // Makes Wait() and WaitForStop() return, now and ever after. Any thread.
@@ -129,5 +171,35 @@ PortOwner FindUdpPortOwner(std::uint16_t port);
 // Names the calling thread for debuggers and process lists (at most 15
 // characters are kept).
 void NameThisThread(const char* name);
+
+// The local time of `wall`.
+std::tm LocalTime(std::time_t wall);
+
+// Writes `contents` to `path` through a temporary file in the same folder
+// that then replaces `path`, so that `path` is either left as it was or
+// holds all of `contents`, also when the program or the system stops
+// halfway. A new file is an ordinary one of the user's. The error of the
+// step that failed otherwise; nothing is left behind then.
+std::error_code WriteFileWhole(const std::filesystem::path& path, std::string_view contents);
+
+// The folder of the running program's executable; empty when the system
+// does not say.
+std::filesystem::path ProgramFolder();
+
+// The program's arguments (without its name) in UTF-8, as the user typed
+// them; `argv` of main() on Windows holds them in the ANSI code page, which
+// loses what that lacks.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// True when the standard output leads somewhere (a terminal, console, pipe
+// or file): not so for a window program started on Windows.
+bool StandardOutputIsOpen();
+
+// Makes the UTF-8 text that std::cout and std::cerr are given reach a
+// console as the characters it encodes (a Windows console would show the
+// bytes in its own code page); to a pipe or a file it goes byte for byte,
+// lines ending in \n (not \r\n) as on Linux. For console programs, first
+// thing in main().
+void WriteUtf8ToConsole();
 
 }  // namespace plim

@@ -3,16 +3,19 @@
 #include "discovery/platform_linux.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <linux/sock_diag.h>
 #include <net/if.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,7 +62,7 @@ public:
         } while (ready < 0 && errno == EINTR);
         if (watched[1].revents != 0) return Event::STOP;
         if (ready < 0) return Event::FAILED;
-        return (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 ? Event::SOCKET_ERROR : Event::DATAGRAMS;
+        return (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 ? Event::SOCKET_FAULT : Event::DATAGRAMS;
     }
 
     bool WaitForStop(int milliseconds) override {
@@ -156,6 +159,17 @@ std::optional<std::uint32_t> SocketDropCounter(int fd) {
     }
     return memory[SK_MEMINFO_DROPS];
 }
+
+System ThisSystem() { return System::LINUX; }
+
+// BSD sockets need no start.
+std::error_code StartSocketLayer() { return {}; }
+void StopSocketLayer() {}
+
+std::string ErrorText(const std::error_code& error) { return error.message(); }
+
+// strerror() follows LC_MESSAGES.
+void UseUserLanguageForErrorTexts() { std::setlocale(LC_MESSAGES, ""); }
 
 bool IsAddressInUse(const std::error_code& error) { return error == std::errc::address_in_use; }
 
@@ -306,5 +320,50 @@ void NameThisThread(const char* name) {
     std::strncpy(kept, name, sizeof kept - 1);
     pthread_setname_np(pthread_self(), kept);
 }
+
+std::tm LocalTime(std::time_t wall) {
+    std::tm local{};
+    localtime_r(&wall, &local);
+    return local;
+}
+
+std::error_code WriteFileWhole(const std::filesystem::path& path, std::string_view contents) {
+    // Beside the target, so that the rename stays within one file system.
+    std::string temporary = path.string() + ".XXXXXX";
+    UniqueFd fd(mkstemp(temporary.data()));
+    if (!fd.Valid()) return LastError();
+    // mkstemp makes the file private; a saved list is an ordinary file.
+    const mode_t mask = umask(0);
+    umask(mask);
+    std::error_code error;
+    if (fchmod(fd.Get(), 0666 & ~mask) != 0) error = LastError();
+    for (std::size_t written = 0; !error && written < contents.size();) {
+        const ssize_t done = write(fd.Get(), contents.data() + written, contents.size() - written);
+        if (done < 0 && errno == EINTR) continue;
+        if (done < 0) error = LastError();
+        if (done > 0) written += static_cast<std::size_t>(done);
+    }
+    if (!error && fsync(fd.Get()) != 0) error = LastError();
+    // close() reports what the file system could not write.
+    if (close(fd.Release()) != 0 && !error) error = LastError();
+    if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = LastError();
+    if (error) unlink(temporary.c_str());
+    return error;
+}
+
+std::filesystem::path ProgramFolder() {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : program.parent_path();
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+    return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
+bool StandardOutputIsOpen() { return fcntl(STDOUT_FILENO, F_GETFD) != -1; }
+
+// A terminal takes the UTF-8 bytes as they are.
+void WriteUtf8ToConsole() {}
 
 }  // namespace plim

@@ -1,14 +1,6 @@
 #include "model/node_export.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "model/translatable.h"
 
 namespace plim {
 namespace {
@@ -76,10 +68,6 @@ std::string Json(const Nodes& nodes) {
     return json + "]\n";
 }
 
-std::string Failure(const std::string& path, int error) {
-    return FilledIn(TranslatedNow("Cannot write \"%s\": %s."), {path, std::strerror(error)});
-}
-
 }  // namespace
 
 std::string HostAsUtf8(const std::string& host) {
@@ -100,30 +88,5 @@ std::string FormatCsv(const std::vector<NodeInfo>& nodes) { return Csv(nodes); }
 std::string RecordsAsCsv(const std::vector<NodeRecord>& nodes) { return Csv(nodes); }
 std::string FormatJson(const std::vector<NodeInfo>& nodes) { return Json(nodes); }
 std::string RecordsAsJson(const std::vector<NodeRecord>& nodes) { return Json(nodes); }
-
-std::string WriteFileWhole(const std::string& path, const std::string& contents) {
-    // Beside the target, so that the rename stays within one file system.
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return Failure(path, errno);
-    // mkstemp makes the file private; a saved list is an ordinary file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    int error = fchmod(fd, 0666 & ~mask) == 0 ? 0 : errno;
-    for (std::size_t written = 0; error == 0 && written < contents.size();) {
-        const ssize_t done = write(fd, contents.data() + written, contents.size() - written);
-        if (done < 0 && errno == EINTR) continue;
-        if (done < 0) error = errno;
-        if (done > 0) written += static_cast<std::size_t>(done);
-    }
-    if (error == 0 && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) {
-        unlink(temporary.c_str());
-        return Failure(path, error);
-    }
-    return {};
-}
 
 }  // namespace plim

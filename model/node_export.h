@@ -1,5 +1,6 @@
 // Devices as CSV and JSON, the same for the window's "Save list as..." and
-// plim-discover's list --csv/--json, and the writing of such a file.
+// plim-discover's list --csv/--json. (Such a file is written whole with
+// WriteFileWhole of discovery/platform.h.)
 #pragma once
 
 #include <string>
@@ -20,11 +21,5 @@ std::string RecordsAsCsv(const std::vector<NodeRecord>& nodes);
 // An array with one object a device, the same fields.
 std::string FormatJson(const std::vector<NodeInfo>& nodes);
 std::string RecordsAsJson(const std::vector<NodeRecord>& nodes);
-
-// Writes `contents` to `path` through a temporary file in the same folder
-// that is renamed over `path` once written completely, so that `path` is
-// either left as it was or holds all of `contents`. Empty when it worked,
-// else what went wrong, in words for the user.
-std::string WriteFileWhole(const std::string& path, const std::string& contents);
 
 }  // namespace plim

@@ -7,9 +7,8 @@
 namespace plim {
 namespace {
 
-std::string LocalTime(std::time_t wall) {
-    std::tm local{};
-    localtime_r(&wall, &local);
+std::string TimeOfDay(std::time_t wall) {
+    const std::tm local = LocalTime(wall);
     char text[16];
     std::strftime(text, sizeof text, "%H:%M:%S", &local);
     return text;
@@ -33,7 +32,7 @@ void SearchStatus::ReceiverStarted(const ReceiverStart& start, Clock::time_point
                                                                    {start.owner.program, std::to_string(start.owner.pid)});
     } else {
         m_receiver = Receiver::CANNOT_LISTEN;
-        m_receiver_detail = start.listen_error.message();
+        m_receiver_detail = ErrorText(start.listen_error);
     }
     if (start.query) QuerySent(start.query->outcome, Query::SEARCH, at, wall);
 }
@@ -116,14 +115,20 @@ std::vector<StatusMessage> SearchStatus::Messages() const {
     std::vector<StatusMessage> messages;
     switch (m_receiver) {
         case Receiver::PORT_TAKEN:
-            messages.push_back(
-                {m_receiver_detail.empty()
-                     ? TranslatedNow("Not listening: UDP port 10999 is in use by another program "
-                                     "(sudo ss -ulpn 'sport = :10999' names it); close it, then press F5")
-                     : FilledIn(TranslatedNow("Not listening: UDP port 10999 is in use by another program, %s; "
-                                              "close it, then press F5"),
-                                {m_receiver_detail}),
-                 Kind::PROBLEM, Action::SEARCH_AGAIN});
+            if (!m_receiver_detail.empty()) {
+                messages.push_back({FilledIn(TranslatedNow("Not listening: UDP port 10999 is in use by another program, "
+                                                           "%s; close it, then press F5"),
+                                             {m_receiver_detail}),
+                                    Kind::PROBLEM, Action::SEARCH_AGAIN});
+            } else if (m_system == System::WINDOWS) {
+                messages.push_back({TranslatedNow("Not listening: UDP port 10999 is in use by another program "
+                                                  "(netstat -ano -p UDP names its process); close it, then press F5"),
+                                    Kind::PROBLEM, Action::SEARCH_AGAIN});
+            } else {
+                messages.push_back({TranslatedNow("Not listening: UDP port 10999 is in use by another program "
+                                                  "(sudo ss -ulpn 'sport = :10999' names it); close it, then press F5"),
+                                    Kind::PROBLEM, Action::SEARCH_AGAIN});
+            }
             break;
         case Receiver::CANNOT_LISTEN:
             messages.push_back(
@@ -147,8 +152,11 @@ std::vector<StatusMessage> SearchStatus::Messages() const {
     const bool explained = m_receiver == Receiver::PORT_TAKEN || m_receiver == Receiver::CANNOT_LISTEN ||
                            m_query_failure.has_value();
     if (m_no_answer && !explained) {
-        messages.push_back({TranslatedNow("No answer within 3 s: a firewall may drop incoming UDP port 10999 "
-                                          "(README, \"Firewall\")"),
+        messages.push_back({m_system == System::WINDOWS
+                                ? TranslatedNow("No answer within 3 s: Windows Defender Firewall may block incoming "
+                                                "UDP port 10999 (README, \"Windows\")")
+                                : TranslatedNow("No answer within 3 s: a firewall may drop incoming UDP port 10999 "
+                                                "(README, \"Firewall\")"),
                             Kind::WARNING, Action::READ_MANUAL});
     }
     return messages;
@@ -163,13 +171,13 @@ std::string SearchStatus::Summary(std::size_t shown, std::size_t all) const {
                             {count, total});
         }
         return FilledIn(TranslatedNowPlural("%s of %s device · last query %s", "%s of %s devices · last query %s", all),
-                        {count, total, LocalTime(*m_last_query_wall)});
+                        {count, total, TimeOfDay(*m_last_query_wall)});
     }
     if (!m_last_query_wall) {
         return FilledIn(TranslatedNowPlural("%s device · no query sent", "%s devices · no query sent", shown), {count});
     }
     return FilledIn(TranslatedNowPlural("%s device · last query %s", "%s devices · last query %s", shown),
-                    {count, LocalTime(*m_last_query_wall)});
+                    {count, TimeOfDay(*m_last_query_wall)});
 }
 
 }  // namespace plim

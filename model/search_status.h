@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "discovery/pending_replies.h"
+#include "discovery/platform.h"
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
 #include "model/search_rounds.h"
@@ -31,6 +32,9 @@ public:
     // How long a query waits for a first answer before the firewall is
     // suspected.
     static constexpr std::chrono::seconds ANSWER_WAIT{3};
+
+    // `system` names the firewall and the tools in the texts.
+    explicit SearchStatus(System system = ThisSystem()) : m_system(system) {}
 
     enum class Query {
         SEARCH,     // a new search: at start, F5, a setup window closing
@@ -79,6 +83,7 @@ public:
 private:
     enum class Receiver { STARTING, LISTENING, PORT_TAKEN, CANNOT_LISTEN };
 
+    System m_system;
     Receiver m_receiver = Receiver::STARTING;
     // With PORT_TAKEN the program that holds the port ("name (process
     // 123)"), when known; with CANNOT_LISTEN the system's reason.

@@ -1,7 +1,9 @@
-// Names for assistive technology (screen readers, through AT-SPI). The
-// library gives GTK's accessible objects no names for its own generic
-// controls (the lists, bitmap buttons, fields without a label), so a screen
-// reader finds nameless panels; this names them on the GTK side (ATK).
+// Names for assistive technology (screen readers). The library gives GTK's
+// accessible objects (AT-SPI) no names for its own generic controls (the
+// lists, bitmap buttons, fields without a label), so a screen reader finds
+// nameless panels; this names them on the GTK side (ATK). On Windows the
+// same controls are the system's own and need only a name where they have
+// no label (accessible_name_msw.cpp).
 #pragma once
 
 #include <wx/string.h>

@@ -19,7 +19,11 @@
 #include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
 
+// The icon "plimdisc": in the program's resources where the system has
+// them (Windows), else the image itself.
+#ifndef wxHAS_IMAGES_IN_RESOURCES
 #include "plimdisc.xpm"
+#endif
 
 namespace plim {
 namespace {
@@ -43,7 +47,7 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
       m_nodes(m_list->Nodes()),
       m_receiver_options(receiver),
       m_send(std::move(send)) {
-    SetIcon(wxIcon(plimdisc_xpm));
+    SetIcon(wxICON(plimdisc));
 
     SetAccessibleListName(*m_list, _("Devices"), _("Column headings"));
     for (int column = 0; column < NODE_COLUMNS; ++column) {

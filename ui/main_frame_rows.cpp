@@ -15,6 +15,7 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include "discovery/platform.h"
 #include "model/node_export.h"
 #include "ui/about_box.h"
 #include "ui/find_bar.h"
@@ -211,10 +212,11 @@ void MainFrame::OnSaveAs(wxCommandEvent&) {
 bool MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
     const std::vector<NodeRecord> records = only_shown ? m_nodes.ShownRecords() : m_nodes.AllRecords();
     const std::string text = json ? RecordsAsJson(records) : RecordsAsCsv(records);
-    const std::string failure = WriteFileWhole(std::string(path.fn_str()), text);
-    if (!failure.empty()) {
-        wxMessageBox(wxString::FromUTF8(failure) + "\n" + _("Nothing was saved."), _("Save list as"),
-                     wxOK | wxICON_ERROR, this);
+    const std::string utf8 = path.utf8_string();
+    if (const std::error_code error = WriteFileWhole(std::u8string(utf8.begin(), utf8.end()), text)) {
+        wxMessageBox(wxString::Format(_("Cannot write \"%s\": %s."), path, wxString::FromUTF8(ErrorText(error))) +
+                         "\n" + _("Nothing was saved."),
+                     _("Save list as"), wxOK | wxICON_ERROR, this);
         return false;
     }
     const int saved = static_cast<int>(records.size());

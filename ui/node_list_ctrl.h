@@ -87,8 +87,17 @@ private:
     // emptied) the columns keep their widths.
     void FitColumns();
     // The window the rows are drawn in, whose font and context the list's
-    // own column sizing measures with.
-    wxWindow* RowArea() const { return GetTargetWindow(); }
+    // own column sizing measures with: a window of its own in the generic
+    // list (GTK), the system's list view itself on Windows.
+    template <typename List>
+    static wxWindow* RowsWindowOf(const List& list) {
+        if constexpr (requires { list.GetTargetWindow(); }) {
+            return list.GetTargetWindow();
+        } else {
+            return const_cast<List*>(&list);
+        }
+    }
+    wxWindow* RowArea() const { return RowsWindowOf(*this); }
     int MeasureText(const std::string& text);
     // True when texts measure differently now: another font, or the window
     // was shown or hidden (before it is first shown, its rows measure off

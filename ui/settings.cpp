@@ -35,14 +35,13 @@ int ReadInt(wxConfigBase& store, const wxString& key, int fallback) {
 
 void PrepareSettingsStore() {
     wxLogNull quiet;
+    // Where the store is a file (not on Windows, whose store is the
+    // registry): $XDG_CONFIG_HOME or ~/.config.
     wxStandardPaths::Get().SetFileLayout(wxStandardPaths::FileLayout_XDG);
     // The library does not make a missing config folder and would then fail
     // (with a dialog) when it writes the file on close.
-    wxString folder;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &folder) || folder.empty()) {
-        folder = wxFileName::GetHomeDir() + "/.config";
-    }
-    if (!wxFileName::DirExists(folder)) {
+    const wxString folder = wxStandardPaths::Get().GetUserConfigDir();
+    if (!folder.empty() && !wxFileName::DirExists(folder)) {
         wxFileName::Mkdir(folder, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     }
 }
@@ -64,7 +63,12 @@ Placement ReadPlacement(const wxString& group) {
 }
 
 Positioning DisplayPositioning() {
+#ifdef __WXGTK__
+    // The library tells X11 from Wayland on GTK only.
     return wxGetDisplayInfo().type == wxDisplayWayland ? Positioning::BY_COMPOSITOR : Positioning::BY_PROGRAM;
+#else
+    return Positioning::BY_PROGRAM;
+#endif
 }
 
 void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement, Positioning positioning) {

@@ -19,9 +19,10 @@ struct Placement {
 };
 
 // Makes the library's default store the XDG file ($XDG_CONFIG_HOME or
-// ~/.config, "<AppName>.conf") and creates that folder when it is missing.
-// Call once, after the application name is set and before the store is first
-// used. Reports nothing.
+// ~/.config, "<AppName>.conf") and creates that folder when it is missing;
+// on Windows the store is the registry (the current user's key
+// Software\Vendor\AppName), which needs nothing. Call once, after the vendor and application
+// names are set and before the store is first used. Reports nothing.
 void PrepareSettingsStore();
 
 // Reads "y", "x", "h", "w" of `group` (e.g. "/MainFrame"), each with its

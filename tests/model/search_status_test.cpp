@@ -3,6 +3,7 @@
 // asking again, a device followed after a set telegram), problems that hold
 // until their cause goes, and which one explains an empty list.
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,16 @@ using Kind = SearchStatus::Query;
 
 const Clock::time_point T0 = Clock::time_point{} + 1000s;
 constexpr std::time_t WALL = 0;
+
+// The error a bind gives when another socket holds the port, as the system
+// reports it.
+std::error_code AddressInUse() {
+#ifdef _WIN32
+    return {10048, std::system_category()};  // WSAEADDRINUSE
+#else
+    return {EADDRINUSE, std::system_category()};
+#endif
+}
 
 // New configured IP, mask, gateway and host name for a device.
 SetupValues NewValues() {
@@ -61,6 +72,8 @@ bool Offers(const SearchStatus& status, const std::string& part, MessageKind kin
     return message && message->kind == kind && message->action == action;
 }
 
+bool BlamesAFirewall(const SearchStatus& status) { return Says(status, "firewall") || Says(status, "Firewall"); }
+
 std::string All(const SearchStatus& status) {
     std::string text;
     for (const StatusMessage& message : status.Messages()) text += message.text + "\n";
@@ -74,27 +87,36 @@ ReceiverStart Start(std::error_code error = {}, PortOwner owner = {}, std::optio
     return start;
 }
 
-SearchStatus Listening() {
-    SearchStatus status;
+SearchStatus Listening(System system = ThisSystem()) {
+    SearchStatus status(system);
     status.ReceiverStarted(Start(), T0, WALL);
     return status;
 }
 
-TEST(SearchStatus, NoAnswerWithinThreeSecondsPointsAtTheFirewallUntilAReplyComes) {
-    SearchStatus status = Listening();
+// The hint names the system's firewall and the README's section on it.
+struct FirewallHint {
+    System system;
+    const char* says;
+    const char* section;
+};
+
+class NoAnswerTest : public testing::TestWithParam<FirewallHint> {};
+
+TEST_P(NoAnswerTest, WithinThreeSecondsPointsAtTheFirewallUntilAReplyComes) {
+    SearchStatus status = Listening(GetParam().system);
     EXPECT_TRUE(status.Messages().empty());
     status.QuerySent(Query::SENT, Kind::SEARCH, T0, WALL);
     ASSERT_EQ(status.NextDeadline(), T0 + 3s);
     status.Advance(T0 + 2999ms);
     EXPECT_TRUE(status.Messages().empty()) << All(status);
     status.Advance(T0 + 3s);
-    EXPECT_TRUE(Says(status, "No answer within 3 s: a firewall may drop incoming UDP port 10999"));
-    EXPECT_TRUE(Offers(status, "(README, \"Firewall\")", MessageKind::WARNING, Action::READ_MANUAL));
+    EXPECT_TRUE(Says(status, GetParam().says)) << All(status);
+    EXPECT_TRUE(Offers(status, GetParam().section, MessageKind::WARNING, Action::READ_MANUAL)) << All(status);
     EXPECT_FALSE(status.NextDeadline());
 
     // Searching again keeps the hint while that query is not answered either.
     status.QuerySent(Query::SENT, Kind::SEARCH, T0 + 10s, WALL);
-    EXPECT_TRUE(Says(status, "firewall"));
+    EXPECT_TRUE(BlamesAFirewall(status));
     status.ReplyArrived(Reply(1), T0 + 10s + 40ms);
     EXPECT_TRUE(status.Messages().empty()) << All(status);
     status.Heard(1, {}, 1, 1, T0 + 10s + 40ms);
@@ -103,6 +125,18 @@ TEST(SearchStatus, NoAnswerWithinThreeSecondsPointsAtTheFirewallUntilAReplyComes
     EXPECT_FALSE(status.NextDeadline());
     EXPECT_FALSE(Says(status, "firewall")) << All(status);
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, NoAnswerTest,
+                         testing::Values(FirewallHint{System::LINUX,
+                                                      "No answer within 3 s: a firewall may drop incoming UDP port 10999",
+                                                      "(README, \"Firewall\")"},
+                                         FirewallHint{System::WINDOWS,
+                                                      "No answer within 3 s: Windows Defender Firewall may block incoming "
+                                                      "UDP port 10999",
+                                                      "(README, \"Windows\")"}),
+                         [](const testing::TestParamInfo<FirewallHint>& info) {
+                             return info.param.system == System::WINDOWS ? std::string("Windows") : std::string("Linux");
+                         });
 
 TEST(SearchStatus, AnAnswerInTimeMeansNoHint) {
     SearchStatus status = Listening();
@@ -116,6 +150,7 @@ struct Problem {
     const char* name;
     ReceiverStart start;
     std::string says;
+    System system = ThisSystem();
     Action helps = Action::SEARCH_AGAIN;  // each of them an error
 };
 
@@ -123,25 +158,28 @@ class ProblemTest : public testing::TestWithParam<Problem> {};
 
 TEST_P(ProblemTest, IsSaidInPlainWordsAndExplainsTheSilenceInsteadOfAFirewall) {
     const Problem& p = GetParam();
-    SearchStatus status;
+    SearchStatus status(p.system);
     status.ReceiverStarted(p.start, T0, WALL);
     status.Advance(T0 + 10s);
     EXPECT_TRUE(Says(status, p.says)) << All(status);
     EXPECT_TRUE(Offers(status, p.says, MessageKind::PROBLEM, p.helps)) << All(status);
-    EXPECT_FALSE(Says(status, "firewall")) << All(status);
+    EXPECT_FALSE(BlamesAFirewall(status)) << All(status);
     EXPECT_EQ(status.Messages().size(), 1u) << All(status);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Problems, ProblemTest,
     testing::Values(
-        Problem{"PortTakenByANamedProgram", Start(std::make_error_code(std::errc::address_in_use), {true, "plim-devsim", 4711}),
+        Problem{"PortTakenByANamedProgram", Start(AddressInUse(), {true, "plim-devsim", 4711}),
                 "Not listening: UDP port 10999 is in use by another program, plim-devsim (process 4711); close it, "
                 "then press F5"},
-        Problem{"PortTakenByAnotherUsersProgram", Start(std::make_error_code(std::errc::address_in_use), {true, "", 0}),
-                "in use by another program (sudo ss -ulpn 'sport = :10999' names it); close it"},
-        Problem{"PortTakenByAProgramThatHasGoneSince", Start(std::make_error_code(std::errc::address_in_use)),
-                "in use by another program (sudo ss -ulpn 'sport = :10999' names it); close it"},
+        Problem{"PortTakenByAnotherUsersProgram", Start(AddressInUse(), {true, "", 0}),
+                "in use by another program (sudo ss -ulpn 'sport = :10999' names it); close it", System::LINUX},
+        Problem{"PortTakenByAProgramThatHasGoneSince", Start(AddressInUse()),
+                "in use by another program (sudo ss -ulpn 'sport = :10999' names it); close it", System::LINUX},
+        // Windows names the process in its UDP table: netstat shows it.
+        Problem{"PortTakenByAProtectedProgramOnWindows", Start(AddressInUse(), {true, "", 0}),
+                "in use by another program (netstat -ano -p UDP names its process); close it", System::WINDOWS},
         Problem{"PortCannotBeOpened", Start(std::make_error_code(std::errc::too_many_files_open)),
                 "Not listening: UDP port 10999 cannot be opened (" +
                     std::make_error_code(std::errc::too_many_files_open).message() + "); F5 tries again"},
@@ -152,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SearchStatus, ProblemsLastUntilTheirCauseGoes) {
     SearchStatus status;
-    status.ReceiverStarted(Start(std::make_error_code(std::errc::address_in_use)), T0, WALL);
+    status.ReceiverStarted(Start(AddressInUse()), T0, WALL);
     EXPECT_TRUE(Says(status, "Not listening"));
     status.ReceiverStarting();  // F5 tries again
     EXPECT_FALSE(Says(status, "Not listening"));

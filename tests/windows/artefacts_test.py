@@ -163,8 +163,7 @@ def main():
         check_program(args.objdump, exe, kind)
     check_zip(args.zip, args.stage, args.languages, args.license)
 
-    if not programs:
-        print("no Windows programs yet: discovery/platform.h has no Winsock implementation")
+    check(programs, "no Windows programs given (--program)")
     for failure in failures:
         print("FAILED:", failure)
     return 1 if failures else 0

@@ -1,8 +1,9 @@
 #!/bin/bash
 # The installer under Wine, silent as an administrator's script runs it:
 # setup.exe /S puts exactly the staged files (and the uninstaller) into
-# Program Files, a Start-menu entry and the "Apps & features" entry in
-# place; uninstall.exe /S takes every file and key away again. As every NSIS
+# Program Files, a Start-menu entry for the window program and the "Apps &
+# features" entry in place, and the installed programs run from there;
+# uninstall.exe /S takes every file and key away again. As every NSIS
 # uninstaller, it runs from a copy of itself in %TEMP% that it has Windows
 # delete at the next start: after that (a fresh Wine session), all that is
 # left is the copy's empty folder. Wine's netsh accepts the firewall rules
@@ -53,6 +54,11 @@ else
     fail "nothing installed in $folder"
 fi
 [ -f "$shortcut" ] || fail "no Start-menu entry"
+grep -qa 'plim-discoverer\.exe' "$shortcut" 2>/dev/null || fail "the Start-menu entry does not start plim-discoverer.exe"
+installed_version=$("${wine[@]}" "$folder/plim-discover.exe" --version 2>&1)
+[ "$installed_version" = "plim-discover $version" ] || fail "the installed plim-discover.exe says '$installed_version'"
+installed_help=$("${wine[@]}" "$folder/plim-discoverer.exe" --help 2>&1)
+grep -q -- '--verbose' <<<"$installed_help" || fail "the installed plim-discoverer.exe --help says '$installed_help'"
 
 entry=$("${wine[@]}" wine reg query "$key" 2>&1 | tr -d '\r')
 expect_value() { # name value

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "discovery/address_text.h"
+#include "discovery/platform.h"
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
 #include "tools/discover/command_line.h"
@@ -209,9 +210,9 @@ int RunSet(const SetRequest& request) {
 
 int main(int argc, char** argv) {
     using namespace plim::cli;
+    plim::WriteUtf8ToConsole();
     UseUserLanguage();
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const Request request = ParseCommandLine(arguments);
+    const Request request = ParseCommandLine(plim::ProgramArguments(argc, argv));
     if (const auto* usage = std::get_if<UsageError>(&request)) {
         std::cerr << "plim-discover: " << usage->message << "\n" << Translated("Try 'plim-discover --help'.") << "\n";
         return EXIT_USAGE;
@@ -223,6 +224,12 @@ int main(int argc, char** argv) {
     if (std::holds_alternative<VersionRequest>(request)) {
         std::cout << "plim-discover " << PLIM_VERSION << "\n";
         return EXIT_OK;
+    }
+    // For every socket from here on.
+    const plim::SocketLayer sockets;
+    if (sockets.Error()) {
+        return Fail(EXIT_NETWORK,
+                    Formatted(Translated("the system's sockets could not be started: %s"), plim::ErrorText(sockets.Error())));
     }
     if (const auto* list = std::get_if<ListRequest>(&request)) return RunList(*list);
     return RunSet(std::get<SetRequest>(request));

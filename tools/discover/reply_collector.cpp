@@ -13,14 +13,14 @@ std::string StartProblem(const ReceiverStart& start) {
             "UDP port 10999 is in use by another program (a running Plim/OS Discoverer?); close it and try again");
     }
     if (!start.Listening()) {
-        return Formatted(Translated("cannot listen on UDP port 10999: %s"), start.listen_error.message());
+        return Formatted(Translated("cannot listen on UDP port 10999: %s"), ErrorText(start.listen_error));
     }
     if (start.query && start.query->outcome == SendResult::Outcome::NO_CARD) {
         return Translated("could not send the query: no network interface could send a broadcast "
                           "(is an interface up with an IPv4 address?)");
     }
     if (start.query && !start.query->Sent()) {
-        return Formatted(Translated("could not send the query: %s"), start.query->error.message());
+        return Formatted(Translated("could not send the query: %s"), ErrorText(start.query->error));
     }
     return {};
 }

@@ -1,6 +1,7 @@
 // plim-discover's messages in the user's language, from the catalogue the
-// windows use ("plim-discoverer"), through gettext (no wxWidgets here).
-// Machine output (--json, --csv) and anything on the wire stay as they are.
+// windows use ("plim-discoverer"), read with the base library of wxWidgets
+// (no windows, no application object). Machine output (--json, --csv) and
+// anything on the wire stay as they are.
 #pragma once
 
 #include <cstdio>
@@ -10,11 +11,12 @@
 
 namespace plim::cli {
 
-// Takes the language from the environment (LANG, LC_ALL, LC_MESSAGES,
-// LANGUAGE) for messages only (written in UTF-8), so that numbers and the
-// parsing of arguments never depend on it. The
-// catalogue comes from the install prefix's share/locale, or from a build
-// tree's locale/ folder. Call first thing in main.
+// Takes the user's language (on Linux from LC_ALL, LC_MESSAGES, LANG and
+// LANGUAGE; on Windows the display language) for messages only (written in
+// UTF-8), so that numbers and the parsing of arguments never depend on it.
+// The catalogue comes from the install prefix's share/locale, a build
+// tree's locale/ folder, or the program's own folder (Windows). Call first
+// thing in main.
 void UseUserLanguage();
 
 // The translation of `text`, or `text` itself.
