@@ -40,7 +40,7 @@ bool InsideLab() {
 }
 
 bool RowShows(wxListCtrl& list, long row, std::size_t device) {
-    const auto texts = plim::bench::DeviceTexts(device, Wave::First);
+    const auto texts = plim::bench::DeviceTexts(device, Wave::FIRST);
     for (int column = 0; column < plim::NODE_COLUMNS; ++column) {
         const std::string& expected = texts.Column(column);
         if (list.GetItemText(row, column) != wxString::From8BitData(expected.data(), expected.size())) return false;

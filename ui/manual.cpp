@@ -27,7 +27,14 @@ wxString PageFile(const ManualSection* section) {
     return section == nullptr ? wxString(MANUAL_FILE) : wxString(section->anchor) + ".html";
 }
 
-wxString InstalledFolder() { return wxStandardPaths::Get().GetInstallPrefix() + "/share/doc/plim-discoverer/"; }
+// Where the package puts it, beside the folder of the program: PREFIX/bin
+// and PREFIX/share/doc (the library's install prefix is known on Unix only).
+wxString InstalledFolder() {
+    wxFileName folder = wxFileName::DirName(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() +
+                                            "/../share/doc/plim-discoverer");
+    folder.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    return folder.GetPathWithSep();
+}
 
 }  // namespace
 

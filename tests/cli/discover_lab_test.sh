@@ -224,7 +224,13 @@ held_list() { # name args...: plim-discover list held during its first burst
     echo $? >"$work/$name.status"
 }
 listed() { python3 -c 'import json, sys; print(len(json.load(open(sys.argv[1]))))' "$work/$1.out"; }
-if start_devsim "$PLIM_LAB_LAN2" many --count "$many" --rate-mbit 100 --reply-delay-ms 1000 --seconds 60 --json; then
+if head -n 2 "$discover" | grep -aq "plim-discover.exe under Wine"; then
+    # The Windows program under Wine (tests/windows/CMakeLists.txt):
+    # stopping the script that starts it does not hold the program, and
+    # Windows counts no drops of its own (README, "Windows"), so a loss it
+    # cannot see is not asked for again.
+    echo "skipped: the held list under Wine"
+elif start_devsim "$PLIM_LAB_LAN2" many --count "$many" --rate-mbit 100 --reply-delay-ms 1000 --seconds 60 --json; then
     many_pid=$devsim_pid
     held_list held_once --once
     check "list --once held: answers were lost, status 5" [ "$(status_of held_once)" = 5 ]

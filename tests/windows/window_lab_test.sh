@@ -64,12 +64,15 @@ press() { # keys...: one at a time, as typed
 }
 
 # What the texts program reads of the windows titled $title: "window PID"
-# lines, each followed by its controls' "CLASS<TAB>TEXT" lines.
+# lines, each followed by its controls' "CLASS<TAB>TEXT<TAB>LEFT<TAB>TOP" lines.
 window_texts() { wine "$texts_program" "$title" | tr -d '\r'; }
-status_of_pid() { # pid: the status line's message of that process's window
-    window_texts | awk -v pid="$1" '/^window / {mine = ($2 == pid)} mine && /^msctls_statusbar32\t/ {sub(/^[^\t]*\t/, ""); print}'
+messages_of_pid() { # pid: what that process's window says, in its status line and the bar above the list
+    window_texts | awk -F '\t' -v pid="$1" '/^window / {mine = ($0 == "window " pid)} mine && ($1 == "msctls_statusbar32" || $1 == "Static") {print $2}'
 }
-says() { [[ "$(status_of_pid "$1")" == *"$2"* ]]; } # pid text
+says() { [[ "$(messages_of_pid "$1")" == *"$2"* ]]; } # pid text
+headings_of_pid() { # pid: "LEFT TOP" of the list's headings on the screen (the bar above the list moves them)
+    window_texts | awk -F '\t' -v pid="$1" '/^window / {mine = ($0 == "window " pid)} mine && $1 == "SysHeader32" {print $3, $4; exit}'
+}
 no_longer_says() { ! says "$@"; } # pid text
 
 # The clipboard's text as the selected row's Ctrl+C left it.
@@ -121,8 +124,6 @@ if sorted(values) == ["h", "w", "x", "y"]:
 sort_value() { # "TYPE DATA" of MainFrame's sort value
     wine reg query "$key\\MainFrame" /v sort 2>/dev/null | tr -d '\r' | awk '$1 == "sort" {print $2, $3}'
 }
-# The list's headings, from the top of the window's X window: below the menu bar.
-heading_y=30
 set_placement() { # window class x y w h
     local group=$1 name
     shift
@@ -191,8 +192,9 @@ activate "$window"
 check "... its rows sorted by host name, as stored: press-1 before pump-7" \
     copies_after Down "$(row 02:00:5E:30:00:01 198.18.0.31 press-1)"
 # The MAC heading, clicked twice: by MAC, then by MAC descending.
+read -r headings_x headings_y <<<"$(headings_of_pid "$first_pid")"
 for _ in 1 2; do
-    xdotool mousemove --window "$window" 40 "$heading_y" click 1
+    xdotool mousemove $((headings_x + 40)) $((headings_y + 8)) click 1
     sleep 0.5
 done
 check "clicking the MAC heading twice sorts by MAC descending: pump-7 on top" \

@@ -1,10 +1,12 @@
 // What a person reads in the windows of another program, for the window
 // tests under Wine: every top-level window with the given title, its
-// process, and the text of each of its controls, in UTF-8, one line each:
+// process, and the text of each of its visible controls, in UTF-8, one line
+// each (a wrapped text's lines joined by spaces), with the control's top
+// left corner on the screen (which is the X screen's under Wine):
 //   window PID
-//   CLASS<TAB>TEXT
-// (A status bar's text is that of its first part, where the program's
-// messages are.) Exit status 1 when no such window is there.
+//   CLASS<TAB>TEXT<TAB>LEFT<TAB>TOP
+// (A status bar's text is that of its first part.) Exit status 1 when no
+// such window is there.
 //   window_texts.exe TITLE
 #include <windows.h>
 
@@ -50,7 +52,16 @@ BOOL CALLBACK CollectTopLevel(HWND window, LPARAM search_address) {
 }
 
 BOOL CALLBACK PrintChild(HWND child, LPARAM) {
-    std::printf("%s\t%s\n", Utf8(ClassOf(child)).c_str(), Utf8(TextOf(child)).c_str());
+    if (!IsWindowVisible(child)) return TRUE;
+    std::string text = Utf8(TextOf(child));
+    for (char& c : text) {
+        if (c == '\n') c = ' ';
+    }
+    std::erase(text, '\r');
+    RECT control{};
+    GetWindowRect(child, &control);
+    std::printf("%s\t%s\t%ld\t%ld\n", Utf8(ClassOf(child)).c_str(), text.c_str(), static_cast<long>(control.left),
+                static_cast<long>(control.top));
     return TRUE;
 }
 
