@@ -74,7 +74,7 @@ std::vector<StatusMessage> SearchRounds::Messages() const {
             if (query > 1) {
                 messages.push_back({FilledIn(TranslatedNow("Answers were lost: asking again (%s of %s)…"),
                                              {std::to_string(query), std::to_string(m_max_queries)}),
-                                    Kind::PROGRESS, Action::NONE});
+                                    Kind::PROGRESS, Action::NONE, true});
             }
             break;
         }
@@ -84,7 +84,7 @@ std::vector<StatusMessage> SearchRounds::Messages() const {
             if (m_answered == 0) break;
             messages.push_back({FilledIn(TranslatedNowPlural("%s device answered", "All %s devices answered", m_answered),
                                          {std::to_string(m_answered)}),
-                                Kind::DONE, Action::NONE});
+                                Kind::DONE, Action::NONE, true});
             if (m_known > m_answered) {
                 const std::size_t silent = m_known - m_answered;
                 messages.push_back({FilledIn(TranslatedNowPlural("%s device listed earlier did not answer this time",

@@ -23,6 +23,10 @@ struct StatusMessage {
     std::string text;
     Kind kind = Kind::PROGRESS;
     Action action = Action::NONE;
+    // The search's own course ("asking again", "All 20 devices answered"),
+    // said while rows come and go: the window shows it where showing it
+    // moves nothing under the user's pointer (the status line).
+    bool routine = false;
 
     bool operator==(const StatusMessage&) const = default;
 };

@@ -115,11 +115,21 @@ void StatusLine::WatchAgain() {
 }
 
 void StatusLine::Redraw() {
-    if (m_show_messages) m_show_messages(m_status.Messages());
+    // The search's course in the line, what the user should read in the bar.
     wxString message = m_report;
-    for (const std::string& text : m_selected_device) {
+    const auto add = [&message](const std::string& text) {
         message += (message.empty() ? wxString() : wxString::FromUTF8(" · ")) + Shown(text);
+    };
+    std::vector<StatusMessage> for_bar;
+    for (StatusMessage& said : m_status.Messages()) {
+        if (said.routine) {
+            add(said.text);
+        } else {
+            for_bar.push_back(std::move(said));
+        }
     }
+    if (m_show_messages) m_show_messages(for_bar);
+    for (const std::string& text : m_selected_device) add(text);
 
     if (GetStatusText(MESSAGE_FIELD) != message) SetStatusText(message, MESSAGE_FIELD);
     const wxString summary = Shown(m_status.Summary(m_devices, m_all_devices));

@@ -1,7 +1,8 @@
-// The main window's status line: what is known of the selected device, and
-// on the right the number of devices shown with the time of the last query.
-// It keeps the state of the search (SearchStatus) and hands its problems and
-// reports on as they change, for the message bar. A field whose text is cut
+// The main window's status line: the search's course, what is known of the
+// selected device, and on the right the number of devices shown with the
+// time of the last query. It keeps the state of the search (SearchStatus)
+// and hands its problems and reports on as they change, for the message
+// bar. A field whose text is cut
 // shows it whole as the line's tooltip. It keeps the search's clock: at each
 // of its deadlines it calls the window back, which takes what the receiver
 // has waiting, lets the time pass (Advance) and sends the query that is due.

@@ -52,9 +52,11 @@ struct Window : MainWindow {
           bar(dynamic_cast<MessageBar*>(frame->FindWindow("message bar"))),
           shown(ShowAndWait(*frame)) {}
 
-    // The search's problems and reports, in the bar above the list while it
-    // is shown; the status line keeps the selected device's texts.
-    wxString Message() const { return bar->IsShown() ? bar->Text() : wxString(); }
+    // What the search says: its problems and reports in the bar above the
+    // list while it is shown, its course in the status line.
+    wxString Message() const { return (bar->IsShown() ? bar->Text() + " | " : wxString()) + Selected(); }
+    // The bar alone.
+    wxString InBar() const { return bar->IsShown() ? bar->Text() : wxString(); }
     wxString Selected() const { return status->GetStatusText(0); }
     wxString Summary() const { return status->GetStatusText(1); }
     testing::AssertionResult WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = STATUS_WAIT) const {
@@ -260,7 +262,7 @@ TEST_F(StatusLineTest, AnswersLostWhileTheWindowIsHeldAreAskedForAgainUntilAllCa
 }
 
 // Nothing lost: the devices see the one query of the search, and the status
-// line says every device answered. The answers fit the stock buffer even if
+// line (not the bar above the list) says every device answered. The answers fit the stock buffer even if
 // the window read none of them until the burst ended.
 TEST_F(StatusLineTest, ASearchWithoutALossSendsExactlyOneQuery) {
     Devsim devsim(LabLans().at(0), {"--count", "300", "--seconds", "60", "--rate-mbit", "100"});
@@ -272,6 +274,10 @@ TEST_F(StatusLineTest, ASearchWithoutALossSendsExactlyOneQuery) {
     Settle(2000ms);
     EXPECT_EQ(Queries(devsim), 1u);
     EXPECT_FALSE(Has(window.Message(), "asking again")) << window.Message();
+    // Said in the status line: a bar appearing above the list would move
+    // the rows under the pointer just as the user goes for one.
+    EXPECT_TRUE(Has(window.Selected(), "All 300 devices answered")) << window.Selected();
+    EXPECT_EQ(window.InBar(), "");
 }
 
 // The drops the system counted for the UDP socket bound to `port`: the
