@@ -16,7 +16,7 @@
 namespace plim::test {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 
 class DevsimLab : public testing::Test {
 protected:

@@ -19,7 +19,7 @@
 namespace plim {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 
 TelegramBytes Reply(unsigned id, const char* ip, const char* config_ip = nullptr) {
     return test::ReplyBytes({.mac = {0x02, 0x00, 0x5E, 0x40, static_cast<std::uint8_t>(id >> 8),

@@ -30,7 +30,7 @@
 namespace plim {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 
 struct Device {
     unsigned id;

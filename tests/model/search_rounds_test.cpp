@@ -17,7 +17,7 @@
 namespace plim {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 
 using namespace std::chrono_literals;
 using Clock = SearchRounds::Clock;

@@ -23,7 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = SearchStatus::Clock;
 using Query = SendResult::Outcome;
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 using Kind = SearchStatus::Query;
 
 const Clock::time_point T0 = Clock::time_point{} + 1000s;

@@ -17,7 +17,7 @@
 namespace plim {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 
 // A reply whose fields all differ, with a used IP other than the configured one.
 TelegramBytes StoredReply(const std::string& host_field) {

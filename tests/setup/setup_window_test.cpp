@@ -40,7 +40,7 @@ namespace {
 
 using test::ClickAt;
 using test::PressKey;
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 using test::WaitFor;
 using namespace std::chrono_literals;
 

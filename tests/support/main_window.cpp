@@ -48,9 +48,7 @@ void MainWindow::Deliver(const std::vector<TelegramBytes>& replies, unsigned int
     std::vector<ReceivedReply> received;
     for (const TelegramBytes& reply : replies) received.push_back({reply, interface_index});
     pending->Add(received);
-    // wxQueueEvent takes the event over, as from the receiver.
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks)
-    wxQueueEvent(frame.get(), new TelegramEvent(pending));
+    QueueTelegramsTo(frame.get())(pending);  // the receiver's own notice
 }
 
 testing::AssertionResult MainWindow::WaitForRows(int rows, std::chrono::milliseconds timeout) const {

@@ -22,7 +22,7 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 std::filesystem::path TemporaryFolder::Write(const std::string& name, const std::string& text) const {
-    const std::filesystem::path path = m_path / name;
+    std::filesystem::path path = m_path / name;
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

@@ -37,7 +37,7 @@
 namespace plim {
 namespace {
 
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 using test::WaitFor;
 using namespace std::chrono_literals;
 

@@ -50,7 +50,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::ReadFile;
-using test::PrintTo;
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 using test::WaitFor;
 namespace fs = std::filesystem;
 

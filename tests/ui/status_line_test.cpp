@@ -38,7 +38,7 @@ namespace plim::test {
 namespace {
 
 using namespace std::chrono_literals;
-using plim::test::PrintTo;
+using plim::test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 
 constexpr auto STATUS_WAIT = 15000ms;
 
