@@ -39,7 +39,7 @@ bool InsideLab() {
     return !error;
 }
 
-bool RowShows(wxListCtrl& list, long row, std::size_t device) {
+bool RowShows(const wxListCtrl& list, long row, std::size_t device) {
     const auto texts = plim::bench::DeviceTexts(device, Wave::FIRST);
     for (int column = 0; column < plim::NODE_COLUMNS; ++column) {
         const std::string& expected = texts.Column(column);
