@@ -1,6 +1,7 @@
 #include "model/node_export.h"
 
 #include <cstdio>
+#include <string_view>
 
 namespace plim {
 namespace {
@@ -82,6 +83,45 @@ std::string HostAsUtf8(const std::string& host) {
         }
     }
     return utf8;
+}
+
+std::string VisibleHost(const std::string& host) {
+    std::string shown;
+    const auto add = [&shown](unsigned code) {
+        if (code < 0x80) {
+            shown += static_cast<char>(code);
+        } else if (code < 0x800) {
+            shown += static_cast<char>(0xC0 | (code >> 6));
+            shown += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            shown += static_cast<char>(0xE0 | (code >> 12));
+            shown += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            shown += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    };
+    for (const char c : host) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20) {
+            add(0x2400u + byte);
+        } else if (byte == 0x7F) {
+            add(0x2421u);
+        } else if (byte >= 0x80 && byte < 0xA0) {
+            add(0xFFFDu);
+        } else {
+            add(byte);
+        }
+    }
+    return shown;
+}
+
+std::string CsvHostText(const std::string& host) {
+    std::string text = VisibleHost(host);
+    // A tab or a carriage return in front, also formulas to a spreadsheet,
+    // are symbols by now.
+    if (!text.empty() && std::string_view("=+-@'").find(text.front()) != std::string_view::npos) {
+        text.insert(text.begin(), '\'');
+    }
+    return text;
 }
 
 std::string FormatCsv(const std::vector<NodeInfo>& nodes) { return Csv(nodes); }

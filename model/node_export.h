@@ -14,6 +14,20 @@ namespace plim {
 // characters, as in the window.
 std::string HostAsUtf8(const std::string& host);
 
+// A host name as it leaves the program for a person (a table, a CSV file,
+// the clipboard, a window title): as HostAsUtf8, but no control character
+// goes raw: C0 as its symbol U+2400..U+241F (a line break as U+240A),
+// DEL as U+2421, C1 (0x80..0x9F) as U+FFFD. A terminal, a shell or a
+// spreadsheet that gets this text finds nothing to obey.
+std::string VisibleHost(const std::string& host);
+
+// VisibleHost as a CSV file holds it: a text that a spreadsheet would take
+// for a formula (it begins with =, +, -, or @; a tab or a carriage return in front is
+// a symbol already) or
+// that begins with an apostrophe gets one apostrophe in front, which the
+// spreadsheet shows as text and a plan read back takes off again.
+std::string CsvHostText(const std::string& host);
+
 // One line a device: mac, ip, mask, gate, config_ip, host, under a heading
 // line; lines end in \n.
 std::string FormatCsv(const std::vector<NodeInfo>& nodes);
