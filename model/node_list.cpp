@@ -109,10 +109,11 @@ void NodeList::SetOrder(RowOrder order) {
 }
 
 void NodeList::SetFilter(std::string needle) {
-    if (m_filtering && !m_matches_nothing && needle == m_needle) return;
+    if (m_filtering && !m_matches_nothing && !m_not_answering_only && needle == m_needle) return;
     m_needle = std::move(needle);
     m_filtering = !m_needle.empty();
     m_matches_nothing = false;
+    m_not_answering_only = false;
     Resort();
 }
 
@@ -120,7 +121,22 @@ void NodeList::SetFilterMatchingNothing() {
     m_needle.clear();
     m_filtering = true;
     m_matches_nothing = true;
+    m_not_answering_only = false;
     Resort();
+}
+
+void NodeList::SetFilterNotAnswering() {
+    m_needle.clear();
+    m_filtering = true;
+    m_matches_nothing = false;
+    m_not_answering_only = true;
+    Resort();
+}
+
+void NodeList::MarkNotAnsweringBefore(std::optional<std::uint64_t> mark) {
+    if (mark == m_answered_from) return;
+    m_answered_from = mark;
+    if (m_not_answering_only) Resort();
 }
 
 std::size_t NodeList::UnfilteredRowCount() const {
@@ -209,7 +225,7 @@ unsigned NodeList::RowFlags(std::size_t row) const {
     if (DevicesWithIp(telegram.Ip()) > 1) flags |= FLAG_DUPLICATE_IP;
     if (!InLocalSubnet(telegram.Ip())) flags |= FLAG_OUTSIDE_SUBNETS;
     if (telegram.ConfigIp() != telegram.Ip()) flags |= FLAG_CONFIG_IP_DIFFERS;
-    if (m_answered_from && item.stamp < *m_answered_from) flags |= FLAG_NOT_ANSWERING;
+    if (!Answering(item)) flags |= FLAG_NOT_ANSWERING;
     return flags;
 }
 
@@ -240,6 +256,7 @@ NodeList::Key NodeList::ShownKey(const Item& item) const {
 bool NodeList::Matches(const Item& item) const {
     if (!m_filtering) return true;
     if (m_matches_nothing) return false;
+    if (m_not_answering_only) return !Answering(item);
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         const std::string& text = column == 0 ? Label(item) : CellText(*item.record, column);
         if (ContainsFolded(text, m_needle)) return true;

@@ -91,6 +91,10 @@ public:
     // every row.
     void SetFilter(std::string needle);
     void SetFilterMatchingNothing();
+    // Shows only the rows of devices that did not answer the last search;
+    // the next SetFilter ends it.
+    void SetFilterNotAnswering();
+    bool FilteringNotAnswering() const { return m_not_answering_only; }
     // Arrival order without a filter.
     bool IsDefault() const { return m_order.IsArrival() && !m_filtering; }
 
@@ -131,7 +135,7 @@ public:
     std::size_t DevicesWithIp(WireIp ip) const;
     // Devices whose latest reply came before `mark` (an ArrivalMark) did not
     // answer the last search; none: no search has ended.
-    void MarkNotAnsweringBefore(std::optional<std::uint64_t> mark) { m_answered_from = mark; }
+    void MarkNotAnsweringBefore(std::optional<std::uint64_t> mark);
     // The rows (shown or hidden by the filter) of devices that did not answer.
     std::size_t NotAnsweringRows() const;
     // The DeviceFlag bits of a row.
@@ -168,6 +172,7 @@ private:
     const std::string& Label(const Item& item) const;
     bool Matches(const Item& item) const;
     bool InRows(const Item& item) const { return item.stamp >= m_rows_from; }
+    bool Answering(const Item& item) const { return !m_answered_from || item.stamp >= *m_answered_from; }
     // After a change of its cells: in or out of the shown rows.
     void Refilter(const Item& item);
     void Resort();
@@ -187,6 +192,7 @@ private:
     RowOrder m_order;
     bool m_filtering = false;
     bool m_matches_nothing = false;
+    bool m_not_answering_only = false;
     std::string m_needle;
     std::unordered_map<const Item*, std::string> m_labels;  // a handful at most
     ColumnWidths m_widths;

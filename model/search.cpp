@@ -303,9 +303,9 @@ std::vector<StatusMessage> Search::Messages() const {
                                      {ErrorText(m_receive_error)}),
                             Kind::PROBLEM, Action::NONE});
     }
-    const bool no_card_up = std::none_of(m_cards.begin(), m_cards.end(), CanSearch);
-    if (m_last_query && m_last_query->outcome == SendResult::Outcome::NO_CARD && no_card_up) {
-        messages.push_back(Manual(TranslatedNow("Query not sent: no network card is up"), Kind::PROBLEM, "no-network-card"));
+    // A card that comes up is searched through at once, which ends this.
+    if (m_last_query && m_last_query->outcome == SendResult::Outcome::NO_CARD) {
+        messages.push_back({TranslatedNow("Query not sent: no network card is up"), Kind::PROBLEM, Action::SEARCH_AGAIN});
     } else if (m_last_query && m_last_query->outcome == SendResult::Outcome::FAILED) {
         messages.push_back({TranslatedNow("Query not sent: sending failed on every network card"), Kind::PROBLEM,
                             Action::SEARCH_AGAIN});

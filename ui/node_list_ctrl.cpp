@@ -120,6 +120,11 @@ void NodeListCtrl::SetFilter(const wxString& text) {
     ShowRearranged();
 }
 
+void NodeListCtrl::ShowNotAnswering() {
+    m_nodes.SetFilterNotAnswering();
+    ShowRearranged();
+}
+
 void NodeListCtrl::ShowRearranged() {
     {
         wxWindowUpdateLocker frozen(this);

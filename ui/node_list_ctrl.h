@@ -50,6 +50,8 @@ public:
     // Shows only the rows one of whose cells contains `text`, ignoring case;
     // all rows when it is empty.
     void SetFilter(const wxString& text);
+    // Shows only the rows of devices that did not answer the last search.
+    void ShowNotAnswering();
     // Empties the rows (the node list keeps its records).
     void EmptyRows();
     // The selected device's row, -1 without one.

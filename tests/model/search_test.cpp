@@ -19,6 +19,7 @@
 #include "model/set_telegram.h"
 #include "tests/support/printers.h"
 #include "tests/support/reply_bytes.h"
+#include "tests/support/search_segment.h"
 
 namespace plim {
 namespace {
@@ -29,143 +30,14 @@ using Clock = Search::Clock;
 using Kind = StatusMessage::Kind;
 using Action = StatusMessage::Action;
 
-const Clock::time_point T0 = Clock::time_point{} + 1000s;
-constexpr unsigned ETH0 = 2;
-constexpr unsigned ETH1 = 3;
+using test::AddressInUse;
 
-std::error_code AddressInUse() {
-#ifdef _WIN32
-    return {10048, std::system_category()};  // WSAEADDRINUSE
-#else
-    return {EADDRINUSE, std::system_category()};
-#endif
-}
-
-InterfaceAddress Card(const char* name, unsigned index, const char* address, bool running = true) {
-    return {name, index, true, true, false, ReadStrictIp(address).value(), ReadStrictIp("255.255.255.0").value(), running};
-}
-
-// Device `id`'s reply: MAC 02:00:00:00:HH:LL, IP in eth0's subnet.
-TelegramBytes Device(unsigned id, const std::string& host = "dev") {
-    const auto high = static_cast<std::uint8_t>(id >> 8);
-    const auto low = static_cast<std::uint8_t>(id & 0xFF);
-    return test::ReplyBytes({.host = host,
-                             .mac = {0x02, 0, 0, 0, high, low},
-                             .ip = {198, 18, static_cast<std::uint8_t>(1 + high), low},
-                             .mask = {255, 255, 0, 0},
-                             .config_ip = {198, 18, static_cast<std::uint8_t>(1 + high), low}});
-}
-
-// A search over a node list, a store and two cards of its own; what it sent.
-class Segment {
-public:
-    explicit Segment(System system = ThisSystem(), int max_queries = SearchRounds::MAX_QUERIES,
-                     std::size_t list_limit = NodeList::DEFAULT_LIMIT)
-        : nodes([](const std::string& text) { return static_cast<int>(text.size()); }, list_limit),
-          search(nodes, Sender(), Options(system, max_queries)) {}
-
-    // The receiver starts and says how: listening by default.
-    void Start(ReceiverStart start = {}) {
-        search.ReceiverStarting(pending);
-        if (counted) {
-            pending->SystemDropCounter(drop_counter, scope);
-        } else {
-            pending->NoSystemDropCounter();
-        }
-        if (start.receive_buffer_bytes == 0) start.receive_buffer_bytes = buffer_bytes;
-        pending->Started(start);
-        Step(1ms);
-    }
-    // `replies` read (and `foreign` datagrams that were none), `lost` more
-    // dropped by the system; the search takes them 2 ms later.
-    void Answer(const std::vector<ReceivedReply>& replies, std::uint32_t lost = 0, std::uint64_t foreign = 0) {
-        pending->Add(replies, replies.size() + foreign);
-        Drop(lost);
-        Step(2ms);
-    }
-    void Drop(std::uint32_t lost) {
-        if (lost == 0) return;
-        drop_counter += lost;
-        if (counted) {
-            pending->SystemDropCounter(drop_counter, scope);
-        } else {
-            pending->NoSystemDropCounter();
-        }
-    }
-    void Step(Clock::duration passes) {
-        now += passes;
-        search.Advance({now, wall});
-    }
-    // Time passes from deadline to deadline until something is sent or
-    // nothing waits any more; false when nothing was sent.
-    bool UntilSent() {
-        const std::size_t before = sent.size();
-        while (sent.size() == before) {
-            const auto deadline = search.NextDeadline();
-            if (!deadline) return false;
-            now = std::max(now, *deadline);
-            search.Advance({now, wall});
-        }
-        return true;
-    }
-    int Queries() const {
-        return static_cast<int>(std::count_if(sent.begin(), sent.end(), [](const auto& one) { return !one.has_value(); }));
-    }
-    bool Says(const std::string& part) const { return Saying(part).has_value(); }
-    std::optional<StatusMessage> Saying(const std::string& part) const {
-        for (const StatusMessage& message : search.Messages()) {
-            if (message.text.find(part) != std::string::npos) return message;
-        }
-        return std::nullopt;
-    }
-    std::string All() const {
-        std::string text;
-        for (const StatusMessage& message : search.Messages()) text += message.text + "\n";
-        return text;
-    }
-
-    std::vector<InterfaceAddress> cards = {Card("eth0", ETH0, "198.18.0.1"), Card("eth1", ETH1, "198.19.0.1")};
-    SendResult query_result{};
-    SendResult set_result{};
-    // What was sent in order: a query (none) or a set telegram.
-    std::vector<std::optional<TelegramBytes>> sent;
-    std::vector<unsigned> set_through;
-    std::shared_ptr<PendingReplies> pending = std::make_shared<PendingReplies>();
-    std::uint32_t drop_counter = 0;
-    DropScope scope = DropScope::SOCKET;
-    bool counted = true;
-    int buffer_bytes = 425984;
-    Clock::time_point now = T0;
-    std::time_t wall = 36000;
-    NodeList nodes;
-    Search search;
-
-private:
-    DeviceSender Sender() {
-        return {[this] {
-                    sent.emplace_back();
-                    return query_result;
-                },
-                [this](const TelegramBytes& telegram, unsigned card) {
-                    sent.emplace_back(telegram);
-                    set_through.push_back(card);
-                    return set_result;
-                }};
-    }
-    Search::Options Options(System system, int max_queries) {
-        Search::Options options;
-        options.system = system;
-        options.max_queries = max_queries;
-        options.cards = [this] { return cards; };
-        return options;
-    }
-};
-
-std::vector<ReceivedReply> Replies(unsigned from, unsigned to, unsigned card = ETH0) {
-    std::vector<ReceivedReply> replies;
-    for (unsigned id = from; id < to; ++id) replies.push_back({Device(id), card});
-    return replies;
-}
+using test::Card;
+using test::Device;
+using test::ETH0;
+using test::ETH1;
+using test::Replies;
+using test::Segment;
 
 // ---------------------------------------------------------------------------
 // When the list is complete: bursts played through the search, query by
@@ -304,7 +176,7 @@ TEST(SearchCompletion, ADeviceGoneIsMarkedCountedAndForgivenWhenItAnswers) {
     segment.Start();
     segment.Answer(Replies(0, 105));
     EXPECT_FALSE(segment.UntilSent());
-    ASSERT_TRUE(segment.search.SearchAgain({segment.now, segment.wall}).Sent());  // a setup window closed
+    ASSERT_TRUE(segment.search.SearchAgain(segment.Now()).Sent());  // a setup window closed
     segment.Answer(Replies(1, 100), 5);  // device 0 is gone, five replies lost
     ASSERT_TRUE(segment.UntilSent());
     EXPECT_FALSE(segment.Says("did not answer")) << "not before the search is over";
@@ -373,7 +245,7 @@ TEST_P(NoAnswer, WithinThreeSecondsPointsAtTheFirewallUntilAReplyComes) {
     EXPECT_EQ(hint->section, GetParam().section);
 
     // Searching again keeps the hint while that query is not answered either.
-    segment.search.SearchAgain({segment.now, segment.wall});
+    segment.search.SearchAgain(segment.Now());
     EXPECT_TRUE(segment.Says(GetParam().says));
     segment.Answer(Replies(0, 1));
     EXPECT_FALSE(segment.Says(GetParam().says)) << segment.All();
@@ -440,9 +312,9 @@ TEST(SearchMessages, ReceivingThatKeepsFailingIsSaidWhileItLasts) {
     segment.Start();
     ReceiverNews failing;
     failing.receive_error = std::make_error_code(std::errc::network_down);
-    segment.search.Take(failing, {segment.now, segment.wall});
+    segment.search.Take(failing, segment.Now());
     EXPECT_TRUE(segment.Says("Receiving fails: ")) << segment.All();
-    segment.search.Take(ReceiverNews{}, {segment.now, segment.wall});
+    segment.search.Take(ReceiverNews{}, segment.Now());
     EXPECT_FALSE(segment.Says("Receiving fails")) << segment.All();
 }
 
@@ -474,7 +346,7 @@ TEST(SearchMessages, ACablePluggedInIsNoticedAndSearchedWithoutAKey) {
     segment.query_result = {};
     ReceiverNews change;
     change.cards_changed = true;
-    segment.search.Take(change, {segment.now, segment.wall});
+    segment.search.Take(change, segment.Now());
     EXPECT_EQ(segment.Queries(), before + 1) << "one query, by itself";
     EXPECT_FALSE(segment.Says("no cable")) << segment.All();
     EXPECT_FALSE(segment.Says("no network card")) << segment.All();
@@ -484,7 +356,7 @@ TEST(SearchMessages, ACablePluggedInIsNoticedAndSearchedWithoutAKey) {
     // A card that changes otherwise (another address on eth1) asks nothing.
     segment.cards.push_back(Card("eth1", ETH1, "198.19.0.1"));
     segment.cards.back().up = false;
-    segment.search.Take(change, {segment.now, segment.wall});
+    segment.search.Take(change, segment.Now());
     EXPECT_EQ(segment.Queries(), before + 1);
 }
 
@@ -500,7 +372,7 @@ TEST(SearchMessages, TheRowsFlagsFollowTheCardsAsTheyChange) {
                              ReadStrictIp("255.255.0.0").value(), true});
     ReceiverNews change;
     change.cards_changed = true;
-    const Search::Changes changes = segment.search.Take(change, {segment.now, segment.wall});
+    const Search::Changes changes = segment.search.Take(change, segment.Now());
     EXPECT_FALSE(segment.nodes.RowFlags(0) & FLAG_OUTSIDE_SUBNETS);
     EXPECT_TRUE(changes.rows || segment.Queries() == 2) << "the rows show it";
 }
@@ -552,13 +424,13 @@ TEST(SearchSet, GoesOnlyThroughItsDevicesCardAndNowhereWhenThatCardIsGone) {
     segment.Start();
     segment.Answer({{Device(7), ETH1}});
     const TelegramBytes set = BuildSetTelegram(Device(7), NewValues());
-    EXPECT_TRUE(segment.search.SendSet(set, ETH1, {segment.now, segment.wall}).Sent());
+    EXPECT_TRUE(segment.search.SendSet(set, ETH1, segment.Now()).Sent());
     EXPECT_EQ(segment.set_through, std::vector<unsigned>{ETH1});
     EXPECT_TRUE(segment.Says("Settings sent to 02:00:00:00:00:07")) << segment.All();
 
     segment.cards.pop_back();  // eth1 unplugged and gone
-    EXPECT_EQ(segment.search.SendSet(set, ETH1, {segment.now, segment.wall}).outcome, SendResult::Outcome::CARD_GONE);
-    EXPECT_EQ(segment.search.SendSet(set, 0, {segment.now, segment.wall}).outcome, SendResult::Outcome::CARD_GONE);
+    EXPECT_EQ(segment.search.SendSet(set, ETH1, segment.Now()).outcome, SendResult::Outcome::CARD_GONE);
+    EXPECT_EQ(segment.search.SendSet(set, 0, segment.Now()).outcome, SendResult::Outcome::CARD_GONE);
     EXPECT_EQ(segment.set_through, std::vector<unsigned>{ETH1}) << "nothing more went out";
 }
 
