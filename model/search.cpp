@@ -111,11 +111,8 @@ void Search::RowsEmptied() {
 }
 
 SendResult Search::SendSet(const TelegramBytes& set_telegram, unsigned card, const Now& now) {
-    LookAtCards();
-    const bool card_up = std::any_of(m_cards.begin(), m_cards.end(), [card](const InterfaceAddress& known) {
-        return known.index == card && CanSearch(known);
-    });
-    const SendResult result = card_up ? m_send.set(set_telegram, card) : SendResult{SendResult::Outcome::CARD_GONE, {}};
+    const SendResult result = m_send.set(set_telegram, card);
+    // Refused before sending: nothing to follow.
     if (result.outcome != SendResult::Outcome::CARD_GONE) m_follow_up.SetTelegramSent(set_telegram, result.Sent(), now.at);
     return result;
 }

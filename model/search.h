@@ -97,8 +97,8 @@ public:
     void RowsEmptied();
     // Sends a set telegram the user agreed to, only through the card its
     // device answered on (`card`), and follows the device until it answers
-    // with the values sent. CARD_GONE when that card is not up (any more):
-    // nothing is sent then.
+    // with the values sent. The sender refuses a card that is not up (any
+    // more) with CARD_GONE: nothing is sent or followed then.
     SendResult SendSet(const TelegramBytes& set_telegram, unsigned card, const Now& now);
 
     // The problems and reports that hold now, most important first.

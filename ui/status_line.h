@@ -1,8 +1,10 @@
-// The main window's status line: on the left the search's routine course
-// ("All 40 devices answered"), what is known of the selected device or what
-// a command did; on the right the number of devices shown with the time of
-// the last query. It only shows what it is given. A field whose text is cut
-// shows it whole as the line's tooltip.
+// The main window's status line, three fields: what happened (a command's
+// report, else the search's routine course: "All 40 devices answered"),
+// what is known of the selected device, and the number of devices shown
+// with the time of the last query. The first two share the room by the
+// length of their texts, so that neither is cut while the line is wide
+// enough for both. It only shows what it is given. A field whose text is
+// cut shows it whole as the line's tooltip.
 #pragma once
 
 #include <string>
@@ -26,6 +28,8 @@ public:
 
 private:
     void Redraw();
+    // The fields' widths for these texts.
+    void Fit(const wxString& event_text, const wxString& device_text, const wxString& summary_text);
     // The texts of the fields too narrow for them, as the line's tooltip.
     void ShowCutFields();
 

@@ -419,7 +419,7 @@ SetupValues NewValues() {
     return values;
 }
 
-TEST(SearchSet, GoesOnlyThroughItsDevicesCardAndNowhereWhenThatCardIsGone) {
+TEST(SearchSet, GoesThroughItsDevicesCardAndIsFollowedUnlessTheCardIsGone) {
     Segment segment;
     segment.Start();
     segment.Answer({{Device(7), ETH1}});
@@ -428,10 +428,12 @@ TEST(SearchSet, GoesOnlyThroughItsDevicesCardAndNowhereWhenThatCardIsGone) {
     EXPECT_EQ(segment.set_through, std::vector<unsigned>{ETH1});
     EXPECT_TRUE(segment.Says("Settings sent to 02:00:00:00:00:07")) << segment.All();
 
-    segment.cards.pop_back();  // eth1 unplugged and gone
+    // The card went since: the sender refuses, and nothing is followed.
+    segment.search.RowsEmptied();
+    segment.set_result = {SendResult::Outcome::CARD_GONE, {}};
     EXPECT_EQ(segment.search.SendSet(set, ETH1, segment.Now()).outcome, SendResult::Outcome::CARD_GONE);
-    EXPECT_EQ(segment.search.SendSet(set, 0, segment.Now()).outcome, SendResult::Outcome::CARD_GONE);
-    EXPECT_EQ(segment.set_through, std::vector<unsigned>{ETH1}) << "nothing more went out";
+    EXPECT_FALSE(segment.Says("Settings")) << segment.All();
+    EXPECT_FALSE(segment.search.NextDeadline());
 }
 
 // Following a device after a set telegram, played on the test's clock: the

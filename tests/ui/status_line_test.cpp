@@ -54,11 +54,15 @@ struct Window : MainWindow {
 
     // What the search says: its problems and reports in the bar above the
     // list while it is shown, its course in the status line.
-    wxString Message() const { return (bar->IsShown() ? bar->Text() + " | " : wxString()) + Selected(); }
+    wxString Message() const {
+        return (bar->IsShown() ? bar->Text() + " | " : wxString()) + Course() + " | " + Selected();
+    }
+    // The search's course, or what a command did.
+    wxString Course() const { return status->GetStatusText(0); }
     // The bar alone.
     wxString InBar() const { return bar->IsShown() ? bar->Text() : wxString(); }
-    wxString Selected() const { return status->GetStatusText(0); }
-    wxString Summary() const { return status->GetStatusText(1); }
+    wxString Selected() const { return status->GetStatusText(1); }
+    wxString Summary() const { return status->GetStatusText(2); }
     testing::AssertionResult WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = STATUS_WAIT) const {
         return WaitFor("the message to hold \"" + part.utf8_string() + "\"", [&] { return Has(Message(), part); }, timeout);
     }
@@ -129,10 +133,10 @@ TEST_F(StatusLineTest, NoAnswerWithinThreeSecondsPointsAtTheFirewall) {
     Window window;
     ASSERT_TRUE(window.shown);
     EXPECT_TRUE(window.WaitForMessage("No answer within 3 s: a firewall may drop incoming UDP port 10999 "
-                                      "(README, \"Firewall\")"))
+                                      "(see the manual, \"Firewall\")"))
         << window.Message();
     EXPECT_TRUE(window.Summary().StartsWith("0 devices · last query ")) << window.Summary();
-    EXPECT_FALSE(Has(window.Selected(), "firewall")) << "said once, in the bar";
+    EXPECT_FALSE(Has(window.Course(), "firewall")) << "said once, in the bar";
 }
 
 TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
@@ -276,7 +280,7 @@ TEST_F(StatusLineTest, ASearchWithoutALossSendsExactlyOneQuery) {
     EXPECT_FALSE(Has(window.Message(), "asking again")) << window.Message();
     // Said in the status line: a bar appearing above the list would move
     // the rows under the pointer just as the user goes for one.
-    EXPECT_TRUE(Has(window.Selected(), "All 300 devices answered")) << window.Selected();
+    EXPECT_TRUE(Has(window.Course(), "All 300 devices answered")) << window.Course();
     EXPECT_EQ(window.InBar(), "");
 }
 
