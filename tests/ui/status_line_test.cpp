@@ -3,6 +3,7 @@
 // socket, no network card up, no answer), the search asking again while
 // answers are lost, the flags of simulated devices, F5 searching again, and
 // the device followed after a set telegram.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -252,17 +253,57 @@ TEST_F(StatusLineTest, AnswersLostWhileTheWindowIsHeldAreAskedForAgainUntilAllCa
     ASSERT_TRUE(dropped);
     ASSERT_GT(*dropped, 0u) << "the premise: the held window's buffer overflowed";
 
+    ASSERT_TRUE(window.WaitForRows(3000, 30000ms));
+    // A query goes out only after a quiet time: what the devices saw by the
+    // last row is every query sent until then.
+    const std::size_t completing = Queries(devsim);
     EXPECT_TRUE(window.WaitForMessage("All 3000 devices answered", 30000ms))
         << window.Message() << " with " << window.list->GetItemCount() << " rows after " << Queries(devsim)
         << " queries";
     EXPECT_EQ(window.list->GetItemCount(), 3000);
     const std::size_t queries = Queries(devsim);
+    EXPECT_EQ(queries, completing) << "no query after the one that completed the list";
     EXPECT_GE(queries, 2u);
     EXPECT_LE(queries, 5u);
     Settle(1500ms);
     EXPECT_EQ(Queries(devsim), queries) << "complete: no more queries";
     std::printf("held window: %llu replies dropped by the system, all 3000 rows after %zu queries\n",
                 static_cast<unsigned long long>(*dropped), queries);
+}
+
+// The program sharing its one core with other work (a spinning loop, as a
+// compile keeps a core busy), with an ordinary user's buffer: answers are
+// lost, the search asks again while it must, and not once after the query
+// that completed the list.
+TEST_F(StatusLineTest, OnABusyCoreTheListIsProvenCompleteWithNoQueryAfterIt) {
+    Devsim devsim(LabLans().at(0), {"--count", "3000", "--seconds", "60", "--rate-mbit", "100"});
+    ASSERT_TRUE(devsim.Ready());
+    const int core = sched_getcpu();
+    ASSERT_GE(core, 0);
+    cpu_set_t one{};
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    cpu_set_t before{};
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // the receiver thread, made now, inherits it
+    LabProcess spinning("", {"taskset", "-c", std::to_string(core), "sh", "-c", "while :; do :; done"});
+    ASSERT_TRUE(spinning.Started());
+    {
+        Window window(StockBuffer());
+        ASSERT_TRUE(window.shown);
+        ASSERT_TRUE(window.WaitForRows(3000, 30000ms));
+        const std::size_t completing = Queries(devsim);
+        EXPECT_TRUE(window.WaitForMessage("All 3000 devices answered", 30000ms))
+            << window.Message() << " after " << Queries(devsim) << " queries";
+        Settle(1500ms);
+        const std::size_t queries = Queries(devsim);
+        EXPECT_EQ(queries, completing) << "no query after the one that completed the list";
+        EXPECT_LE(queries, 5u);
+        const auto dropped = SocketDrops(DISCOVERY_PORT);
+        std::printf("busy core: %s replies dropped by the system, all 3000 rows, %zu queries\n",
+                    dropped ? std::to_string(*dropped).c_str() : "?", queries);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 // Nothing lost: the devices see the one query of the search, and the status
