@@ -131,13 +131,14 @@ void MainFrame::OnCopy(wxCommandEvent& event) {
     } else if (event.GetId() == ID_COPY_IP) {
         PutOnClipboard(ShownBytes(m_nodes.RowRecord(shown)->ip));
     } else {
-        // The cells as the row shows them, the label where there is one:
-        // no control character raw, so that a tab only parts two cells and a
-        // paste into a shell runs nothing.
-        wxString line = ShownBytes(m_nodes.RowText(shown, 0));
-        for (int column = 1; column < NODE_COLUMNS; ++column) {
-            line += "\t" + ShownBytes(m_nodes.RowText(shown, column));
-        }
+        // The cells as the row shows them, the label where there is one: no
+        // control character raw, so that a tab only parts two cells and a
+        // paste into a shell runs nothing; and, as in a saved CSV, a cell a
+        // spreadsheet would evaluate (pasted rows are formulas to it) behind
+        // an apostrophe.
+        const auto cell = [&](int column) { return wxString::FromUTF8(CsvHostText(m_nodes.RowText(shown, column))); };
+        wxString line = cell(0);
+        for (int column = 1; column < NODE_COLUMNS; ++column) line += "\t" + cell(column);
         PutOnClipboard(line);
     }
 }
