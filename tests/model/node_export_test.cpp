@@ -16,6 +16,8 @@
 namespace plim {
 namespace {
 
+using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
+
 TEST(FormatForRecords, RecordsGiveWhatTheirNodesGive) {
     const NodeRecord record =
         std::make_shared<const NodeInfo>(test::ReplyBytes({.host = "a,", .mac = {0, 0, 0, 0, 0, 7}}));
