@@ -15,7 +15,7 @@
 #include <wx/fileconf.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/sstream.h>
+#include <wx/mstream.h>
 #include <wx/stdpaths.h>
 #include <wx/toplevel.h>
 #include <wx/translation.h>
@@ -66,13 +66,45 @@ std::vector<wxRect> DisplayAreas() {
     return areas;
 }
 
+// The settings file the library's store reads and the program writes; empty
+// without an application object, which names it.
+wxString SettingsFile() {
+    const wxAppConsole* app = wxAppConsole::GetInstance();
+    return app != nullptr ? wxFileConfig::GetLocalFileName(app->GetAppName()) : wxString();
+}
+
 void SayNotSaved(const wxString& reason) {
-    const wxString file =
-        wxTheApp != nullptr ? wxFileConfig::GetLocalFileName(wxTheApp->GetAppName()) : wxString();
+    const wxString file = SettingsFile();
     wxString message = file.empty() ? wxString(_("could not save the window placement"))
                                     : wxString::Format(_("could not save the window placement to %s"), file);
     if (!reason.empty()) message += ": " + reason;
     std::fprintf(stderr, "plim-discoverer: %s\n", message.utf8_str().data());
+}
+
+// The library's store, made on first use (also after a release). A settings
+// file that holds a zero byte is read again without them: the library keeps
+// a zero inside a line's text and, writing that line, ends it there, so that
+// the line break goes too and the next line is lost in it.
+// The store already looked at (reset when it goes, whose address a new one may take).
+const wxConfigBase* checked = nullptr;
+
+wxConfigBase* Store() {
+    wxConfigBase* store = wxConfigBase::Get();
+    if (store == nullptr || store == checked || dynamic_cast<wxFileConfig*>(store) == nullptr) return store;
+    checked = store;
+    std::error_code error;
+    const std::filesystem::path path(SettingsFile().utf8_string());
+    if (!std::filesystem::is_regular_file(path, error)) return store;
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file || bytes.find('\0') == std::string::npos) return store;
+    std::erase(bytes, '\0');
+    wxMemoryInputStream stream(bytes.data(), bytes.size());
+    auto cleaned = std::make_unique<wxFileConfig>(stream);
+    checked = cleaned.get();
+    // Nothing was written to the store yet: it goes unsaved.
+    const std::unique_ptr<wxConfigBase> unread(wxConfigBase::Set(cleaned.release()));
+    return wxConfigBase::Get();
 }
 
 // The settings file of `store` written as ReleaseSettingsStore says.
@@ -80,17 +112,14 @@ bool SaveFile(wxFileConfig& store) {
     // The library would write the file again as the store goes, replacing
     // a link or a read-only file: this is the one writing.
     store.DisableAutoSave();
-    wxString text;
-    {
-        wxStringOutputStream out(&text);
-        if (!store.Save(out)) {
-            SayNotSaved(wxString());
-            return false;
-        }
+    wxMemoryOutputStream out;
+    if (!store.Save(out)) {
+        SayNotSaved(wxString());
+        return false;
     }
-    const std::filesystem::path path =
-        LinkTarget(std::filesystem::path(wxFileConfig::GetLocalFileName(wxTheApp->GetAppName()).utf8_string()));
-    const std::string bytes = text.utf8_string();
+    std::string bytes(out.GetLength(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    const std::filesystem::path path = LinkTarget(std::filesystem::path(SettingsFile().utf8_string()));
     if (HoldsAlready(path, bytes)) return true;
     if (IsReadOnlyFile(path)) {
         SayNotSaved(_("the file is read-only and was left as it is"));
@@ -139,7 +168,7 @@ void PrepareSettingsStore() {
 Placement ReadPlacement(const wxString& group) {
     wxLogNull quiet;
     Placement placement;
-    wxConfigBase* store = wxConfigBase::Get();
+    wxConfigBase* store = Store();
     if (store == nullptr) return placement;
     placement.y = ReadInt(*store, Key(group, "y"), placement.y);
     placement.x = ReadInt(*store, Key(group, "x"), placement.x);
@@ -169,7 +198,7 @@ void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement, Positi
 
 void WritePlacement(const wxString& group, const wxTopLevelWindow& window, Positioning positioning) {
     wxLogNull quiet;
-    wxConfigBase* store = wxConfigBase::Get();
+    wxConfigBase* store = Store();
     if (store == nullptr) return;
     if (positioning == Positioning::BY_PROGRAM) {
         const wxPoint position = window.GetPosition();
@@ -184,14 +213,14 @@ void WritePlacement(const wxString& group, const wxTopLevelWindow& window, Posit
 wxString ReadText(const wxString& key) {
     wxLogNull quiet;
     wxString text;
-    wxConfigBase* store = wxConfigBase::Get();
+    wxConfigBase* store = Store();
     if (store == nullptr || !store->Read(key, &text)) return wxString();
     return text;
 }
 
 void WriteText(const wxString& key, const wxString& text) {
     wxLogNull quiet;
-    wxConfigBase* store = wxConfigBase::Get();
+    wxConfigBase* store = Store();
     if (store == nullptr) return;
     if (!text.empty()) {
         store->Write(key, text);
@@ -203,9 +232,10 @@ void WriteText(const wxString& key, const wxString& text) {
 bool ReleaseSettingsStore() {
     wxLogNull quiet;
     std::unique_ptr<wxConfigBase> store(wxConfigBase::Set(nullptr));
+    checked = nullptr;
     if (!store) return true;
     // A file (not the registry, on Windows) is written here.
-    if (auto* file = dynamic_cast<wxFileConfig*>(store.get()); file != nullptr && wxTheApp != nullptr) {
+    if (auto* file = dynamic_cast<wxFileConfig*>(store.get()); file != nullptr && !SettingsFile().empty()) {
         return SaveFile(*file);
     }
     if (store->Flush()) return true;
