@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(plim::test::FirstRawControl(plim::FormatJson(nodes)) == std::string::npos);
 
-    for (const plim::CsvStyle style : {plim::CSV_FOR_SCRIPTS, plim::CsvForSpreadsheet(",")}) {
+    for (const plim::CsvStyle style :
+         {plim::CSV_FOR_SCRIPTS, plim::CsvForSpreadsheet(","), plim::CsvForSpreadsheet(".")}) {
         std::string csv = plim::FormatCsv(nodes, style);
         FUZZ_CHECK(plim::test::FirstRawControl(csv) == std::string::npos);
         const std::string mark = "\xEF\xBB\xBF";

@@ -32,9 +32,11 @@ std::string JsonString(const std::string& latin1) {
 
 // As RFC 4180, but lines end in \n for shell tools: a field with the
 // separator, a quote or a line break goes in quotes, its quotes doubled.
-std::string CsvField(const std::string& text, char separator) {
-    const char special[] = {separator, '"', '\r', '\n', '\0'};
-    if (text.find_first_of(special) == std::string::npos) return text;
+std::string CsvField(const std::string& text, const CsvStyle& style) {
+    const char special[] = {style.separator, '"', '\r', '\n', '\0'};
+    const bool needs_quotes = text.find_first_of(special) != std::string::npos ||
+                              (style.quote_commas_and_semicolons && text.find_first_of(",;") != std::string::npos);
+    if (!needs_quotes) return text;
     std::string quoted = "\"";
     for (const char c : text) {
         if (c == '"') quoted += '"';
@@ -43,13 +45,13 @@ std::string CsvField(const std::string& text, char separator) {
     return quoted + "\"";
 }
 
-std::string CsvLine(const NodeInfo& node, char separator) {
+std::string CsvLine(const NodeInfo& node, const CsvStyle& style) {
     std::string line;
     for (const std::string* field : {&node.mac, &node.ip, &node.mask, &node.gate, &node.config_ip}) {
-        line += CsvField(*field, separator);
-        line += separator;
+        line += CsvField(*field, style);
+        line += style.separator;
     }
-    return line + CsvField(CsvHostText(node.host), separator) + "\n";
+    return line + CsvField(CsvHostText(node.host), style) + "\n";
 }
 
 std::string JsonObject(const NodeInfo& node) {
@@ -70,7 +72,7 @@ std::string Csv(const Nodes& nodes, CsvStyle style) {
         csv += style.separator;
     }
     csv += "host\n";
-    for (const auto& node : nodes) csv += CsvLine(Node(node), style.separator);
+    for (const auto& node : nodes) csv += CsvLine(Node(node), style);
     return csv;
 }
 
@@ -141,7 +143,7 @@ std::string CsvHostText(const std::string& host) {
 }
 
 CsvStyle CsvForSpreadsheet(const std::string& decimal_separator) {
-    return {decimal_separator == "," ? ';' : ',', true};
+    return {decimal_separator == "," ? ';' : ',', true, true};
 }
 
 std::string FormatCsv(const std::vector<NodeInfo>& nodes, CsvStyle style) { return Csv(nodes, style); }

@@ -35,8 +35,11 @@ std::string CsvHostText(const std::string& host);
 struct CsvStyle {
     char separator = ',';
     bool byte_order_mark = false;
+    // A field with a comma or a semicolon is quoted whichever the separator:
+    // LibreOffice's import splits on both (and tabs) unless told otherwise.
+    bool quote_commas_and_semicolons = false;
 };
-inline constexpr CsvStyle CSV_FOR_SCRIPTS{',', false};
+inline constexpr CsvStyle CSV_FOR_SCRIPTS{',', false, false};
 
 // The style for a spreadsheet in a locale whose numbers use
 // `decimal_separator`: where a decimal comma is written (German), a
@@ -44,8 +47,9 @@ inline constexpr CsvStyle CSV_FOR_SCRIPTS{',', false};
 CsvStyle CsvForSpreadsheet(const std::string& decimal_separator);
 
 // One line a device: mac, ip, mask, gate, config_ip, host (CsvHostText),
-// under a heading line; lines end in \n. A field that holds the separator,
-// a quote or a line break is quoted, its quotes doubled (RFC 4180).
+// under a heading line; lines end in \n. A field that holds the separator
+// (or, as the style says, a comma or a semicolon), a quote or a line break is
+// quoted, its quotes doubled (RFC 4180).
 std::string FormatCsv(const std::vector<NodeInfo>& nodes, CsvStyle style = CSV_FOR_SCRIPTS);
 std::string RecordsAsCsv(const std::vector<NodeRecord>& nodes, CsvStyle style = CSV_FOR_SCRIPTS);
 // An array with one object a device, the same fields, the host name exact

@@ -85,7 +85,7 @@ TEST_P(CsvStyles, WriteTheSeparatorMarkAndQuotesOfTheStyle) {
                                               s + node.config_ip + s + c.host_field + "\n");
 }
 
-constexpr CsvStyle SEMICOLONS{';', true};
+constexpr CsvStyle SEMICOLONS{';', true, true};
 const std::string BOM = "\xEF\xBB\xBF";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,11 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"scripts_semicolon_as_is", "a;b", CSV_FOR_SCRIPTS, "mac,ip,mask,gate,config_ip,host", "a;b"},
         CsvCase{"spreadsheet_semicolon_quoted", "a;b", SEMICOLONS, BOM + "mac;ip;mask;gate;config_ip;host",
                 "\"a;b\""},
-        CsvCase{"spreadsheet_comma_as_is", "a,b", SEMICOLONS, BOM + "mac;ip;mask;gate;config_ip;host", "a,b"},
+        // LibreOffice splits on both unless told otherwise.
+        CsvCase{"spreadsheet_comma_quoted_too", "a,b", SEMICOLONS, BOM + "mac;ip;mask;gate;config_ip;host",
+                "\"a,b\""},
+        CsvCase{"spreadsheet_semicolon_quoted_too", "a;b", CsvForSpreadsheet("."), BOM + "mac,ip,mask,gate,config_ip,host",
+                "\"a;b\""},
         CsvCase{"quotes_doubled", "say \"hi\"", SEMICOLONS, BOM + "mac;ip;mask;gate;config_ip;host",
                 "\"say \"\"hi\"\"\""},
         CsvCase{"umlaut_as_utf8", "W\xE4ge", SEMICOLONS, BOM + "mac;ip;mask;gate;config_ip;host", "W\xC3\xA4ge"},
-        CsvCase{"formula_behind_apostrophe", "=1+1", {',', true}, BOM + "mac,ip,mask,gate,config_ip,host", "'=1+1"},
+        CsvCase{"formula_behind_apostrophe", "=1+1", CsvForSpreadsheet("."), BOM + "mac,ip,mask,gate,config_ip,host",
+                "'=1+1"},
         CsvCase{"formula_quoted_too", "=A1;B1", SEMICOLONS, BOM + "mac;ip;mask;gate;config_ip;host", "\"'=A1;B1\""},
         CsvCase{"line_break_as_symbol", "x\nreboot", CSV_FOR_SCRIPTS, "mac,ip,mask,gate,config_ip,host",
                 "x\xE2\x90\x8Areboot"},
@@ -117,6 +122,7 @@ TEST(CsvForSpreadsheet, SplitsOnSemicolonsWhereTheLocaleWritesADecimalComma) {
         const CsvStyle style = CsvForSpreadsheet(c.decimal_separator);
         EXPECT_EQ(style.separator, c.separator) << c.decimal_separator;
         EXPECT_TRUE(style.byte_order_mark) << c.decimal_separator;
+        EXPECT_TRUE(style.quote_commas_and_semicolons) << c.decimal_separator;
     }
 }
 

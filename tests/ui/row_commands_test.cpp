@@ -781,8 +781,8 @@ TEST_F(RowCommandsTest, HostileHostNamesLeaveNothingRawOnTheClipboardTitleOrInTh
         }
         return text + host + "\n";
     };
-    const std::string shell_field = separator == ';' ? "\"" + std::string(shell_shown.utf8_str()) + "\""
-                                                     : std::string(shell_shown.utf8_str());
+    // Its semicolon quoted whichever the separator: a spreadsheet may split on both.
+    const std::string shell_field = "\"" + std::string(shell_shown.utf8_str()) + "\"";
     std::string heading = "\xEF\xBB\xBFmac,ip,mask,gate,config_ip,host\n";
     std::replace(heading.begin(), heading.end(), ',', separator);
     // By MAC: the formula's device (30:...) first.
