@@ -6,26 +6,28 @@
 # the close box stores after the same moves. Also with the "Save list as"
 # dialog open (a modal loop of its own), which goes as if cancelled.
 # Prints how long each close took.
-# Usage (through plim_lab_test ... WM): signals_lab_test.sh PLIM_DISCOVERER
+# Usage (through plim_lab_test ... WM): signals_lab_test.sh PLIM_DISCOVERER PLIM_DEVSIM
 set -u
 # shellcheck source=SCRIPTDIR/../support/lab-test.sh
 . "$(dirname "$0")/../support/lab-test.sh"
 
 program=$1
+devsim=$2
 title="Plim/OS Discoverer"
 
-require_lab
+require_lab PLIM_LAB_LAN1
 require_window_manager
 make_work_dir
 
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-keys_of() { # settings file: the placement keys as "x=.. y=.. w=.. h=.." in the file's order
-    awk '/^\[/ {group=$0} group=="[MainFrame]" && /^[xywh]=/ {printf "%s%s", sep, $0; sep=" "} END {print ""}' "$1" 2>/dev/null
+keys_of() { # settings file [group]: the placement keys as "x=.. y=.. w=.. h=.." in the file's order
+    awk -v want="[${2:-MainFrame}]" '/^\[/ {group=$0} group==want && /^[xywh]=/ {printf "%s%s", sep, $0; sep=" "} END {print ""}' "$1" 2>/dev/null
 }
 window_id() { wmctrl -l | awk -v title="$title" '{t = $0; for (k = 0; k < 3; k++) sub(/^[^ ]+ +/, "", t); if (t == title) {print $1; exit}}'; }
 width_is() { [ "$(xwininfo -id "$(window_id)" 2>/dev/null | awk '/Width:/ {print $2}')" = "$1" ]; }
 dialog_open() { wmctrl -l | grep -q -- " Save list as\$"; }
+setup_gone() { ! wmctrl -l | grep -q -- " boiler-4\$" && window_gone; }
 
 # Starts the program with its own settings folder, moves and resizes its
 # window through the window manager and waits until it has that size; sets
@@ -105,5 +107,35 @@ kill -s TERM "$run_pid"
 wait_end message "$started"
 check "message: SIGTERM closes the box and the program with status 0" [ "$run_status" = 0 ]
 check "message: it stored the place the person set" test "$(keys_of "$config/PlimDiscoverer.conf")" = "$reference"
+
+# --- a signal while a device's setup window is open: as the close box with it open
+printf '02:00:5E:40:00:01  198.18.0.41  255.255.255.0  198.18.0.1  198.18.0.41  boiler-4\n' >"$work/devices"
+start_devsim "$PLIM_LAB_LAN1" sim --devices "$work/devices" --seconds 120 || exit 1
+setup_open() { wmctrl -l | grep -q -- " boiler-4\$"; }
+# Down selects the device's row once it is there, Return opens its setup.
+open_setup() { xdotool key Down Return; wait_until 2 setup_open; }
+start_and_place setup_close_box
+check "setup, close box: the device's setup window opens" wait_until 15 open_setup
+wmctrl -F -r boiler-4 -e 0,640,300,380,260
+sleep 0.5
+started=$(now_ms)
+wmctrl -F -c "$title"
+wait_end setup_close_box "$started"
+setup_reference=$(keys_of "$config/PlimDiscoverer.conf" PropertyFrame)
+echo "close box with the setup window open stored: $(keys_of "$config/PlimDiscoverer.conf") / $setup_reference"
+for signal in TERM HUP; do
+    start_and_place "setup_$signal"
+    check "setup, SIG$signal: the device's setup window opens" wait_until 15 open_setup
+    wmctrl -F -r boiler-4 -e 0,640,300,380,260
+    sleep 0.5
+    started=$(now_ms)
+    kill -s "$signal" "$run_pid"
+    wait_end "setup_$signal" "$started"
+    check "setup, SIG$signal: status 0" [ "$run_status" = 0 ]
+    check "setup, SIG$signal: the main window's place as set" test "$(keys_of "$config/PlimDiscoverer.conf")" = "$reference"
+    check "setup, SIG$signal: the setup window's as the close box stores it ($setup_reference)" \
+        test "$(keys_of "$config/PlimDiscoverer.conf" PropertyFrame)" = "$setup_reference"
+    check "setup, SIG$signal: no window is left" wait_until 5 setup_gone
+done
 
 finish
