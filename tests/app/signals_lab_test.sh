@@ -47,8 +47,15 @@ start_and_place() { # name
 
 # Waits for the program to end; sets $run_status (124 when it did not end
 # within 10 s: then killed) and prints how long it took from $1 (ms).
+gone_within() { # ms: polls every 5 ms, so that the time printed is close
+    local deadline=$(( $(now_ms) + $1 ))
+    until process_gone "$run_pid"; do
+        [ "$(now_ms)" -lt "$deadline" ] || return 1
+        sleep 0.005
+    done
+}
 wait_end() { # name started_ms
-    if wait_until 10 process_gone "$run_pid"; then
+    if gone_within 10000; then
         wait "$run_pid"
         run_status=$?
     else
