@@ -188,6 +188,11 @@ std::tm LocalTime(std::time_t wall);
 // step that failed otherwise; nothing is left behind then.
 std::error_code WriteFileWhole(const std::filesystem::path& path, std::string_view contents);
 
+// True when `path` is an existing file that its owner marked as not to be
+// written (no write permission on Linux, also for root; the read-only
+// attribute on Windows), or that the calling user may not write.
+bool IsReadOnlyFile(const std::filesystem::path& path);
+
 // The folder of the running program's executable; empty when the system
 // does not say.
 std::filesystem::path ProgramFolder();

@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -349,6 +350,13 @@ std::error_code WriteFileWhole(const std::filesystem::path& path, std::string_vi
     if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = LastError();
     if (error) unlink(temporary.c_str());
     return error;
+}
+
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    // access() lets root write anything: the mode says what the owner meant.
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
 std::filesystem::path ProgramFolder() {

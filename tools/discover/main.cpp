@@ -55,8 +55,8 @@ void WarnWithoutInterfaces() {
     }
 }
 
-// Host name in messages: quoted, as UTF-8 (Latin-1 bytes converted).
-std::string QuotedHost(const std::string& host) { return "\"" + HostAsUtf8(host) + "\""; }
+// Host name in messages: quoted, as the table shows it (no control character raw).
+std::string QuotedHost(const std::string& host) { return "\"" + VisibleHost(host) + "\""; }
 
 // Says how many replies were lost; true when any were.
 bool ReportDrops(const DropCounts& lost) {
