@@ -21,10 +21,19 @@ bool PendingReplies::Add(std::span<const ReceivedReply> replies) {
     return NoticeDue();
 }
 
-bool PendingReplies::SystemDropCounter(std::uint32_t counter) {
+bool PendingReplies::DropCounterRead(const std::optional<DropReading>& reading) {
     const std::lock_guard lock(m_mutex);
-    if (counter == m_counter) return false;
-    m_counter = counter;
+    if (!reading) {
+        if (m_reading || !m_counted) return false;
+        m_counted = false;
+        return NoticeDue();
+    }
+    if (m_reading == reading) return false;
+    // A socket's count is 0 at the bind; where the system counts for every
+    // socket, what it counted before this receiver read it is no loss of its.
+    if (!m_reading && reading->scope == DropScope::SYSTEM) m_counter_at_query = reading->counter;
+    m_reading = reading;
+    m_counted = true;
     return NoticeDue();
 }
 
@@ -34,12 +43,26 @@ bool PendingReplies::Started(const ReceiverStart& start) {
     return NoticeDue();
 }
 
+bool PendingReplies::CardsChanged() {
+    const std::lock_guard lock(m_mutex);
+    m_cards_changed = true;
+    return NoticeDue();
+}
+
+bool PendingReplies::ReceiveFailing(const std::error_code& error) {
+    const std::lock_guard lock(m_mutex);
+    if (error == m_receive_error) return false;
+    m_receive_error = error;
+    return NoticeDue();
+}
+
 ReceiverNews PendingReplies::Take(std::vector<ReceivedReply> spare) {
     spare.clear();
     const std::lock_guard lock(m_mutex);
     spare.swap(m_pending);
     m_notice_out = false;
-    return {std::move(spare), std::exchange(m_start, std::nullopt), DropsLocked()};
+    return {std::move(spare), std::exchange(m_start, std::nullopt), DropsLocked(),
+            std::exchange(m_cards_changed, false), m_receive_error};
 }
 
 DropCounts PendingReplies::Drops() const {
@@ -48,13 +71,15 @@ DropCounts PendingReplies::Drops() const {
 }
 
 DropCounts PendingReplies::DropsLocked() const {
+    const std::uint32_t counter = m_reading ? m_reading->counter : m_counter_at_query;
     // Unsigned subtraction: right across one wrap of the 32-bit counter.
-    return {static_cast<std::uint32_t>(m_counter - m_counter_at_query), m_refused};
+    return {static_cast<std::uint32_t>(counter - m_counter_at_query), m_refused,
+            m_reading ? m_reading->scope : DropScope::SOCKET, m_counted};
 }
 
 void PendingReplies::MarkQuery() {
     const std::lock_guard lock(m_mutex);
-    m_counter_at_query = m_counter;
+    if (m_reading) m_counter_at_query = m_reading->counter;
     m_refused = 0;
 }
 
