@@ -192,12 +192,23 @@ bool CanBroadcast(const IP_ADAPTER_ADDRESSES& adapter) {
     }
 }
 
-// Whether the card with index `index` is switched on (not disabled); a card
-// that the system cannot say this of is taken to be, as it is listed.
-bool AdministrativelyUp(NET_IFINDEX index) {
+struct CardState {
+    bool up = false;
+    bool running = false;
+};
+
+// Whether `adapter` is switched on, and whether it is connected as well.
+// The interface's row says both: its administrative state, and a media
+// state that says "disconnected" where the operational state may not (Wine
+// keeps that "up" while the cable is out). Without the row, as the adapter
+// list says: listed, so switched on.
+CardState StateOf(const IP_ADAPTER_ADDRESSES& adapter) {
     MIB_IF_ROW2 row{};
-    row.InterfaceIndex = index;
-    return GetIfEntry2(&row) != NO_ERROR || row.AdminStatus == NET_IF_ADMIN_STATUS_UP;
+    row.InterfaceIndex = adapter.IfIndex;
+    if (GetIfEntry2(&row) != NO_ERROR) return {true, adapter.OperStatus == IfOperStatusUp};
+    return {row.AdminStatus == NET_IF_ADMIN_STATUS_UP,
+            adapter.OperStatus == IfOperStatusUp && row.OperStatus == IfOperStatusUp &&
+                row.MediaConnectState != MediaConnectStateDisconnected};
 }
 
 // The cards as ListInterfaceAddresses gives them, in an order of their own,
@@ -610,7 +621,7 @@ std::vector<InterfaceAddress> ListInterfaceAddresses(std::error_code& error) {
     Adapters adapters(error);
     for (const IP_ADAPTER_ADDRESSES* adapter = adapters.First(); adapter != nullptr; adapter = adapter->Next) {
         const std::string name = Utf8(adapter->FriendlyName != nullptr ? adapter->FriendlyName : L"");
-        const bool up = AdministrativelyUp(adapter->IfIndex);
+        const CardState state = StateOf(*adapter);
         for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
              unicast = unicast->Next) {
             const SOCKET_ADDRESS& socket_address = unicast->Address;
@@ -620,7 +631,7 @@ std::vector<InterfaceAddress> ListInterfaceAddresses(std::error_code& error) {
             ULONG mask = 0;
             ConvertLengthToIpv4Mask(unicast->OnLinkPrefixLength, &mask);
             // S_addr and the mask hold the bytes as they lie on the wire, as WireIp does.
-            found.push_back({name, adapter->IfIndex, up, adapter->OperStatus == IfOperStatusUp, CanBroadcast(*adapter),
+            found.push_back({name, adapter->IfIndex, state.up, state.running, CanBroadcast(*adapter),
                              adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK, address.sin_addr.s_addr, mask});
         }
     }
