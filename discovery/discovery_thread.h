@@ -28,8 +28,9 @@ namespace plim {
 class DiscoveryThread {
 public:
     // Called when the store has news (replies, the start report, a changed
-    // drop count, changed cards, a receive error) and no notice is out since the consumer's last Take: at
-    // most one notice is outstanding, however fast the replies come.
+    // drop count, changed cards, a receive error) and no notice is out since
+    // the consumer's last Take: at most one notice is outstanding, however
+    // fast the replies come.
     // Meanwhile the receiver goes on reading. Called on the receiver thread,
     // or once on Run()'s caller when no thread could be started; never after
     // Stop() has returned.

@@ -76,14 +76,15 @@ bool IsAddressInUse(const std::error_code& error);
 struct InterfaceAddress {
     std::string name;    // the interface's name ("eth0")
     unsigned index = 0;  // the system's index for it, as a datagram's arrival interface is named
-    bool up = false;       // switched on (Linux IFF_UP; Windows: its administrative state)
-    bool running = false;  // up with a carrier: a cable plugged in, a link to a switch (IFF_RUNNING; OperStatus)
+    bool up = false;         // switched on (Linux IFF_UP; Windows: its administrative state)
+    bool running = false;    // with a carrier as well: a cable in, a link to a switch (IFF_RUNNING; media state)
     bool broadcast = false;  // it can send broadcasts
     bool loopback = false;
     WireIp address = 0;
     WireIp mask = 0;
 
     // Field by field, so that two listings can be sorted and compared.
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy takes the defaulted comparison's 0 for a pointer
     auto operator<=>(const InterfaceAddress&) const = default;
 };
 

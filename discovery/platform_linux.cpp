@@ -142,14 +142,12 @@ private:
         alignas(nlmsghdr) std::array<char, 8192> message{};
         for (;;) {
             const ssize_t received = recv(m_cards.Get(), message.data(), message.size(), MSG_DONTWAIT);
-            if (received >= 0 || errno == EINTR) continue;
+            if (received > 0 || (received < 0 && errno == EINTR)) continue;
             // ENOBUFS: messages were lost as the socket's buffer overflowed; the
             // listing below says what they would have.
-            if (errno == EAGAIN || errno == EWOULDBLOCK) break;
-            if (errno != ENOBUFS) {
-                m_cards.Reset();  // a watch that fails would wake every wait
-                break;
-            }
+            if (received < 0 && errno == ENOBUFS) continue;
+            if (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK) m_cards.Reset();  // it would wake every wait
+            break;
         }
         std::vector<InterfaceAddress> cards = SortedCards();
         if (cards == m_known_cards) return false;

@@ -325,12 +325,11 @@ TEST_F(ReceiverLoop, AFailedBindIsTheStartReportAndTheEnd) {
 TEST_F(ReceiverLoop, AFloodIsReadWithoutWaitingItsDropsToldMeanwhileAndAStopEndsIt) {
     m_script->drops = DropReading{0, DropScope::SOCKET};
     DiscoveryThread& thread = Start();
-    ASSERT_TRUE(test::WaitFor("the start report", [&] { return m_log->Read(&NewsLog::start).has_value(); }));
-    const std::size_t waits_before = m_script->Read(&Script::waits);
+    ASSERT_TRUE(test::WaitFor("the receiver waiting", [&] { return m_script->Read(&Script::waits) == 1; }));
     m_script->Set([](Script& script) { script.mode = Script::Mode::FLOOD; });
-    constexpr std::size_t MANY = 64 * 1024;
+    constexpr std::size_t MANY = std::size_t{64} * 1024;
     ASSERT_TRUE(test::WaitFor("a long flood read", [&] { return m_log->Read(&NewsLog::replies) >= MANY; }));
-    EXPECT_EQ(m_script->Read(&Script::waits), waits_before) << "no wait while batches came full";
+    EXPECT_EQ(m_script->Read(&Script::waits), 1u) << "no wait again while batches came full";
     const auto drops = m_log->Read(&NewsLog::drops);
     ASSERT_FALSE(drops.empty());
     EXPECT_GT(drops.back().by_system, 0u) << "drops told while the flood goes on";

@@ -16,7 +16,6 @@
 //                address=A" lines, then "end"
 //   quit         (or the end of the input) ends it
 // Sends datagrams: run only inside scripts/lab.
-#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <mutex>
