@@ -472,19 +472,6 @@ TEST(ReceiverLab, ASocketErrorNeitherEndsTheReceiverNorMakesItSpin) {
 
 // The lab's switch, which holds the far end of the program's card: the
 // lab names its namespaces alike, "...pc" and "...sw".
-std::string SwitchNamespace() {
-    const std::string pc = LabVariable("PLIM_LAB_PC");
-    return pc.size() > 2 ? pc.substr(0, pc.size() - 2) + "sw" : std::string();
-}
-
-// Runs `ip` with `arguments`; true when it succeeded.
-bool Ip(const std::vector<std::string>& arguments) {
-    std::vector<std::string> command = {"ip"};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    LabProcess ip("", command);
-    return ip.Started() && ip.WaitForExit() == 0;
-}
-
 // This namespace's addresses of the card named `name`.
 std::vector<InterfaceAddress> AddressesOf(const std::string& name) {
     std::error_code error;

@@ -269,4 +269,16 @@ testing::AssertionResult ReplyCollector::WaitForCardsNotices(std::size_t count, 
                                        << timeout.count() << " ms: " << m_cards_notices << " came";
 }
 
+std::string SwitchNamespace() {
+    const std::string pc = LabVariable("PLIM_LAB_PC");
+    return pc.size() > 2 ? pc.substr(0, pc.size() - 2) + "sw" : std::string();
+}
+
+bool Ip(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"ip"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    LabProcess ip("", command);
+    return ip.Started() && ip.WaitForExit() == 0;
+}
+
 }  // namespace plim::test

@@ -125,4 +125,11 @@ private:
     std::size_t m_cards_notices = 0;
 };
 
+// The lab's switch namespace, which holds the far end of every lan's and
+// the pc's link ("pc0" for the pc's eth0): setting it down pulls the cable.
+std::string SwitchNamespace();
+
+// Runs `ip` with `arguments` in this namespace; true when it succeeded.
+bool Ip(const std::vector<std::string>& arguments);
+
 }  // namespace plim::test
