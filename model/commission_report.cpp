@@ -46,7 +46,9 @@ std::string CsvField(const std::string& text, char separator) {
     return quoted + "\"";
 }
 
-std::string JsonString(const std::string& utf8) {
+}  // namespace
+
+std::string JsonQuoted(const std::string& utf8) {
     std::string quoted = "\"";
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
@@ -63,8 +65,6 @@ std::string JsonString(const std::string& utf8) {
     }
     return quoted + "\"";
 }
-
-}  // namespace
 
 CommissionReport MakeReport(const Plan& plan, const BatchSender& sender, const SetFollowUp& follow_up) {
     std::unordered_map<std::size_t, std::size_t> telegram_of_change;
@@ -212,23 +212,23 @@ std::string ReportAsJson(const CommissionReport& report) {
     std::string json = "[\n";
     for (std::size_t i = 0; i < report.rows.size(); ++i) {
         const ReportRow& row = report.rows[i];
-        json += "  {\"mac\": " + JsonString(FormatMac(row.mac)) + ", \"state\": " + JsonString(StateName(row.state)) +
-                ", \"host\": " + JsonString(HostAsUtf8(row.host)) +
+        json += "  {\"mac\": " + JsonQuoted(FormatMac(row.mac)) + ", \"state\": " + JsonQuoted(StateName(row.state)) +
+                ", \"host\": " + JsonQuoted(HostAsUtf8(row.host)) +
                 ", \"line\": " + (row.line != 0 ? std::to_string(row.line) : std::string("null")) + ", \"set\": ";
         if (row.set) {
             const DiscoveryTelegram set(*row.set);
-            json += "{\"config_ip\": " + JsonString(FormatIp(set.ConfigIp())) + ", \"mask\": " +
-                    JsonString(FormatIp(set.Mask())) + ", \"gate\": " + JsonString(FormatIp(set.Gate())) +
-                    ", \"host\": " + JsonString(HostAsUtf8(set.Host())) + "}";
+            json += "{\"config_ip\": " + JsonQuoted(FormatIp(set.ConfigIp())) + ", \"mask\": " +
+                    JsonQuoted(FormatIp(set.Mask())) + ", \"gate\": " + JsonQuoted(FormatIp(set.Gate())) +
+                    ", \"host\": " + JsonQuoted(HostAsUtf8(set.Host())) + "}";
         } else {
             json += "null";
         }
         json += ", \"answer\": ";
         if (row.answer) {
             const DiscoveryTelegram answer(*row.answer);
-            json += "{\"ip\": " + JsonString(FormatIp(answer.Ip())) + ", \"mask\": " + JsonString(FormatIp(answer.Mask())) +
-                    ", \"gate\": " + JsonString(FormatIp(answer.Gate())) + ", \"config_ip\": " +
-                    JsonString(FormatIp(answer.ConfigIp())) + ", \"host\": " + JsonString(HostAsUtf8(answer.Host())) + "}";
+            json += "{\"ip\": " + JsonQuoted(FormatIp(answer.Ip())) + ", \"mask\": " + JsonQuoted(FormatIp(answer.Mask())) +
+                    ", \"gate\": " + JsonQuoted(FormatIp(answer.Gate())) + ", \"config_ip\": " +
+                    JsonQuoted(FormatIp(answer.ConfigIp())) + ", \"host\": " + JsonQuoted(HostAsUtf8(answer.Host())) + "}";
         } else {
             json += "null";
         }

@@ -78,6 +78,10 @@ struct CsvDialect {
 // it answered; seconds after its set telegram, with one decimal. Host names
 // as CsvHostText writes them.
 std::string ReportAsCsv(const CommissionReport& report, CsvDialect dialect = {});
+// `utf8` as a JSON string, in quotes: quotes and backslashes escaped,
+// control characters as \u00XX.
+std::string JsonQuoted(const std::string& utf8);
+
 // An array of objects {"mac", "state", "host", "line", "set": {"config_ip",
 // "mask", "gate", "host"} or null, "answer": {"ip", "mask", "gate",
 // "config_ip", "host"} or null, "seconds"}, host names as UTF-8.
