@@ -61,20 +61,16 @@ void SetFollowUp::SetTelegramSent(const TelegramBytes& set, bool sent, Clock::ti
     target = Target{};
     target.outcome.set = set;
     target.outcome.sent_at = at;
-    target.generation = ++m_generations;
     if (sent) {
         target.outcome.state = State::WAITING;
         target.phase = Phase::WAITING;
         ++m_count.waiting;
-        m_wait_ends.push({at + m_answer_wait, false, index, target.generation});
-        m_wait_ends.push({at + std::max(m_answer_wait, m_longest), true, index, target.generation});
     } else {
         target.outcome.state = State::NOT_SENT;
         target.phase = Phase::SETTLED;
         ++m_count.not_sent;
     }
     if (m_following == 0) m_query_due = false;
-    DropStaleWaitEnds();
 }
 
 void SetFollowUp::Forget() { *this = SetFollowUp(m_answer_wait, m_longest); }
@@ -99,16 +95,15 @@ void SetFollowUp::Settle(Target& target, State state, Clock::duration after) {
 }
 
 void SetFollowUp::ReplyArrived(const TelegramBytes& reply, Clock::time_point at) {
-    Advance(at);
     const auto known = m_target_of_mac.find(MacKey(reply));
     if (known == m_target_of_mac.end()) return;
     Target& target = m_targets[known->second];
+    CatchUp(target, at);
     if (target.phase == Phase::SETTLED) return;
     target.outcome.last_answer = reply;
     if (!ShowsSetValues(reply, target.outcome.set)) return;
     target.confirmed_while_following = target.phase == Phase::FOLLOWING;
     Settle(target, State::CONFIRMED, at - target.outcome.sent_at);
-    DropStaleWaitEnds();
 }
 
 void SetFollowUp::QuerySent(Clock::time_point at) {
@@ -122,38 +117,33 @@ SetFollowUp::Clock::time_point SetFollowUp::NextQueryAt() const {
     return m_last_query_at + INTERVALS[step];
 }
 
-bool SetFollowUp::Current(const WaitEnd& end) const {
-    const Target& target = m_targets[end.target];
-    if (target.generation != end.generation) return false;
-    return end.gives_up ? target.phase != Phase::SETTLED : target.phase == Phase::WAITING;
-}
-
-void SetFollowUp::DropStaleWaitEnds() {
-    while (!m_wait_ends.empty() && !Current(m_wait_ends.top())) m_wait_ends.pop();
+void SetFollowUp::CatchUp(Target& target, Clock::time_point now) {
+    const Clock::time_point sent_at = target.outcome.sent_at;
+    if (target.phase == Phase::WAITING && now >= sent_at + m_answer_wait) {
+        target.phase = Phase::FOLLOWING;
+        ++m_following;
+    }
+    const Clock::duration longest = std::max(m_answer_wait, m_longest);
+    if (target.phase == Phase::FOLLOWING && now >= sent_at + longest) {
+        Settle(target, target.outcome.last_answer ? State::OTHER_VALUES : State::NO_ANSWER, longest);
+    }
 }
 
 void SetFollowUp::Advance(Clock::time_point now) {
-    while (!m_wait_ends.empty() && m_wait_ends.top().at <= now) {
-        const WaitEnd end = m_wait_ends.top();
-        m_wait_ends.pop();
-        Target& target = m_targets[end.target];
-        if (!end.gives_up) {
-            target.phase = Phase::FOLLOWING;
-            ++m_following;
-        } else {
-            Settle(target, target.outcome.last_answer ? State::OTHER_VALUES : State::NO_ANSWER,
-                   end.at - target.outcome.sent_at);
-        }
-        DropStaleWaitEnds();
-    }
+    for (Target& target : m_targets) CatchUp(target, now);
     if (m_following > 0 && now >= NextQueryAt()) m_query_due = true;
 }
 
 std::optional<SetFollowUp::Clock::time_point> SetFollowUp::NextDeadline() const {
     std::optional<Clock::time_point> next;
-    if (!m_wait_ends.empty()) next = m_wait_ends.top().at;
+    const auto earliest = [&next](Clock::time_point at) { next = next ? std::min(*next, at) : at; };
+    const Clock::duration longest = std::max(m_answer_wait, m_longest);
+    for (const Target& target : m_targets) {
+        if (target.phase == Phase::WAITING) earliest(target.outcome.sent_at + m_answer_wait);
+        if (target.phase == Phase::FOLLOWING) earliest(target.outcome.sent_at + longest);
+    }
     // A query already due waits for the caller, not for the clock.
-    if (m_following > 0 && !m_query_due) next = next ? std::min(*next, NextQueryAt()) : NextQueryAt();
+    if (m_following > 0 && !m_query_due) earliest(NextQueryAt());
     return next;
 }
 

@@ -14,9 +14,10 @@
 // Every device answers every query, so one schedule of queries serves any
 // number of devices: each set telegram added is a target of its own (a new
 // one for the same MAC takes the place of the earlier), and following 1,000
-// costs the queries that following one does. The work a call does grows
-// with what it changes, not with the number of targets: a reply is one
-// look-up by MAC, and the ends of the waits lie in a queue by time.
+// costs the queries that following one does. A reply is one look-up by MAC
+// and changes only its own device; Advance() and NextDeadline() look at
+// every device, which the caller does at the deadlines only (10,000 devices:
+// some 10 µs).
 //
 // The caller reports what happens with the time it happened, calls Advance()
 // at NextDeadline(), and sends a query whenever QueryDue() says so.
@@ -26,7 +27,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <queue>
 #include <unordered_map>
 #include <vector>
 
@@ -116,25 +116,12 @@ private:
     struct Target {
         Outcome outcome;
         Phase phase = Phase::WAITING;
-        // Which set telegram of the device the queued ends of waits belong to.
-        std::uint64_t generation = 0;
         bool confirmed_while_following = false;
-    };
-    // The end of a target's wait for its first answers, or of its following.
-    struct WaitEnd {
-        Clock::time_point at;
-        bool gives_up = false;  // at the same time the end of the answer wait goes first
-        std::size_t target = 0;
-        std::uint64_t generation = 0;
-        bool operator>(const WaitEnd& other) const {
-            if (at != other.at) return at > other.at;
-            return gives_up && !other.gives_up;
-        }
     };
 
     Clock::time_point NextQueryAt() const;
-    bool Current(const WaitEnd& end) const;
-    void DropStaleWaitEnds();
+    // Lets the target's own waits that end by `now` end.
+    void CatchUp(Target& target, Clock::time_point now);
     void Settle(Target& target, State state, Clock::duration after);
     std::vector<StatusMessage> OneDevicesMessages(const Target& target) const;
 
@@ -142,9 +129,6 @@ private:
     Clock::duration m_longest;
     std::vector<Target> m_targets;
     std::unordered_map<std::uint64_t, std::size_t> m_target_of_mac;
-    // The queue's first end is always a current one.
-    std::priority_queue<WaitEnd, std::vector<WaitEnd>, std::greater<>> m_wait_ends;
-    std::uint64_t m_generations = 0;
     Counts m_count;
     std::size_t m_following = 0;  // waiting targets past their answer wait
     Clock::duration m_longest_confirmation{};
