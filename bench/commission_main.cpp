@@ -36,8 +36,12 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 using Clock = plim::SetFollowUp::Clock;
+
+// How long after a query each device's answer comes, and how long a
+// restarting device is silent after its set telegram.
+constexpr std::chrono::milliseconds ANSWER_DELAY{5};
+constexpr std::chrono::seconds RESTART{5};
 using plim::NodeRecord;
 using plim::TelegramBytes;
 
@@ -150,7 +154,7 @@ void Run(std::size_t count, bool send_in_lab) {
     bool queried_after_sending = false;
     const auto query = [&](Clock::time_point at) {
         follow_up.QuerySent(at);
-        answers_due.push_back(at + 5ms);
+        answers_due.push_back(at + ANSWER_DELAY);
     };
     while (true) {
         std::optional<Clock::time_point> next = sender.NextDeadline();
@@ -184,7 +188,7 @@ void Run(std::size_t count, bool send_in_lab) {
             }
             const auto burst_start = Clock::now();
             for (std::size_t i = 0; i < plan.changes.size(); ++i) {
-                const bool restarting = i % 2 == 1 && sent_at[i] && *due < *sent_at[i] + 5s;
+                const bool restarting = i % 2 == 1 && sent_at[i] && *due < *sent_at[i] + RESTART;
                 if (restarting) continue;
                 const TelegramBytes answer =
                     sent_at[i] ? Showing(plan.changes[i].set_telegram) : plan.changes[i].device->telegram;
@@ -208,7 +212,7 @@ void Run(std::size_t count, bool send_in_lab) {
     const double report_ms = MsSince(start);
 
     // For contrast: a follow-up that looked at every device on every reply.
-    std::vector<Clock::time_point> deadlines(count, now + 120s);
+    std::vector<Clock::time_point> deadlines(count, now + plim::SetFollowUp::LONGEST);
     std::size_t due = 0;
     start = Clock::now();
     for (std::size_t r = 0; r < count; ++r) {

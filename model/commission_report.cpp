@@ -70,9 +70,9 @@ CommissionReport MakeReport(const Plan& plan, const BatchSender& sender, const S
     std::unordered_map<std::size_t, std::size_t> telegram_of_change;
     for (std::size_t i = 0; i < sender.Telegrams().size(); ++i) telegram_of_change[sender.Telegrams()[i].change] = i;
     std::unordered_map<std::uint64_t, SetFollowUp::Outcome> followed;
-    for (SetFollowUp::Outcome& outcome : follow_up.Outcomes()) {
+    for (const SetFollowUp::Outcome& outcome : follow_up.Outcomes()) {
         const std::uint64_t mac = MacKey(DiscoveryTelegram(outcome.set).Mac());
-        followed.insert_or_assign(mac, std::move(outcome));
+        followed.insert_or_assign(mac, outcome);
     }
 
     CommissionReport report;

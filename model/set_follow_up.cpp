@@ -47,7 +47,7 @@ void SetFollowUp::SetTelegramSent(const TelegramBytes& set, bool sent, Clock::ti
         ++m_count.targets;
     } else {
         index = known->second;
-        Target& earlier = m_targets[index];
+        const Target& earlier = m_targets[index];
         switch (earlier.outcome.state) {
             case State::WAITING: --m_count.waiting; break;
             case State::CONFIRMED: --m_count.confirmed; break;

@@ -16,8 +16,8 @@
 // one for the same MAC takes the place of the earlier), and following 1,000
 // costs the queries that following one does. A reply is one look-up by MAC
 // and changes only its own device; Advance() and NextDeadline() look at
-// every device, which the caller does at the deadlines only (10,000 devices:
-// some 10 µs).
+// every device, which the caller does at the deadlines only (tens of µs for
+// 10,000 devices).
 //
 // The caller reports what happens with the time it happened, calls Advance()
 // at NextDeadline(), and sends a query whenever QueryDue() says so.

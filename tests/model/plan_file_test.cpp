@@ -223,6 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1, "mac", "no MAC address"}, {2, "mask", "a net mask whose one bits"}}}),
     test::CASE_NAME);
 
+// The plan's wrong lines, for a failure's message.
+std::string Wrong(const Plan& plan) {
+    std::string text;
+    for (const PlanLineProblem& problem : plan.wrong_lines) text += DescribeLineProblem(problem) + "\n";
+    return text;
+}
+
 NodeRecord Device(std::uint8_t id, const std::string& host) {
     const std::uint8_t last = static_cast<std::uint8_t>(10 + id);
     return std::make_shared<const NodeInfo>(test::ReplyBytes({.host = host,
@@ -256,11 +263,17 @@ std::string CsvCell(const std::string& text, char separator) {
 // byte-order mark and semicolons, host names as CsvHostText.
 std::string SavedCsv(const std::vector<NodeRecord>& devices, char separator, bool byte_order_mark) {
     std::string csv = byte_order_mark ? "\xEF\xBB\xBF" : "";
-    const std::string s(1, separator);
-    csv += "mac" + s + "ip" + s + "mask" + s + "gate" + s + "config_ip" + s + "host\r\n";
+    const auto line = [&csv, separator](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i != 0) csv += separator;
+            csv += cells[i];
+        }
+        csv += "\r\n";
+    };
+    line({"mac", "ip", "mask", "gate", "config_ip", "host"});
     for (const NodeRecord& device : devices) {
-        csv += device->mac + s + device->ip + s + device->mask + s + device->gate + s + device->config_ip + s +
-               CsvCell(CsvHostText(device->host), separator) + "\r\n";
+        line({device->mac, device->ip, device->mask, device->gate, device->config_ip,
+              CsvCell(CsvHostText(device->host), separator)});
     }
     return csv;
 }
@@ -275,7 +288,7 @@ class SavedLists : public testing::TestWithParam<SavedCase> {};
 TEST_P(SavedLists, ReadBackUnchangedChangeNothing) {
     const std::vector<NodeRecord> devices = Devices();
     const Plan plan = ResolvePlan(ReadPlanFile(GetParam().write(devices)), devices);
-    ASSERT_TRUE(plan.wrong_lines.empty()) << DescribeLineProblem(plan.wrong_lines.front());
+    ASSERT_TRUE(plan.wrong_lines.empty()) << Wrong(plan);
     ASSERT_EQ(plan.changes.size(), devices.size());
     for (const PlannedChange& change : plan.changes) {
         EXPECT_FALSE(change.Changes()) << change.device->mac << " would be sent "
@@ -317,7 +330,7 @@ TEST(SavedLists, EditedInASpreadsheetChangeExactlyWhatWasEdited) {
     edit(";'=SUM(A1)\r\n", ";'=A2\r\n");  // a name that looks like a formula, as the file writes it
     edit(";''quoted\r\n", ";'quoted\r\n");  // one apostrophe fewer: the name without it
     const Plan plan = ResolvePlan(ReadPlanFile(csv), devices);
-    ASSERT_TRUE(plan.wrong_lines.empty()) << DescribeLineProblem(plan.wrong_lines.front());
+    ASSERT_TRUE(plan.wrong_lines.empty()) << Wrong(plan);
     ASSERT_EQ(plan.changes.size(), devices.size());
     std::vector<std::string> sent;
     for (const PlannedChange& change : plan.changes) {
@@ -353,7 +366,7 @@ TEST_P(HostCells, AreUnchangedWhenTheyAreWhatTheProgramWrites) {
         EXPECT_TRUE(plan.Blocked());
         return;
     }
-    ASSERT_TRUE(plan.wrong_lines.empty()) << DescribeLineProblem(plan.wrong_lines.front());
+    ASSERT_TRUE(plan.wrong_lines.empty()) << Wrong(plan);
     ASSERT_EQ(plan.changes.size(), 1u);
     EXPECT_EQ(plan.changes[0].values.host, c.sent);
 }
