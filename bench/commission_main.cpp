@@ -119,6 +119,10 @@ void Run(std::size_t count, bool send_in_lab) {
     start = Clock::now();
     const plim::Plan read_back = plim::ResolvePlan(plim::ReadPlanFile(saved), listed);
     const double read_ms = MsSince(start);
+    const std::string saved_json = plim::RecordsAsJson(listed);
+    start = Clock::now();
+    const plim::Plan json_back = plim::ResolvePlan(plim::ReadPlanFile(saved_json), listed);
+    const double read_json_ms = MsSince(start);
 
     // Sending, paced, each telegram told to the follow-up, which the
     // devices' answers reach meanwhile: every device answers every query 5 ms
@@ -220,11 +224,11 @@ void Run(std::size_t count, bool send_in_lab) {
     }
     const double scan_ms = MsSince(start);
 
-    std::printf("| %zu | %.1f | %.1f | %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %zu | %.2f | %.1f | %.1f | %.1f | %.1f | %s |\n",
-                count, assign_ms, check_ms, read_ms, sending_s, advance.most_us,
+    std::printf("| %zu | %.1f | %.1f | %.1f / %.1f | %.1f | %.1f | %.2f | %.1f | %.1f | %zu | %.2f | %.1f | %.1f | %.1f | %.1f | %s |\n",
+                count, assign_ms, check_ms, read_ms, read_json_ms, sending_s, advance.most_us,
                 advance.total_us / static_cast<double>(std::max<std::size_t>(sent, 1)), settled_s, reply.most_us, queries,
                 longest_burst_ms, wait_ends.most_us, deadline_asked.most_us, report_ms, scan_ms,
-                (follow_up.Count().confirmed == count && read_back.ToSend() == 0 && question.may_send && due == 0 &&
+                (follow_up.Count().confirmed == count && read_back.ToSend() == 0 && json_back.ToSend() == 0 && json_back.changes.size() == count && question.may_send && due == 0 &&
                  csv.size() > count)
                     ? "all confirmed"
                     : "NOT ALL CONFIRMED");
@@ -253,7 +257,7 @@ int main(int argc, char** argv) {
     if (counts.empty()) counts = {1000, 10000};
     // The real sends go out only inside the lab.
     if (send_in_lab) plim::tools::RequireLab();
-    std::printf("| N | assign ms | check ms | read saved list ms | sending s | longest send call µs | µs a telegram | "
+    std::printf("| N | assign ms | check ms | read saved list ms (CSV / JSON) | sending s | longest send call µs | µs a telegram | "
                 "all confirmed s after the last | longest reply µs | follow-up queries | one query's answers ms | "
                 "longest Advance µs | longest NextDeadline µs | report ms | "
                 "scan-every-device follow-up, one query's answers ms | |\n");

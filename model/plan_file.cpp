@@ -410,8 +410,10 @@ public:
     }
 
 private:
-    std::size_t Line() const {
-        return 1 + static_cast<std::size_t>(std::count(m_text.begin(), m_text.begin() + static_cast<std::ptrdiff_t>(m_at), '\n'));
+    // The line of m_at, counted on from where it was last asked.
+    std::size_t Line() {
+        for (; m_counted_to < m_at; ++m_counted_to) m_line += m_text[m_counted_to] == '\n' ? 1 : 0;
+        return m_line;
     }
 
     void Fail(const std::string& text, const std::string& column = {}) {
@@ -549,6 +551,8 @@ private:
     std::string_view m_text;
     Reader& m_reader;
     std::size_t m_at = 0;
+    std::size_t m_line = 1;
+    std::size_t m_counted_to = 0;
 };
 
 std::size_t LineOf(std::string_view text, std::size_t at) {
