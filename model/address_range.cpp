@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "discovery/address_text.h"
-#include "model/subnet_math.h"
+#include "model/address_numbers.h"
 #include "model/translatable.h"
 
 namespace plim {

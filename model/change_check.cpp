@@ -7,23 +7,13 @@
 #include <unordered_set>
 
 #include "model/node_export.h"
-#include "model/subnet_math.h"
+#include "model/address_numbers.h"
 #include "model/translatable.h"
 
 namespace plim {
 namespace {
 
 using Kind = ChangeProblem::Kind;
-
-std::uint64_t MacKey(std::span<const std::uint8_t, MAC_SIZE> mac) {
-    std::uint64_t key = 0;
-    for (const std::uint8_t byte : mac) key = key << 8 | byte;
-    return key;
-}
-
-std::uint64_t MacKey(const TelegramBytes& telegram) {
-    return MacKey(std::span<const std::uint8_t, MAC_SIZE>(telegram.data() + MAC_OFFSET, MAC_SIZE));
-}
 
 // A device in a text: its MAC, and its host name where it has one.
 std::string Named(const NodeInfo& device) {
@@ -153,13 +143,13 @@ void CheckPlan(Plan& plan, std::span<const NodeRecord> listed, std::span<const I
     for (std::size_t i = 0; i < plan.changes.size(); ++i) {
         const PlannedChange& change = plan.changes[i];
         if (!change.Changes()) continue;
-        sent_to.insert(MacKey(change.device->telegram));
+        sent_to.insert(MacNumber(change.device->telegram));
         const WireIp address = DiscoveryTelegram(change.set_telegram).ConfigIp();
         if (address != 0) planned[address].push_back(i);
     }
     std::unordered_map<WireIp, Users> used_by_others;
     for (std::size_t i = 0; i < listed.size(); ++i) {
-        if (sent_to.contains(MacKey(listed[i]->telegram))) continue;
+        if (sent_to.contains(MacNumber(listed[i]->telegram))) continue;
         const DiscoveryTelegram reply(listed[i]->telegram);
         Add(used_by_others, reply.Ip(), i);
         if (reply.ConfigIp() != reply.Ip()) Add(used_by_others, reply.ConfigIp(), i);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "discovery/address_text.h"
+#include "model/address_numbers.h"
 #include "model/node_export.h"
 #include "model/translatable.h"
 
@@ -12,12 +13,6 @@ namespace plim {
 namespace {
 
 using State = ReportRow::State;
-
-std::uint64_t MacKey(std::span<const std::uint8_t, MAC_SIZE> mac) {
-    std::uint64_t key = 0;
-    for (const std::uint8_t byte : mac) key = key << 8 | byte;
-    return key;
-}
 
 State FollowedState(SetFollowUp::State state) {
     switch (state) {
@@ -71,7 +66,7 @@ CommissionReport MakeReport(const Plan& plan, const BatchSender& sender, const S
     for (std::size_t i = 0; i < sender.Telegrams().size(); ++i) telegram_of_change[sender.Telegrams()[i].change] = i;
     std::unordered_map<std::uint64_t, SetFollowUp::Outcome> followed;
     for (const SetFollowUp::Outcome& outcome : follow_up.Outcomes()) {
-        const std::uint64_t mac = MacKey(DiscoveryTelegram(outcome.set).Mac());
+        const std::uint64_t mac = MacNumber(outcome.set);
         followed.insert_or_assign(mac, outcome);
     }
 
@@ -93,7 +88,7 @@ CommissionReport MakeReport(const Plan& plan, const BatchSender& sender, const S
                 case BatchSender::State::CANCELLED: row.state = State::CANCELLED; break;
                 case BatchSender::State::FAILED: row.state = State::SEND_FAILED; break;
                 case BatchSender::State::SENT: {
-                    const auto outcome = followed.find(MacKey(row.mac));
+                    const auto outcome = followed.find(MacNumber(*row.set));
                     if (outcome == followed.end()) {
                         row.state = State::WAITING;
                         break;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "discovery/address_text.h"
+#include "model/address_numbers.h"
 #include "model/set_telegram.h"
 #include "model/translatable.h"
 
@@ -16,18 +17,12 @@ using namespace std::chrono_literals;
 // Between one query and the follow-up's next: 2 s, 3 s, then 4 s on.
 constexpr std::array<std::chrono::seconds, 3> INTERVALS = {2s, 3s, 4s};
 
-std::uint64_t MacKey(const TelegramBytes& telegram) {
-    std::uint64_t key = 0;
-    for (std::size_t i = MAC_OFFSET; i < MAC_OFFSET + MAC_SIZE; ++i) key = key << 8 | telegram[i];
-    return key;
-}
-
 std::string Number(std::size_t count) { return std::to_string(count); }
 
 }  // namespace
 
 void SetFollowUp::SetTelegramSent(const TelegramBytes& set, bool sent, Clock::time_point at) {
-    const std::uint64_t mac = MacKey(set);
+    const std::uint64_t mac = MacNumber(set);
     const auto known = m_target_of_mac.find(mac);
     std::size_t others_waiting = m_count.waiting;
     if (known != m_target_of_mac.end() && m_targets[known->second].outcome.state == State::WAITING) --others_waiting;
@@ -95,7 +90,7 @@ void SetFollowUp::Settle(Target& target, State state, Clock::duration after) {
 }
 
 void SetFollowUp::ReplyArrived(const TelegramBytes& reply, Clock::time_point at) {
-    const auto known = m_target_of_mac.find(MacKey(reply));
+    const auto known = m_target_of_mac.find(MacNumber(reply));
     if (known == m_target_of_mac.end()) return;
     Target& target = m_targets[known->second];
     CatchUp(target, at);

@@ -1,5 +1,5 @@
-// IPv4 addresses as numbers, for the checks of planned settings: counting a
-// range up, comparing subnets, naming them.
+// Addresses as numbers: IPv4 addresses for counting a range up and comparing
+// subnets, a telegram's MAC as a key to find its device by.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,10 @@ WireIp AddressOf(std::uint32_t number);
 inline bool InSubnet(WireIp address, WireIp subnet_address, WireIp mask) {
     return (address & mask) == (subnet_address & mask);
 }
+
+// The MAC of `telegram` (a reply or a set telegram), its first byte the
+// highest.
+std::uint64_t MacNumber(const TelegramBytes& telegram);
 
 // "198.18.0.0/24"; a mask with gaps, which only a device can report, in
 // full: "198.18.0.0 (255.255.0.255)".

@@ -1,4 +1,4 @@
-#include "model/subnet_math.h"
+#include "model/address_numbers.h"
 
 #include <bit>
 #include <cstring>
@@ -20,6 +20,12 @@ WireIp AddressOf(std::uint32_t number) {
     WireIp address = 0;
     std::memcpy(&address, bytes, sizeof bytes);
     return address;
+}
+
+std::uint64_t MacNumber(const TelegramBytes& telegram) {
+    std::uint64_t key = 0;
+    for (std::size_t i = MAC_OFFSET; i < MAC_OFFSET + MAC_SIZE; ++i) key = key << 8 | telegram[i];
+    return key;
 }
 
 std::string SubnetText(WireIp address, WireIp mask) {
