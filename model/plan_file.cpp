@@ -135,7 +135,10 @@ struct Cell {
 };
 struct Entry {
     std::size_t line = 0;
-    std::vector<Cell> cells;
+    std::vector<Cell> cells;  // those with a value
+    // It has config_ip as a column or key, with a value or not: the saved
+    // list's form, whose ip is the address in use.
+    bool saved_list = false;
 };
 
 class Reader {
@@ -150,8 +153,6 @@ public:
     void Take(const Entry& entry) {
         PlanFile::Line line;
         line.line = entry.line;
-        const bool saved_list = std::any_of(entry.cells.begin(), entry.cells.end(),
-                                            [](const Cell& cell) { return cell.column == Column::CONFIG_IP; });
         bool has_mac = false;
         bool wrong = false;
         for (const Cell& cell : entry.cells) {
@@ -173,7 +174,7 @@ public:
                     line.host_column = cell.heading;
                     continue;
                 case Column::IP:
-                    if (saved_list) continue;  // the address in use; config_ip is set
+                    if (entry.saved_list) continue;  // the address in use; config_ip is set
                     setup_line = SetupLine::IP;
                     break;
                 case Column::CONFIG_IP: setup_line = SetupLine::IP; break;
@@ -351,9 +352,10 @@ void ReadCsv(std::string_view text, Reader& reader) {
         wrong = true;
     }
     if (wrong) return;
+    const bool saved_list = std::find(columns.begin(), columns.end(), Column::CONFIG_IP) != columns.end();
     for (auto record = heading + 1; record != records.end(); ++record) {
         if (Blank(*record)) continue;
-        Entry entry{record->line, {}};
+        Entry entry{record->line, {}, saved_list};
         bool fits = true;
         for (std::size_t i = 0; i < record->fields.size(); ++i) {
             const std::string& field = record->fields[i];
@@ -523,6 +525,7 @@ private:
                 return false;
             }
             keys.push_back(key);
+            if (column == Column::CONFIG_IP) entry.saved_list = true;
             if (m_text.substr(m_at, 4) == "null") {
                 m_at += 4;
             } else if (Peek('"')) {
