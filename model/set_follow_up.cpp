@@ -77,10 +77,7 @@ void SetFollowUp::Settle(Target& target, State state, Clock::duration after) {
     target.outcome.state = state;
     target.outcome.settled_after = after;
     switch (state) {
-        case State::CONFIRMED:
-            ++m_count.confirmed;
-            m_longest_confirmation = std::max(m_longest_confirmation, after);
-            break;
+        case State::CONFIRMED: ++m_count.confirmed; break;
         case State::OTHER_VALUES: ++m_count.other_values; break;
         case State::NO_ANSWER: ++m_count.no_answer; break;
         case State::WAITING:
@@ -140,6 +137,14 @@ std::optional<SetFollowUp::Clock::time_point> SetFollowUp::NextDeadline() const 
     // A query already due waits for the caller, not for the clock.
     if (m_following > 0 && !m_query_due) earliest(NextQueryAt());
     return next;
+}
+
+SetFollowUp::Clock::duration SetFollowUp::ConfirmedAfter() const {
+    Clock::duration longest{};
+    for (const Target& target : m_targets) {
+        if (target.outcome.state == State::CONFIRMED) longest = std::max(longest, *target.outcome.settled_after);
+    }
+    return longest;
 }
 
 std::vector<SetFollowUp::Outcome> SetFollowUp::Outcomes() const {

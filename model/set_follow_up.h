@@ -71,7 +71,7 @@ public:
     // Every device followed answered with the values sent; ConfirmedAfter()
     // is the longest any of them took after its set telegram.
     bool Confirmed() const { return m_count.targets > 0 && m_count.confirmed == m_count.targets; }
-    Clock::duration ConfirmedAfter() const { return m_longest_confirmation; }
+    Clock::duration ConfirmedAfter() const;
 
     // What has become of a device's set telegram.
     enum class State {
@@ -131,7 +131,6 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> m_target_of_mac;
     Counts m_count;
     std::size_t m_following = 0;  // waiting targets past their answer wait
-    Clock::duration m_longest_confirmation{};
 
     Clock::time_point m_last_query_at{};
     int m_queries_asked = 0;  // by the follow-up itself

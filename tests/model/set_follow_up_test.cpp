@@ -366,6 +366,15 @@ TEST(FollowUpOfMany, OnlyItsOwnDevicesAnswersCount) {
     EXPECT_EQ(outcome.state, State::CONFIRMED);
     EXPECT_EQ(outcome.last_answer, Showing(set)) << "answers after it settled are not its outcome";
     EXPECT_EQ(outcome.settled_after, 20ms);
+    EXPECT_EQ(follow_up.ConfirmedAfter(), 20ms);
+
+    // Set again, it waits again: what it confirmed before counts no more.
+    follow_up.SetTelegramSent(SetFor(Before(1), "newer"), true, T0 + 1s);
+    EXPECT_FALSE(follow_up.Confirmed());
+    EXPECT_EQ(follow_up.ConfirmedAfter(), Clock::duration::zero());
+    EXPECT_EQ(follow_up.Count().targets, 1u);
+    EXPECT_EQ(follow_up.Count().waiting, 1u);
+    EXPECT_EQ(follow_up.Count().confirmed, 0u);
 }
 
 }  // namespace
