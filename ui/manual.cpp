@@ -38,12 +38,11 @@ wxString InstalledFolder() {
 
 }  // namespace
 
-const ManualSection* SectionNamedIn(const wxString& message) {
-    const size_t readme = message.rfind("README");
-    if (readme == wxString::npos) return nullptr;
-    const wxString named = message.Mid(readme);
+const ManualSection* SectionWithAnchor(const std::string& anchor) {
+    // Both firewalls are one section of today's manual.
+    const std::string page = anchor.rfind("firewall-", 0) == 0 ? "firewall" : anchor;
     for (const ManualSection& section : SECTIONS) {
-        if (named.find(section.heading) != wxString::npos) return &section;
+        if (page == section.anchor) return &section;
     }
     return nullptr;
 }

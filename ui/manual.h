@@ -2,6 +2,8 @@
 // time, with its images beside it.
 #pragma once
 
+#include <string>
+
 #include <wx/string.h>
 
 class wxWindow;
@@ -20,9 +22,9 @@ struct ManualSection {
     const char* button;  // untranslated, for wxGetTranslation
 };
 
-// The section `message` names after "README", if the manual has a page for
-// it; otherwise nullptr.
-const ManualSection* SectionNamedIn(const wxString& message);
+// The section a message points to by its anchor (StatusMessage::section),
+// if the manual has a page for it; otherwise nullptr.
+const ManualSection* SectionWithAnchor(const std::string& anchor);
 
 // The manual's page, or with `section` the page that leads to it: installed
 // in the package's doc folder, beside the program (as on Windows), or made

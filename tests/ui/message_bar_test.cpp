@@ -25,11 +25,12 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "model/search.h"
 #include "model/search_rounds.h"
-#include "model/search_status.h"
 #include "model/set_follow_up.h"
 #include "model/set_telegram.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/search_segment.h"
 #include "ui/main_frame.h"
 #include "ui/manual.h"
 #include "ui/message_bar.h"
@@ -41,80 +42,111 @@ namespace {
 using namespace std::chrono_literals;
 using test::WaitFor;
 namespace fs = std::filesystem;
-using Clock = SearchStatus::Clock;
 using Query = SendResult::Outcome;
-
-const Clock::time_point T0 = Clock::time_point{} + 1000s;
-
-ReceiverStart Started(std::error_code error, std::optional<Query> query = std::nullopt) {
-    ReceiverStart start{error, {}, std::nullopt};
-    if (query) start.query = SendResult{*query, {}};
-    return start;
-}
 
 // Every message the search can give, in the current language, each in its
 // longest form (the largest counts there can be): a receiver's problems, a
-// search that loses answers in every query, one that ends with devices
-// missing that answered before, and a set telegram followed for its two
-// minutes, its device answering with old values or not at all.
+// search that cannot prove its list in any query, one that ends with
+// devices missing that answered before, a full list, and a set telegram
+// followed for its two minutes, its device answering with old values or not
+// at all.
 std::vector<StatusMessage> EveryMessage() {
     std::vector<StatusMessage> messages;
-    const auto collect = [&messages](const SearchStatus& state) {
-        for (const StatusMessage& message : state.Messages()) {
+    const auto collect = [&messages](const test::Segment& segment) {
+        for (const StatusMessage& message : segment.search.Messages()) {
             if (std::find(messages.begin(), messages.end(), message) == messages.end()) messages.push_back(message);
         }
     };
-    for (const ReceiverStart& start :
-         {Started(std::make_error_code(std::errc::address_in_use)),
-          Started(std::make_error_code(std::errc::too_many_files_open_in_system)), Started({}, Query::NO_CARD),
-          Started({}, Query::FAILED)}) {
-        SearchStatus state;
-        state.ReceiverStarted(start, T0, 0);
-        collect(state);
+    const std::vector<ReceiverStart> starts = {
+        {test::AddressInUse(), {true, "a-program-name-15", 4194304}, std::nullopt},
+        {test::AddressInUse(), {true, "", 0}, std::nullopt},
+        {std::make_error_code(std::errc::too_many_files_open_in_system), {}, std::nullopt}};
+    for (const ReceiverStart& start : starts) {
+        test::Segment segment;
+        segment.Start(start);
+        collect(segment);
     }
-    SearchStatus silent;
-    silent.ReceiverStarted(Started({}, Query::SENT), T0, 0);
-    silent.Advance(T0 + SearchStatus::ANSWER_WAIT);
-    collect(silent);
-
-    TelegramBytes reply{};
-    reply[TYPE_OFFSET] = TELE_REPLY;
-    reply[MAC_OFFSET] = 0xFE;
-    constexpr std::size_t MOST = 65536;
+    for (const Query outcome : {Query::NO_CARD, Query::FAILED}) {
+        test::Segment segment;
+        if (outcome == Query::NO_CARD) segment.cards.clear();
+        segment.query_result = {outcome, {}};
+        segment.Start();
+        collect(segment);
+    }
+    {
+        test::Segment unplugged;
+        unplugged.cards = {test::Card("enx00e04c680001", test::ETH0, "198.18.0.1", false)};
+        unplugged.Start();
+        collect(unplugged);
+        test::Segment silent;
+        silent.Start();
+        silent.Step(Search::ANSWER_WAIT);
+        collect(silent);
+        ReceiverNews failing;
+        failing.receive_error = std::make_error_code(std::errc::too_many_files_open_in_system);
+        silent.search.Take(failing, silent.Now());
+        collect(silent);
+    }
+    {
+        test::Segment full(ThisSystem(), SearchRounds::MAX_QUERIES, 100000);
+        full.Start();
+        full.Answer(test::Replies(0, 100001));
+        collect(full);
+    }
+    // Losses in every query, or each query bringing devices not heard before.
     for (const bool losing : {true, false}) {
-        SearchStatus search;
-        search.ReceiverStarted(Started({}, Query::SENT), T0, 0);
-        Clock::time_point now = T0;
-        for (int query = 0; query < SearchRounds::MAX_QUERIES; ++query) {
-            now += 1ms;
-            search.ReplyArrived(reply, now);
-            const DropCounts lost = losing ? DropCounts{MOST, MOST} : DropCounts{};
-            search.Heard(1, lost, losing ? 1 : MOST - 1, MOST, now);
-            now += SearchRounds::QUIET;
-            search.Advance(now);
+        test::Segment search;
+        search.scope = losing ? DropScope::SOCKET : DropScope::SYSTEM;
+        search.Start();
+        for (unsigned query = 0; query < SearchRounds::MAX_QUERIES; ++query) {
+            search.Answer(test::Replies(query * 1000, query * 1000 + 1000), losing ? 65536 : 0);
             collect(search);
-            if (search.DueQuery() != SearchStatus::Query::REPEAT) break;
-            search.QuerySent(Query::SENT, SearchStatus::Query::REPEAT, now, 0);
+            if (!search.UntilSent()) break;
+            collect(search);
         }
+        collect(search);
+    }
+    {
+        test::Segment gone;
+        gone.Start();
+        gone.Answer(test::Replies(0, 60000));
+        gone.UntilSent();
+        gone.search.SearchAgain(gone.Now());
+        gone.Answer(test::Replies(59999, 60000));
+        gone.UntilSent();
+        collect(gone);
     }
 
     SetupValues renamed;
     renamed.host = "renamed";  // the device answers with another name
-    const TelegramBytes set = BuildSetTelegram(reply, renamed);
+    const TelegramBytes set = BuildSetTelegram(test::Device(0xFFFF), renamed);
     for (const bool answering : {true, false}) {
-        SearchStatus followed;
-        followed.ReceiverStarted(Started({}, Query::SENT), T0, 0);
-        followed.SetTelegramSent(set, true, T0);
+        test::Segment followed;
+        followed.Start();
+        followed.Answer({{test::Device(0xFFFF), test::ETH0}});
+        followed.search.SendSet(set, test::ETH0, followed.Now());
         collect(followed);
-        for (Clock::time_point now = T0; now < T0 + SetFollowUp::LONGEST + 10s; now += 100ms) {
-            followed.Advance(now);
-            if (followed.DueQuery()) followed.QuerySent(Query::SENT, *followed.DueQuery(), now, 0);
-            if (answering) followed.ReplyArrived(reply, now);
+        for (int step = 0; step < 1300; ++step) {
+            if (answering) followed.pending->Add(std::vector<ReceivedReply>{{test::Device(0xFFFF), test::ETH0}});
+            followed.Step(100ms);
             collect(followed);
         }
     }
-    SearchStatus not_sent;
-    not_sent.SetTelegramSent(set, false, T0);
+    for (const bool renaming : {false, true}) {
+        test::Segment confirmed;
+        confirmed.Start();
+        confirmed.Answer({{test::Device(0xFFFF), test::ETH0}});
+        DiscoveryTelegram shows(set);
+        shows.SetType(TELE_REPLY);
+        confirmed.search.SendSet(set, test::ETH0, confirmed.Now());
+        if (renaming) confirmed.Step(4s);
+        confirmed.Answer({{shows.Bytes(), test::ETH0}});
+        collect(confirmed);
+    }
+    test::Segment not_sent;
+    not_sent.set_result = {Query::FAILED, {}};
+    not_sent.Start();
+    not_sent.search.SendSet(set, test::ETH0, not_sent.Now());
     collect(not_sent);
     return messages;
 }
@@ -191,10 +223,12 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
     EXPECT_FALSE(window.bar->IsShown()) << "nothing to say yet";
 
     const std::vector<StatusMessage> messages = EveryMessage();
-    // The receiver's and the query's five problems, the search asking again
-    // (2 to 5 of 5), ending incomplete, or complete with a device missing
-    // that answered before, and a set telegram's seven reports.
-    ASSERT_EQ(messages.size(), 18u);
+    // The receiver's three problems and the query's two, a card without a
+    // cable, no answer, receiving failing, a full list, the search asking
+    // again (2 to 5 of 5), ending unproven in either way, or complete with
+    // devices missing that answered before, and a set telegram's eight
+    // reports.
+    ASSERT_EQ(messages.size(), 25u);
     const StatusMessage* longest = &messages.front();
     for (const StatusMessage& message : messages) {
         const auto width = [&](const StatusMessage& m) {
@@ -265,6 +299,7 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.query_result = Query::NO_CARD;
+    ASSERT_TRUE(WaitFor("the first query", [&] { return window.queries == 1; }));
     test::PressKey(WXK_F5);
     ASSERT_TRUE(WaitFor("the bar to say no card is up", [&] { return window.Says(_("Query not sent: no network card is up")); }));
     EXPECT_TRUE(window.Offers(StatusMessage::Action::SEARCH_AGAIN));
@@ -273,12 +308,12 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     window.query_result = Query::SENT;
     wxButton* search_again = window.bar->ActionButton(StatusMessage::Action::SEARCH_AGAIN);
     test::ClickAt(search_again->GetScreenRect().GetPosition() + search_again->GetSize() / 2);
-    EXPECT_TRUE(WaitFor("a second query and the bar hidden", [&] { return window.queries == 2 && !window.bar->IsShown(); })) << window.bar->Text();
+    EXPECT_TRUE(WaitFor("a second query and the bar hidden", [&] { return window.queries == 3 && !window.bar->IsShown(); })) << window.bar->Text();
 
     // No answer: Firewall help, reached with Shift+Tab from the list and
     // pressed with Space, opens the manual at its Firewall section.
     const wxString no_answer = wxGetTranslation(
-        "No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")");
+        "No answer within 3 s: a firewall may drop incoming UDP port 10999 (see the manual, \"Firewall\")");
     ASSERT_TRUE(WaitFor("the bar to say no answer came", [&] { return window.Says(no_answer); }, 6000ms)) << window.bar->Text();
     EXPECT_TRUE(window.Offers(StatusMessage::Action::READ_MANUAL));
     EXPECT_EQ(window.bar->ActionButton(StatusMessage::Action::READ_MANUAL)->GetLabel(),
@@ -313,29 +348,18 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
         << "a new message shows it again";
 }
 
-// The manual's button opens the section a message names after "README",
-// as the messages name them in English and in German.
-TEST(ManualSection, IsTheOneAMessageNamesAfterReadme) {
+// The manual's button opens the section a message points to.
+TEST(ManualSection, IsTheOneAMessagePointsTo) {
     struct Case {
-        const char* message;
-        const char* anchor;  // nullptr: none, the whole manual
+        const char* anchor;
+        const char* page;  // nullptr: none, the whole manual
     };
-    const Case cases[] = {
-        {"No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")", "firewall"},
-        {"Keine Antwort binnen 3 s: eine Firewall verwirft womöglich eingehende Pakete an UDP-Port 10999 "
-         "(README, „Firewall“)",
-         "firewall"},
-        {"Some devices may still be missing: answers were lost in 2 queries — see README, Many devices",
-         "many-devices"},
-        // A firewall mentioned, but no section named.
-        {"a firewall may drop incoming UDP port 10999", nullptr},
-        {"Firewall: see the README", nullptr},
-        {"README, \"Security\"", nullptr},
-    };
+    const Case cases[] = {{"firewall-linux", "firewall"}, {"firewall-windows", "firewall"},
+                          {"many-devices", "many-devices"}, {"", nullptr}, {"security", nullptr}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        const ManualSection* section = SectionNamedIn(wxString::FromUTF8(c.message));
-        EXPECT_EQ(section ? std::string(section->anchor) : std::string("(none)"), c.anchor ? c.anchor : "(none)");
+        SCOPED_TRACE(c.anchor);
+        const ManualSection* section = SectionWithAnchor(c.anchor);
+        EXPECT_EQ(section ? std::string(section->anchor) : std::string("(none)"), c.page ? c.page : "(none)");
     }
 }
 
