@@ -132,7 +132,7 @@ void Run(std::size_t count, bool send_in_lab) {
     plim::SetFollowUp follow_up;
     std::size_t sent = 0;
     const plim::DeviceSender network = plim::NetworkSender();
-    plim::BatchSender::Send send = [&](const TelegramBytes& set, unsigned card) {
+    plim::BatchSender::Send send = [&](const TelegramBytes& set, unsigned card, Clock::time_point) {
         ++sent;
         if (send_in_lab) return network.set(set, card);
         return plim::SendResult{};

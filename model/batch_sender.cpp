@@ -40,12 +40,12 @@ void BatchSender::Advance(Clock::time_point now) {
     if (now < m_start) return;
     while (!Done() && m_paced_at - now <= AHEAD) {
         const Telegram& telegram = m_telegrams[m_next];
-        const bool went = m_send(telegram.set, telegram.interface_index).Sent();
+        const bool went = m_send(telegram.set, telegram.interface_index, now).Sent();
         m_states[m_next] = went ? State::SENT : State::FAILED;
         ++(went ? m_count.sent : m_count.failed);
         ++m_next;
         m_paced_at = std::max(m_paced_at, now) + INTERVAL;
-        m_sent(telegram.set, went, now);
+        if (m_sent) m_sent(telegram.set, went, now);
     }
 }
 

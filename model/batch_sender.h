@@ -49,9 +49,12 @@ public:
     // plan's order; none while the plan is blocked.
     static std::vector<Telegram> TelegramsOf(const Plan& plan);
 
-    // How a telegram is sent: DeviceSender::set.
-    using Send = std::function<SendResult(const TelegramBytes& set_telegram, unsigned interface_index)>;
-    // Told of each telegram as it goes, or could not go out on any card.
+    // How a telegram is sent at `at`: DeviceSender::set, or the search's
+    // SendSet (which follows it itself).
+    using Send =
+        std::function<SendResult(const TelegramBytes& set_telegram, unsigned interface_index, Clock::time_point at)>;
+    // Told of each telegram as it goes, or could not go out on any card
+    // (SetFollowUp::SetTelegramSent); may be empty.
     using Sent = std::function<void(const TelegramBytes& set_telegram, bool sent, Clock::time_point at)>;
 
     // The first telegram is due at `start`.

@@ -131,7 +131,7 @@ Outcome Sent(const std::string& file, std::size_t failing_sends, const std::vect
     std::size_t sends = 0;
     BatchSender sender(
         BatchSender::TelegramsOf(outcome.plan),
-        [&](const TelegramBytes&, unsigned) {
+        [&](const TelegramBytes&, unsigned, Clock::time_point) {
             return SendResult{++sends <= failing_sends ? SendResult::Outcome::FAILED : SendResult::Outcome::SENT, {}};
         },
         [&](const TelegramBytes& set, bool sent, Clock::time_point at) { follow_up.SetTelegramSent(set, sent, at); }, T0);

@@ -41,6 +41,7 @@ struct Wire {
     struct Send {
         TelegramBytes set;
         unsigned interface_index;
+        Clock::time_point at;
     };
     std::vector<Send> sends;
     struct Told {
@@ -52,8 +53,8 @@ struct Wire {
     std::size_t fail_every = 0;  // every this many sends fails; 0: none
 
     BatchSender::Send Sender() {
-        return [this](const TelegramBytes& set, unsigned interface_index) {
-            sends.push_back({set, interface_index});
+        return [this](const TelegramBytes& set, unsigned interface_index, Clock::time_point at) {
+            sends.push_back({set, interface_index, at});
             const bool fails = fail_every != 0 && sends.size() % fail_every == 0;
             return SendResult{fails ? SendResult::Outcome::NO_CARD : SendResult::Outcome::SENT, {}};
         };
@@ -104,6 +105,7 @@ TEST_P(Pace, EachTelegramOnceInOrderNeverFasterThanThePace) {
         EXPECT_EQ(wire.sends[i].set, telegrams[i].set) << "in the plan's order, each once";
         EXPECT_EQ(wire.sends[i].interface_index, telegrams[i].interface_index) << "through its device's card";
         EXPECT_EQ(wire.told[i].set, telegrams[i].set);
+        EXPECT_EQ(wire.told[i].at, wire.sends[i].at) << "sent and told at the same time";
         EXPECT_TRUE(wire.told[i].sent);
         EXPECT_EQ(sender.StateOf(i), BatchSender::State::SENT);
     }
@@ -166,6 +168,16 @@ TEST(BatchSender, CancelHalfWayStopsTheRestAndKeepsThoseSent) {
         EXPECT_EQ(sender.StateOf(i), i < sent ? BatchSender::State::SENT : BatchSender::State::CANCELLED) << i;
     }
     EXPECT_EQ(sender.ProgressText(), "Sending cancelled: " + std::to_string(sent) + " of 100 sent");
+}
+
+// The search's SendSet follows what it sends itself: no callback needed.
+TEST(BatchSender, SendsWithoutACallback) {
+    Wire wire;
+    BatchSender sender(Telegrams(9), wire.Sender(), {}, T0);
+    while (const auto deadline = sender.NextDeadline()) sender.Advance(*deadline);
+    EXPECT_EQ(wire.sends.size(), 9u);
+    EXPECT_EQ(wire.sends.back().at, T0 + 5 * BatchSender::INTERVAL) << "a burst of four, then one an interval";
+    EXPECT_EQ(sender.Count().sent, 9u);
 }
 
 TEST(BatchSender, TellsTheTelegramsThatCouldNotGoOut) {

@@ -59,7 +59,7 @@ protected:
         ASSERT_FALSE(m_plan.Blocked());
         m_sender.emplace(
             BatchSender::TelegramsOf(m_plan),
-            [this](const TelegramBytes&, unsigned) {
+            [this](const TelegramBytes&, unsigned, Clock::time_point) {
                 return SendResult{++m_sends == 4 ? SendResult::Outcome::FAILED : SendResult::Outcome::SENT, {}};
             },
             [this](const TelegramBytes& set, bool sent, Clock::time_point at) { m_follow_up.SetTelegramSent(set, sent, at); },
