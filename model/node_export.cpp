@@ -6,10 +6,54 @@
 namespace plim {
 namespace {
 
+std::string CsvLine(const NodeInfo& node, const CsvStyle& style) {
+    std::string line;
+    for (const std::string* field : {&node.mac, &node.ip, &node.mask, &node.gate, &node.config_ip}) {
+        line += CsvField(*field, style);
+        line += style.separator;
+    }
+    return line + CsvField(CsvHostText(node.host), style) + "\n";
+}
+
+std::string JsonObject(const NodeInfo& node) {
+    return "  {\"mac\": " + JsonLatin1(node.mac) + ", \"ip\": " + JsonLatin1(node.ip) +
+           ", \"mask\": " + JsonLatin1(node.mask) + ", \"gate\": " + JsonLatin1(node.gate) +
+           ", \"config_ip\": " + JsonLatin1(node.config_ip) + ", \"host\": " + JsonLatin1(node.host) +
+           "}";
+}
+
+const NodeInfo& Node(const NodeInfo& node) { return node; }
+const NodeInfo& Node(const NodeRecord& node) { return *node; }
+
+template <typename Nodes>
+std::string Csv(const Nodes& nodes, CsvStyle style) {
+    std::string csv = style.byte_order_mark ? "\xEF\xBB\xBF" : "";
+    for (const char* column : {"mac", "ip", "mask", "gate", "config_ip"}) {
+        csv += column;
+        csv += style.separator;
+    }
+    csv += "host\n";
+    for (const auto& node : nodes) csv += CsvLine(Node(node), style);
+    return csv;
+}
+
+template <typename Nodes>
+std::string Json(const Nodes& nodes) {
+    if (nodes.empty()) return "[]\n";
+    std::string json = "[\n";
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        json += JsonObject(Node(nodes[i]));
+        json += i + 1 < nodes.size() ? ",\n" : "\n";
+    }
+    return json + "]\n";
+}
+
+}  // namespace
+
 // A JSON string of Latin-1 bytes: exact, but no control character raw
 // (C0, DEL and C1 as \u escapes), so that the file stays readable on a
 // terminal.
-std::string JsonString(const std::string& latin1) {
+std::string JsonLatin1(const std::string& latin1) {
     std::string quoted = "\"";
     for (const char c : latin1) {
         const auto byte = static_cast<unsigned char>(c);
@@ -45,49 +89,27 @@ std::string CsvField(const std::string& text, const CsvStyle& style) {
     return quoted + "\"";
 }
 
-std::string CsvLine(const NodeInfo& node, const CsvStyle& style) {
-    std::string line;
-    for (const std::string* field : {&node.mac, &node.ip, &node.mask, &node.gate, &node.config_ip}) {
-        line += CsvField(*field, style);
-        line += style.separator;
+
+std::string JsonText(const std::string& utf8) {
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const auto byte = static_cast<unsigned char>(c);
+        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte == 0x7F || c1) {
+            char escape[7];
+            std::snprintf(escape, sizeof escape, "\\u%04X", c1 ? static_cast<unsigned char>(utf8[++i]) : byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
     }
-    return line + CsvField(CsvHostText(node.host), style) + "\n";
+    return quoted + "\"";
 }
 
-std::string JsonObject(const NodeInfo& node) {
-    return "  {\"mac\": " + JsonString(node.mac) + ", \"ip\": " + JsonString(node.ip) +
-           ", \"mask\": " + JsonString(node.mask) + ", \"gate\": " + JsonString(node.gate) +
-           ", \"config_ip\": " + JsonString(node.config_ip) + ", \"host\": " + JsonString(node.host) +
-           "}";
-}
-
-const NodeInfo& Node(const NodeInfo& node) { return node; }
-const NodeInfo& Node(const NodeRecord& node) { return *node; }
-
-template <typename Nodes>
-std::string Csv(const Nodes& nodes, CsvStyle style) {
-    std::string csv = style.byte_order_mark ? "\xEF\xBB\xBF" : "";
-    for (const char* column : {"mac", "ip", "mask", "gate", "config_ip"}) {
-        csv += column;
-        csv += style.separator;
-    }
-    csv += "host\n";
-    for (const auto& node : nodes) csv += CsvLine(Node(node), style);
-    return csv;
-}
-
-template <typename Nodes>
-std::string Json(const Nodes& nodes) {
-    if (nodes.empty()) return "[]\n";
-    std::string json = "[\n";
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        json += JsonObject(Node(nodes[i]));
-        json += i + 1 < nodes.size() ? ",\n" : "\n";
-    }
-    return json + "]\n";
-}
-
-}  // namespace
 
 std::string HostAsUtf8(const std::string& host) {
     std::string utf8;

@@ -46,6 +46,17 @@ inline constexpr CsvStyle CSV_FOR_SCRIPTS{',', false, false};
 // spreadsheet splits lines on semicolons, elsewhere on commas.
 CsvStyle CsvForSpreadsheet(const std::string& decimal_separator);
 
+// A field as RFC 4180 has it, lines ending in \n for shell tools: one that
+// holds the separator (or, as the style says, a comma or a semicolon), a
+// quote or a line break goes in quotes, its quotes doubled.
+std::string CsvField(const std::string& text, const CsvStyle& style);
+
+// Texts as JSON strings, in quotes, quotes and backslashes escaped and no
+// control character raw (C0, DEL and C1 as \u escapes): Latin-1 bytes (a
+// host name) exact, as UTF-8; UTF-8 text (a message) as it is.
+std::string JsonLatin1(const std::string& latin1);
+std::string JsonText(const std::string& utf8);
+
 // One line a device: mac, ip, mask, gate, config_ip, host (CsvHostText),
 // under a heading line; lines end in \n. A field that holds the separator
 // (or, as the style says, a comma or a semicolon), a quote or a line break is

@@ -233,6 +233,11 @@ int main(int argc, char** argv) {
         std::cout << "plim-discover " << PLIM_VERSION << "\n";
         return EXIT_OK;
     }
+    if (std::holds_alternative<ApplyRequest>(request)) {
+        // Its command line, checks and output are done; the search and the
+        // sending it drives are wired to the network separately.
+        return Fail(EXIT_USAGE, "apply is not wired to the network in this build");
+    }
     // For every socket from here on.
     const plim::SocketLayer sockets;
     if (sockets.Error()) {
