@@ -1,61 +1,17 @@
 #include "app/command_line.h"
 
 #include <cstring>
-#include <filesystem>
-#include <memory>
-#include <system_error>
-#include <vector>
 
 #include <wx/cmdline.h>
 #include <wx/translation.h>
-#include <wx/utils.h>
 
-#include "ui/translations.h"
+#include "language/catalogues.h"
 
 namespace plim {
 namespace {
 
-// The catalogues in LOCALE/LANG/LC_MESSAGES/DOMAIN.mo of the given folders.
-// The library's own loader finds them through the application object, which
-// does not exist yet when the command line is answered.
-class CatalogueFolders : public wxTranslationsLoader {
-public:
-    explicit CatalogueFolders(std::vector<std::filesystem::path> folders) : m_folders(std::move(folders)) {}
-
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& language) override {
-        for (const auto& folder : m_folders) {
-            const auto file = folder / language.utf8_string() / "LC_MESSAGES" / (domain.utf8_string() + ".mo");
-            std::error_code error;
-            if (std::filesystem::is_regular_file(file, error)) {
-                return wxMsgCatalog::CreateFromFile(wxString::FromUTF8(file.string()), domain);
-            }
-        }
-        return nullptr;
-    }
-
-    wxArrayString GetAvailableTranslations(const wxString& domain) const override {
-        wxArrayString languages;
-        for (const auto& folder : m_folders) {
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-                const auto file = entry.path() / "LC_MESSAGES" / (domain.utf8_string() + ".mo");
-                const wxString language = wxString::FromUTF8(entry.path().filename().string());
-                if (std::filesystem::is_regular_file(file, error) && languages.Index(language) == wxNOT_FOUND) {
-                    languages.Add(language);
-                }
-            }
-        }
-        return languages;
-    }
-
-private:
-    std::vector<std::filesystem::path> m_folders;
-};
-
 // The user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) for the command
-// line's texts, the program's and the library's, for as long as it lives:
-// from PREFIX/share/locale of the installed program or the build tree's
-// locale/ beside app/, and the library's own prefix.
+// line's texts, the program's and the library's, for as long as it lives.
 class LanguageWithoutWindow {
 public:
     LanguageWithoutWindow();
@@ -65,19 +21,7 @@ public:
 };
 
 LanguageWithoutWindow::LanguageWithoutWindow() {
-    std::vector<std::filesystem::path> folders;
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        folders.push_back(program.parent_path() / "../share/locale");
-        folders.push_back(program.parent_path() / "../locale");
-    }
-    folders.emplace_back((wxGetInstallPrefix() + "/share/locale").utf8_string());
-    auto translations = std::make_unique<wxTranslations>();
-    translations->SetLoader(new CatalogueFolders(std::move(folders)));  // the translations own it
-    translations->AddStdCatalog();
-    translations->AddCatalog(MESSAGE_CATALOGUE);
-    wxTranslations::Set(translations.release());  // the library owns it from here
+    wxTranslations::Set(MakeTranslations(LibraryTexts::TRANSLATED).release());  // the library owns it from here
 }
 
 }  // namespace

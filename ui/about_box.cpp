@@ -3,7 +3,7 @@
 #include <wx/aboutdlg.h>
 #include <wx/translation.h>
 
-#include "ui/translations.h"
+#include "language/catalogues.h"
 
 namespace plim {
 
