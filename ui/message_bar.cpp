@@ -92,7 +92,7 @@ void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
     m_text.clear();
     bool search_again = false;
     bool manual = false;
-    m_section = nullptr;
+    m_section.clear();
     for (const StatusMessage& message : m_messages) {
         const wxString text = wxString::FromUTF8(message.text);
         m_text += (m_text.empty() ? wxString() : wxString("\n")) + text;
@@ -109,7 +109,7 @@ void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
         Hide();
     } else {
         m_icon->SetBitmap(wxArtProvider::GetBitmap(KindIcon(m_messages.front().kind), wxART_BUTTON));
-        m_manual_button->SetLabel(m_section != nullptr ? wxGetTranslation(m_section->button) : _("&Manual"));
+        m_manual_button->SetLabel(ManualButtonLabel(m_section));
         // The row of buttons first: showing it shows every button in it.
         GetSizer()->Show(m_buttons, search_again || manual);
         m_search_again_button->Show(search_again);

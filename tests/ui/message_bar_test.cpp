@@ -2,16 +2,10 @@
 // English and in German): the longest message the search can give reads
 // whole in the window's default 350 pixels, its text laid out inside the
 // bar; its buttons do what they say, from the mouse and from the keyboard;
-// its close button hides it until the messages change. Browsers: a stand-in
-// xdg-open first on PATH notes the page it was given.
-#include <stdlib.h>
-
-#include <algorithm>
+// its close button hides it until the messages change; a stand-in browser
+// notes the page it was given.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,14 +16,12 @@
 #include <wx/stattext.h>
 #include <wx/tokenzr.h>
 #include <wx/translation.h>
-#include <wx/utils.h>
-#include <wx/weakref.h>
 
-#include "model/search_rounds.h"
-#include "model/search_status.h"
-#include "model/set_follow_up.h"
-#include "model/set_telegram.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/main_window.h"
+#include "tests/support/search_messages.h"
+#include "tests/support/stand_in_browser.h"
+#include "tests/support/temporary_file.h"
 #include "ui/main_frame.h"
 #include "ui/manual.h"
 #include "ui/message_bar.h"
@@ -40,111 +32,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::WaitFor;
-namespace fs = std::filesystem;
-using Clock = SearchStatus::Clock;
 using Query = SendResult::Outcome;
+namespace fs = std::filesystem;
 
-const Clock::time_point T0 = Clock::time_point{} + 1000s;
-
-ReceiverStart Started(std::error_code error, std::optional<Query> query = std::nullopt) {
-    ReceiverStart start{error, {}, std::nullopt};
-    if (query) start.query = SendResult{*query, {}};
-    return start;
-}
-
-// Every message the search can give, in the current language, each in its
-// longest form (the largest counts there can be): a receiver's problems, a
-// search that loses answers in every query, one that ends with devices
-// missing that answered before, and a set telegram followed for its two
-// minutes, its device answering with old values or not at all.
-std::vector<StatusMessage> EveryMessage() {
-    std::vector<StatusMessage> messages;
-    const auto collect = [&messages](const SearchStatus& state) {
-        for (const StatusMessage& message : state.Messages()) {
-            if (std::find(messages.begin(), messages.end(), message) == messages.end()) messages.push_back(message);
-        }
-    };
-    for (const ReceiverStart& start :
-         {Started(std::make_error_code(std::errc::address_in_use)),
-          Started(std::make_error_code(std::errc::too_many_files_open_in_system)), Started({}, Query::NO_CARD),
-          Started({}, Query::FAILED)}) {
-        SearchStatus state;
-        state.ReceiverStarted(start, T0, 0);
-        collect(state);
-    }
-    SearchStatus silent;
-    silent.ReceiverStarted(Started({}, Query::SENT), T0, 0);
-    silent.Advance(T0 + SearchStatus::ANSWER_WAIT);
-    collect(silent);
-
-    TelegramBytes reply{};
-    reply[TYPE_OFFSET] = TELE_REPLY;
-    reply[MAC_OFFSET] = 0xFE;
-    constexpr std::size_t MOST = 65536;
-    for (const bool losing : {true, false}) {
-        SearchStatus search;
-        search.ReceiverStarted(Started({}, Query::SENT), T0, 0);
-        Clock::time_point now = T0;
-        for (int query = 0; query < SearchRounds::MAX_QUERIES; ++query) {
-            now += 1ms;
-            search.ReplyArrived(reply, now);
-            const DropCounts lost = losing ? DropCounts{MOST, MOST} : DropCounts{};
-            search.Heard(1, lost, losing ? 1 : MOST - 1, MOST, now);
-            now += SearchRounds::QUIET;
-            search.Advance(now);
-            collect(search);
-            if (search.DueQuery() != SearchStatus::Query::REPEAT) break;
-            search.QuerySent(Query::SENT, SearchStatus::Query::REPEAT, now, 0);
-        }
-    }
-
-    SetupValues renamed;
-    renamed.host = "renamed";  // the device answers with another name
-    const TelegramBytes set = BuildSetTelegram(reply, renamed);
-    for (const bool answering : {true, false}) {
-        SearchStatus followed;
-        followed.ReceiverStarted(Started({}, Query::SENT), T0, 0);
-        followed.SetTelegramSent(set, true, T0);
-        collect(followed);
-        for (Clock::time_point now = T0; now < T0 + SetFollowUp::LONGEST + 10s; now += 100ms) {
-            followed.Advance(now);
-            if (followed.DueQuery()) followed.QuerySent(Query::SENT, *followed.DueQuery(), now, 0);
-            if (answering) followed.ReplyArrived(reply, now);
-            collect(followed);
-        }
-    }
-    SearchStatus not_sent;
-    not_sent.SetTelegramSent(set, false, T0);
-    collect(not_sent);
-    return messages;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Window {
-    Window() {
-        DiscoveryThread::Options quiet;
-        quiet.send_startup_query = false;
-        DeviceSender counting = test::SilentSender();
-        counting.query = [this] {
-            ++queries;
-            return SendResult{query_result, {}};
-        };
-        frame = new MainFrame("Plim/OS Discoverer", counting, quiet);
-        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
-        bar = dynamic_cast<MessageBar*>(frame->FindWindow("message bar"));
-    }
-    ~Window() {
-        if (frame) frame->Destroy();
-        WaitFor("the main window to be gone", [this] { return !frame; });
-    }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+struct Window : test::MainWindow {
+    Window() : bar(dynamic_cast<MessageBar*>(frame->FindWindow("message bar"))) {}
 
     bool Says(const wxString& part) const { return bar->IsShown() && bar->Text().find(part) != wxString::npos; }
     // Only `button` of the two is there.
@@ -155,32 +47,14 @@ struct Window {
                                                                     : StatusMessage::Action::SEARCH_AGAIN);
     }
 
-    wxWeakRef<MainFrame> frame;
-    wxListCtrl* list = nullptr;
     MessageBar* bar = nullptr;
-    int queries = 0;
-    Query query_result = Query::SENT;
 };
 
 class MessageBarTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        wxString build_dir;
-        ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &build_dir));
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(build_dir + "/locale");
-        UseUserLanguage();
-    }
-    void SetUp() override {
-        test::ResetSettings();
-        std::string pattern = (fs::temp_directory_path() / "plim-bar.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override {
-        test::ResetSettings();
-        fs::remove_all(m_folder);
-    }
-    fs::path m_folder;
+    static void SetUpTestSuite() { UseUserLanguage(); }
+    void SetUp() override { test::ResetSettings(); }
+    void TearDown() override { test::ResetSettings(); }
 };
 
 TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
@@ -190,7 +64,7 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
     ASSERT_EQ(window.frame->GetClientSize().GetWidth(), 350) << "the default placement";
     EXPECT_FALSE(window.bar->IsShown()) << "nothing to say yet";
 
-    const std::vector<StatusMessage> messages = EveryMessage();
+    const std::vector<StatusMessage> messages = test::EverySearchMessage();
     // The receiver's and the query's five problems, the search asking again
     // (2 to 5 of 5), ending incomplete, or complete with a device missing
     // that answered before, and a set telegram's seven reports.
@@ -252,53 +126,38 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
 }
 
 TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
-    // A stand-in browser, first on PATH.
-    const fs::path opened = m_folder / "opened";
-    {
-        std::ofstream script(m_folder / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
-    }
-    fs::permissions(m_folder / "xdg-open", fs::perms::owner_all);
-    const std::string path = m_folder.string() + ":" + std::getenv("PATH");
-    setenv("PATH", path.c_str(), 1);
-
+    const test::StandInBrowser browser;
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    window.query_result = Query::NO_CARD;
+    window.query_outcome = Query::NO_CARD;
     test::PressKey(WXK_F5);
     ASSERT_TRUE(WaitFor("the bar to say no card is up", [&] { return window.Says(_("Query not sent: no network card is up")); }));
     EXPECT_TRUE(window.Offers(StatusMessage::Action::SEARCH_AGAIN));
 
     // A card is up again: the bar's Search again asks once more.
-    window.query_result = Query::SENT;
+    window.query_outcome = Query::SENT;
     wxButton* search_again = window.bar->ActionButton(StatusMessage::Action::SEARCH_AGAIN);
     test::ClickAt(search_again->GetScreenRect().GetPosition() + search_again->GetSize() / 2);
-    EXPECT_TRUE(WaitFor("a second query and the bar hidden", [&] { return window.queries == 2 && !window.bar->IsShown(); })) << window.bar->Text();
+    EXPECT_TRUE(WaitFor("a second query and the bar hidden", [&] { return window.Queries() == 2 && !window.bar->IsShown(); })) << window.bar->Text();
 
     // No answer: Firewall help, reached with Shift+Tab from the list and
-    // pressed with Space, opens the manual at its Firewall section.
-    const wxString no_answer = wxGetTranslation(
-        "No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")");
+    // pressed with Space, opens the manual at its section on Linux's firewalls.
+    const std::vector<StatusMessage> silence = test::NoAnswerMessages();
+    ASSERT_EQ(silence.size(), 1u);
+    const wxString no_answer = wxString::FromUTF8(silence.front().text);
     ASSERT_TRUE(WaitFor("the bar to say no answer came", [&] { return window.Says(no_answer); }, 6000ms)) << window.bar->Text();
     EXPECT_TRUE(window.Offers(StatusMessage::Action::READ_MANUAL));
     EXPECT_EQ(window.bar->ActionButton(StatusMessage::Action::READ_MANUAL)->GetLabel(),
               wxGetTranslation("&Firewall help"))
         << "the section the message names";
-    // As the README shows it, in English.
-    if (wxGetTranslation("&Firewall help") == "&Firewall help") {
-        test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
-        test::Settle(300ms);
-        test::SaveScreen(window.frame->GetRect(), "main-window-no-answer.png");
-    }
     window.list->SetFocus();
     test::PressKey(WXK_TAB, wxMOD_SHIFT);
     wxButton* firewall_help = window.bar->ActionButton(StatusMessage::Action::READ_MANUAL);
     ASSERT_TRUE(WaitFor("the focus on Firewall help", [&] { return wxWindow::FindFocus() == firewall_help; }));
     test::PressKey(WXK_SPACE);
-    const fs::path page = fs::path(PLIM_BUILD_MANUAL).parent_path() / "firewall.html";
-    EXPECT_TRUE(WaitFor("the firewall page handed to the browser", [&] { return ReadFile(opened) == page.string() + "\n"; })) << ReadFile(opened);
-    EXPECT_NE(ReadFile(page).find("manual.html#firewall"), std::string::npos) << "leads to the section";
-    setenv("PATH", path.substr(path.find(':') + 1).c_str(), 1);
+    const fs::path page = fs::path(PLIM_BUILD_MANUAL_FOLDER) / ManualLanguage() / "firewall-linux.html";
+    EXPECT_TRUE(browser.WaitForOpened({page.string()}));
+    EXPECT_NE(test::ReadFile(page).find("manual.html#firewall-linux"), std::string::npos) << "leads to the section";
 
     // Closed, it stays away while the message holds.
     test::PressKey(WXK_TAB, wxMOD_SHIFT);
@@ -307,35 +166,43 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     EXPECT_TRUE(WaitFor("the list to take the room again", [&] {
         return window.list->GetSize().GetHeight() == window.frame->GetClientSize().GetHeight();
     })) << "the list takes the room again";
-    window.query_result = Query::FAILED;
+    window.query_outcome = Query::FAILED;
     test::PressKey(WXK_F5);
     EXPECT_TRUE(WaitFor("the bar to say sending failed", [&] { return window.Says(_("Query not sent: sending failed on every network card")); }))
         << "a new message shows it again";
 }
 
 // The manual's button opens the section a message names after "README",
-// as the messages name them in English and in German.
+// as the messages name them in English and in German, and says which.
 TEST(ManualSection, IsTheOneAMessageNamesAfterReadme) {
     struct Case {
         const char* message;
-        const char* anchor;  // nullptr: none, the whole manual
+        const char* section;  // empty: none, the whole manual
+        const char* button;
     };
     const Case cases[] = {
-        {"No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")", "firewall"},
+        {"No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")",
+         manual_section::FIREWALL_LINUX, "&Firewall help"},
         {"Keine Antwort binnen 3 s: eine Firewall verwirft womöglich eingehende Pakete an UDP-Port 10999 "
          "(README, „Firewall“)",
-         "firewall"},
+         manual_section::FIREWALL_LINUX, "&Firewall help"},
+        {"No answer within 3 s: Windows Defender Firewall may block incoming UDP port 10999 (README, \"Windows\")",
+         manual_section::FIREWALL_WINDOWS, "&Firewall help"},
+        {"Keine Antwort binnen 3 s: die Windows Defender Firewall blockiert womöglich eingehende Pakete an UDP-Port "
+         "10999 (README, „Windows“)",
+         manual_section::FIREWALL_WINDOWS, "&Firewall help"},
         {"Some devices may still be missing: answers were lost in 2 queries — see README, Many devices",
-         "many-devices"},
-        // A firewall mentioned, but no section named.
-        {"a firewall may drop incoming UDP port 10999", nullptr},
-        {"Firewall: see the README", nullptr},
-        {"README, \"Security\"", nullptr},
+         manual_section::MANY_DEVICES, "Help on &many devices"},
+        // A firewall or Windows mentioned, but no section named.
+        {"a firewall may drop incoming UDP port 10999", "", "&Manual"},
+        {"Windows Defender Firewall: see the README", "", "&Manual"},
+        {"README, \"Security\"", "", "&Manual"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        const ManualSection* section = SectionNamedIn(wxString::FromUTF8(c.message));
-        EXPECT_EQ(section ? std::string(section->anchor) : std::string("(none)"), c.anchor ? c.anchor : "(none)");
+        const std::string section = SectionNamedIn(wxString::FromUTF8(c.message));
+        EXPECT_EQ(section, c.section);
+        EXPECT_EQ(ManualButtonLabel(section), wxGetTranslation(c.button));
     }
 }
 
