@@ -13,6 +13,7 @@
 
 #include "ui/accessible_name.h"
 #include "ui/manual.h"
+#include "ui/relayout.h"
 
 namespace plim {
 namespace {
@@ -68,7 +69,7 @@ MessageBar::MessageBar(wxWindow* parent, std::function<void()> search_again)
     m_manual_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OpenManual(this, m_section); });
     m_close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         Hide();
-        GetParent()->Layout();
+        LayOutAndRedraw(*GetParent());
     });
     Bind(wxEVT_SIZE, &MessageBar::OnSize, this);
 }
@@ -118,7 +119,7 @@ void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
         Wrap();
         Show();
     }
-    GetParent()->Layout();
+    LayOutAndRedraw(*GetParent());
 }
 
 void MessageBar::OnSize(wxSizeEvent& event) {
@@ -129,7 +130,7 @@ void MessageBar::OnSize(wxSizeEvent& event) {
     InvalidateBestSize();
     // Narrower, the text takes more lines: the window gives the bar more room.
     if (GetBestSize().GetHeight() != before.GetHeight()) {
-        CallAfter([this] { GetParent()->Layout(); });
+        CallAfter([this] { LayOutAndRedraw(*GetParent()); });
     }
 }
 
