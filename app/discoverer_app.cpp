@@ -1,6 +1,7 @@
 #include "app/discoverer_app.h"
 
 #include <iostream>
+#include <optional>
 
 #include <wx/cmdline.h>
 #include <wx/log.h>
@@ -48,12 +49,17 @@ bool DiscovererApp::OnInit() {
         return false;
     }
     // Help and version were answered before the library started where they
-    // could be written out; anything unknown is refused with the usage text
-    // (on stderr, or in message boxes where a program has no console).
-    if (!wxApp::OnInit()) {
-        // The library does not call OnExit after a failed OnInit.
-        StopSocketLayer();
-        return false;
+    // could be written out. Here they come in a box where a program has no
+    // console (Windows), as does an option the program does not know, which
+    // goes to stderr where there is one.
+    if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv)) {
+        if (answer->refused && StandardOutputIsOpen()) {
+            std::cerr << answer->text.utf8_str();
+        } else {
+            wxMessageBox(answer->text, "Plim/OS Discoverer", wxOK | (answer->refused ? wxICON_ERROR : wxICON_INFORMATION));
+        }
+        m_answered = answer->status;
+        return true;
     }
     PrepareSettingsStore();
 
@@ -62,17 +68,7 @@ bool DiscovererApp::OnInit() {
     return true;
 }
 
-void DiscovererApp::OnInitCmdLine(wxCmdLineParser& parser) { DescribeCommandLine(parser); }
-
-bool DiscovererApp::OnCmdLineParsed(wxCmdLineParser& parser) {
-    if (parser.Found("version")) {
-        // Only where the program has nowhere to write it (a window program on
-        // Windows has no console).
-        wxMessageBox(VersionText(), "Plim/OS Discoverer", wxOK | wxICON_INFORMATION);
-        return false;
-    }
-    return wxApp::OnCmdLineParsed(parser);
-}
+int DiscovererApp::OnRun() { return m_answered ? *m_answered : wxApp::OnRun(); }
 
 int DiscovererApp::OnExit() {
     ReleaseSettingsStore();

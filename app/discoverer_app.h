@@ -1,6 +1,8 @@
 // The application object: names the settings store, starts the socket
-// layer, lets the library read the command line, and opens the main window.
+// layer, reads the command line, and opens the main window.
 #pragma once
+
+#include <optional>
 
 #include <wx/app.h>
 
@@ -10,9 +12,13 @@ class DiscovererApp : public wxApp {
 public:
     bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
-    void OnInitCmdLine(wxCmdLineParser& parser) override;
-    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+    // At once with the command line's exit status where it asked for the
+    // help or the version, or held what the program does not know.
+    int OnRun() override;
     int OnExit() override;
+
+private:
+    std::optional<int> m_answered;
 };
 
 }  // namespace plim
