@@ -68,7 +68,7 @@ std::string ManualLanguage() {
     wxTranslations* translations = wxTranslations::Get();
     if (translations == nullptr || !translations->IsLoaded(MESSAGE_CATALOGUE)) return FALLBACK_LANGUAGE;
     // "de_DE", "de_AT@euro": the manual's folders are named by language only.
-    const std::string language =
+    std::string language =
         translations->GetBestTranslation(MESSAGE_CATALOGUE, FALLBACK_LANGUAGE).BeforeFirst('_').BeforeFirst('@').utf8_string();
     if (language.empty()) return FALLBACK_LANGUAGE;
     for (const std::filesystem::path& folder : ManualFolders()) {

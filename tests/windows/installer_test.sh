@@ -116,12 +116,14 @@ expect_value UninstallString '"C:\Program Files\Plim OS Discoverer\uninstall.exe
 expect_value QuietUninstallString '"C:\Program Files\Plim OS Discoverer\uninstall.exe" /S'
 
 # Not while a program runs: plim-discover.exe in a script, say.
+# shellcheck disable=SC2016  # the arguments of sh -c
 "${wine[@]}" sh -c '
     wine "$1/plim-discover.exe" list --timeout 12 >/dev/null 2>&1 &
     sleep 4
     wine "$1/uninstall.exe" /S' sh "$folder"
-[ -f "$folder/plim-discover.exe" ] && [ -f "$folder/plim-discoverer.exe" ] && [ -f "$folder/uninstall.exe" ] ||
-    fail "uninstall.exe /S removed files while plim-discover.exe ran"
+for file in plim-discover.exe plim-discoverer.exe uninstall.exe; do
+    [ -f "$folder/$file" ] || fail "uninstall.exe /S removed $file while plim-discover.exe ran"
+done
 [ -f "$program_entry" ] || fail "uninstall.exe /S removed the Start-menu entry while plim-discover.exe ran"
 [ -z "$(asked_netsh)" ] || fail "uninstall.exe /S deleted firewall rules while plim-discover.exe ran: $(asked_netsh)"
 

@@ -14,6 +14,8 @@
 # without a console or standard handles.
 # Usage (through scripts/wine run, in the lab under scripts/with-x --wm):
 #   windows_look_lab_test.sh PLIM_DISCOVERER.exe PLIM_DISCOVER.exe WINDOW_TEXTS.exe PLIM_DEVSIM RESOURCES_DIR
+# The conditions handed to eval are single-quoted to be expanded there.
+# shellcheck disable=SC2016
 set -u
 # shellcheck source=SCRIPTDIR/../support/lab-test.sh
 . "$(dirname "$0")/../support/lab-test.sh"
