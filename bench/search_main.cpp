@@ -73,8 +73,9 @@ int RunCli(const Options& options) {
         .Add("listed", static_cast<std::int64_t>(outcome.nodes.size()))
         .Add("complete_ms", duration_cast<microseconds>(outcome.complete_after).count() / 1000.0)
         .Add("ended_ms", duration_cast<microseconds>(outcome.took).count() / 1000.0)
-        .Add("said", outcome.last_lost.Total() == 0 ? "complete" : "missing")
-        .Add("last_lost", static_cast<std::int64_t>(outcome.last_lost.Total()))
+        .Add("said", outcome.proven ? "complete" : "missing")
+        .Add("queries", static_cast<std::int64_t>(outcome.queries))
+        .Add("last_lost", static_cast<std::int64_t>(outcome.last.Lost()))
         .Print();
     return 0;
 }

@@ -82,13 +82,12 @@ void DiscoveryThread::ReceiveLoop() {
             for (const Datagram& datagram : batch.datagrams) {
                 if (auto reply = AcceptReply(datagram.bytes)) accepted.push_back({*reply, datagram.interface_index});
             }
-            if (m_pending->Add(accepted)) m_notify(m_pending);
+            if (m_pending->Add(accepted, batch.datagrams.size())) m_notify(m_pending);
         }
         // Read whenever the thread has read what woke it, so that drops after
         // the last datagram are told as soon as those before it.
-        if (const auto counter = socket.DropCounter(); counter && m_pending->SystemDropCounter(*counter)) {
-            m_notify(m_pending);
-        }
+        const auto counter = socket.DropCounter();
+        if (counter ? m_pending->SystemDropCounter(*counter) : m_pending->NoSystemDropCounter()) m_notify(m_pending);
         // A socket error that reading does not clear (one queued for the error
         // queue) would wake the wait at once, again and again.
         const bool error_only = read == 0 && event == ReceiveSocket::Event::SOCKET_FAULT;

@@ -35,6 +35,9 @@ struct DropCounts {
     std::uint64_t by_system = 0;
     // Replies read from the socket that the full store could not keep.
     std::uint64_t by_store = 0;
+    // What by_system covers; false when the system gave no count at all.
+    DropScope scope = DropScope::SOCKET;
+    bool counted = true;
 
     std::uint64_t Total() const { return by_system + by_store; }
     bool operator==(const DropCounts&) const = default;
@@ -50,6 +53,8 @@ struct ReceiverStart {
     // The start-up query; none when the receiver doesn't listen or was told
     // to send none.
     std::optional<SendResult> query;
+    // The receive buffer the system granted; 0 when not known.
+    int receive_buffer_bytes = 0;
 
     bool Listening() const { return !listen_error; }
 };
@@ -59,6 +64,13 @@ struct ReceiverNews {
     std::vector<ReceivedReply> replies;  // oldest first
     std::optional<ReceiverStart> start;  // with the first notice after the start only
     DropCounts drops;                    // since the last query
+    // Every datagram read since the last query, replies or not.
+    std::uint64_t datagrams = 0;
+    // A network card came, went, or changed its carrier or addresses since
+    // the last notice.
+    bool cards_changed = false;
+    // Why receiving keeps failing; empty while it works.
+    std::error_code receive_error = {};
 };
 
 class PendingReplies {
@@ -73,10 +85,15 @@ public:
     // news (replies pending, the start report, a drop count that changed) and
     // no notice is out since its last Take.
 
-    // Appends `replies` in order, counting those beyond the limit as refused.
-    bool Add(std::span<const ReceivedReply> replies);
-    // The socket's own cumulative drop counter as read (it wraps at 2^32).
-    bool SystemDropCounter(std::uint32_t counter);
+    // Appends `replies` in order, counting those beyond the limit as refused;
+    // `datagrams_read` is how many datagrams the receiver read to find them.
+    bool Add(std::span<const ReceivedReply> replies, std::uint64_t datagrams_read);
+    bool Add(std::span<const ReceivedReply> replies) { return Add(replies, replies.size()); }
+    // The system's cumulative drop counter as read (it wraps at 2^32), and
+    // what it covers.
+    bool SystemDropCounter(std::uint32_t counter, DropScope scope = DropScope::SOCKET);
+    // The system gives no count of its drops.
+    bool NoSystemDropCounter();
     // How the receiver started; made once.
     bool Started(const ReceiverStart& start);
 
@@ -101,7 +118,10 @@ private:
     std::optional<ReceiverStart> m_start;
     bool m_notice_out = false;
     std::uint64_t m_refused = 0;
+    std::uint64_t m_datagrams = 0;  // read since the last query
     std::uint32_t m_counter = 0;  // newest value of the socket's drop counter
+    DropScope m_scope = DropScope::SOCKET;
+    bool m_counted = true;
     std::uint32_t m_counter_at_query = 0;
 };
 

@@ -80,6 +80,7 @@ struct InterfaceAddress {
     bool loopback = false;
     WireIp address = 0;
     WireIp mask = 0;
+    bool running = true;  // it has a carrier (a cable plugged in)
 };
 
 // Every IPv4 address of every interface, an interface with several once for
@@ -98,6 +99,11 @@ std::string InterfaceName(unsigned index);
 // had.
 std::vector<std::error_code> SendBroadcasts(std::span<const std::uint8_t> datagram, std::uint16_t port,
                                             std::span<const unsigned> interfaces);
+
+// What a count of dropped datagrams covers: exactly this socket's drops
+// (Linux), or every UDP datagram the system discarded although a port was
+// open, an upper bound of this socket's (Windows).
+enum class DropScope { SOCKET, SYSTEM };
 
 // The most of a datagram the receiver reads: a reply is 43 bytes, whatever
 // follows is cut.

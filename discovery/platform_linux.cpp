@@ -191,7 +191,7 @@ std::vector<InterfaceAddress> ListInterfaceAddresses(std::error_code& error) {
         // s_addr holds the bytes as they lie on the wire, as WireIp does.
         found.push_back({entry->ifa_name, if_nametoindex(entry->ifa_name), (flags & IFF_UP) != 0,
                          (flags & IFF_BROADCAST) != 0, (flags & IFF_LOOPBACK) != 0, address.sin_addr.s_addr,
-                         mask.sin_addr.s_addr});
+                         mask.sin_addr.s_addr, (flags & IFF_RUNNING) != 0});
     }
     freeifaddrs(list);
     return found;

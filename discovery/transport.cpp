@@ -53,12 +53,12 @@ SendResult BroadcastTelegram(const TelegramBytes& telegram, std::uint16_t port) 
 SendResult SendQuery(std::uint16_t port) { return BroadcastTelegram(QueryTelegram(), port); }
 
 SendResult SendTelegramThrough(const TelegramBytes& telegram, unsigned interface_index, std::uint16_t port) {
-    auto interfaces = ListBroadcastInterfaces();
+    const auto interfaces = ListBroadcastInterfaces();
     const auto device_side = std::find_if(interfaces.begin(), interfaces.end(), [&](const BroadcastInterface& interface) {
         return interface.index == interface_index;
     });
-    if (device_side != interfaces.end()) interfaces = {*device_side};
-    return Broadcast(telegram, port, interfaces);
+    if (interface_index == 0 || device_side == interfaces.end()) return {SendResult::Outcome::CARD_GONE, {}};
+    return Broadcast(telegram, port, {*device_side});
 }
 
 DeviceSender NetworkSender() {

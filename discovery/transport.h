@@ -42,6 +42,7 @@ struct SendResult {
         SENT,     // it went out at least once
         NO_CARD,  // no broadcast interface is up, and no route took it either
         FAILED,   // every send failed
+        CARD_GONE,  // the card it had to go through is not up (any more): nothing was sent
     };
     Outcome outcome = Outcome::SENT;
     std::error_code error;  // unless SENT: why the last send failed
@@ -61,14 +62,15 @@ SendResult SendQuery(std::uint16_t port = DISCOVERY_PORT);
 
 // Broadcasts `telegram` as BroadcastTelegram does, but only through the
 // interface with index `interface_index` (the one a device's reply arrived
-// on), so that a set telegram stays on its device's segment. When that
-// interface is no longer a broadcast interface (unplugged, renamed, gone) or
-// the index is 0, it goes out through every one instead.
+// on), so that a set telegram stays on its device's segment: a VPN or the
+// office network never sees it. When that interface is no longer a
+// broadcast interface (unplugged, renamed, gone) or the index is 0 (not
+// known), nothing is sent (CARD_GONE): a search finds the device again.
 SendResult SendTelegramThrough(const TelegramBytes& telegram, unsigned interface_index,
                                std::uint16_t port = DISCOVERY_PORT);
 
 // How the windows reach the devices: a query through every interface, a
-// set telegram through the interface its device answered on (0: every one).
+// set telegram through the interface its device answered on.
 struct DeviceSender {
     std::function<SendResult()> query;
     std::function<SendResult(const TelegramBytes& set_telegram, unsigned interface_index)> set;

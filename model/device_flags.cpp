@@ -1,72 +1,43 @@
 #include "model/device_flags.h"
 
-#include <algorithm>
-
 #include "discovery/address_text.h"
+#include "discovery/platform.h"
+#include "model/node_list.h"
 #include "model/translatable.h"
 
 namespace plim {
-namespace {
 
-std::uint64_t MacKey(const DiscoveryTelegram& telegram) {
-    std::uint64_t key = 0;
-    for (const std::uint8_t byte : telegram.Mac()) key = key << 8 | byte;
-    return key;
+std::string TimeOfDay(std::time_t wall) {
+    const std::tm local = LocalTime(wall);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
 }
 
-}  // namespace
-
-void DeviceFlags::Apply(const TelegramBytes& reply) {
-    const DiscoveryTelegram telegram(reply);
-    const WireIp ip = telegram.Ip();
-    const auto [known, added] = m_ip_of_mac.try_emplace(MacKey(telegram), ip);
-    if (!added) {
-        if (known->second == ip) return;
-        const auto old = m_devices_with_ip.find(known->second);
-        if (old != m_devices_with_ip.end() && --old->second == 0) m_devices_with_ip.erase(old);
-        known->second = ip;
-    }
-    ++m_devices_with_ip[ip];
-}
-
-std::size_t DeviceFlags::DevicesWithIp(WireIp ip) const {
-    const auto found = m_devices_with_ip.find(ip);
-    return found == m_devices_with_ip.end() ? 0 : found->second;
-}
-
-bool DeviceFlags::InLocalSubnet(WireIp ip) const {
-    return std::any_of(m_subnets.begin(), m_subnets.end(),
-                       [ip](const Subnet& subnet) { return (ip & subnet.mask) == (subnet.address & subnet.mask); });
-}
-
-unsigned DeviceFlags::Of(const TelegramBytes& reply) const {
-    const DiscoveryTelegram telegram(reply);
-    unsigned flags = FLAG_NONE;
-    if (DevicesWithIp(telegram.Ip()) > 1) flags |= FLAG_DUPLICATE_IP;
-    if (!InLocalSubnet(telegram.Ip())) flags |= FLAG_OUTSIDE_SUBNETS;
-    if (telegram.ConfigIp() != telegram.Ip()) flags |= FLAG_CONFIG_IP_DIFFERS;
-    return flags;
-}
-
-std::vector<std::string> DeviceFlags::Explain(const TelegramBytes& reply) const {
-    const DiscoveryTelegram telegram(reply);
-    const std::string ip = FormatIp(telegram.Ip());
-    const unsigned flags = Of(reply);
+std::vector<std::string> ExplainFlags(const NodeList& nodes, const NodeInfo& node, unsigned flags,
+                                      const SearchTimes& times) {
+    const DiscoveryTelegram telegram(node.telegram);
     std::vector<std::string> texts;
+    if (flags & FLAG_NOT_ANSWERING) {
+        const std::string last = node.arrived != 0 ? TimeOfDay(node.arrived) : std::string("?");
+        texts.push_back(times.searched
+                            ? FilledIn(TranslatedNow("Did not answer the search at %s; last answer %s"),
+                                       {TimeOfDay(*times.searched), last})
+                            : FilledIn(TranslatedNow("Did not answer the last search; last answer %s"), {last}));
+    }
     if (flags & FLAG_DUPLICATE_IP) {
-        const std::size_t others = DevicesWithIp(telegram.Ip()) - 1;
+        const std::size_t others = nodes.DevicesWithIp(telegram.Ip()) - 1;
         texts.push_back(FilledIn(TranslatedNowPlural("IP %1$s is used by another device too",
                                                      "IP %1$s is used by %2$s other devices too", others),
-                                 {ip, std::to_string(others)}));
+                                 {node.ip, std::to_string(others)}));
     }
     if (flags & FLAG_OUTSIDE_SUBNETS) {
         texts.push_back(FilledIn(TranslatedNow("IP %s is in no subnet of this computer's cards: reachable only by "
                                                "broadcast (its web page won't open)"),
-                                 {ip}));
+                                 {node.ip}));
     }
     if (flags & FLAG_CONFIG_IP_DIFFERS) {
-        texts.push_back(
-            FilledIn(TranslatedNow("Configured IP %s takes effect after a restart"), {FormatIp(telegram.ConfigIp())}));
+        texts.push_back(FilledIn(TranslatedNow("Configured IP %s takes effect after a restart"), {node.config_ip}));
     }
     return texts;
 }

@@ -1,51 +1,39 @@
-// The classic faults of a device network that the table can show on a row:
-// two devices with one IP address, an address outside every subnet of this
-// computer, a configured address that is not yet in use.
-//
-// Counts are kept per IP value as replies arrive (one hash update a reply),
-// so flagging a row never scans the table.
+// The classic faults of a device network that the table shows on a row: two
+// devices with one IP address, an address outside every subnet of this
+// computer, a configured address not yet in use, and a listed device that
+// did not answer the last search. The node list keeps what they need
+// (NodeList::RowFlags); these are their words.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <ctime>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-#include "discovery/telegram.h"
-#include "discovery/transport.h"
 
 namespace plim {
 
+class NodeList;
+struct NodeInfo;
+
 enum DeviceFlag : unsigned {
     FLAG_NONE = 0,
-    FLAG_DUPLICATE_IP = 1u << 0,     // another device answers with the same IP
-    FLAG_OUTSIDE_SUBNETS = 1u << 1,  // its IP is in no subnet of this computer's cards
+    FLAG_DUPLICATE_IP = 1u << 0,       // another device answers with the same IP
+    FLAG_OUTSIDE_SUBNETS = 1u << 1,    // its IP is in no subnet of this computer's cards
     FLAG_CONFIG_IP_DIFFERS = 1u << 2,  // configured IP is not the IP in use
+    FLAG_NOT_ANSWERING = 1u << 3,      // listed, but no answer came in the last search
 };
 
-class DeviceFlags {
-public:
-    // One reply, in arrival order: the device (by MAC) now uses its IP, and
-    // no longer the one of its earlier reply.
-    void Apply(const TelegramBytes& reply);
-
-    // The subnets of this computer's cards (LocalSubnets()).
-    void SetSubnets(std::vector<Subnet> subnets) { m_subnets = std::move(subnets); }
-
-    // The flags of a device's latest reply (combined DeviceFlag bits).
-    unsigned Of(const TelegramBytes& reply) const;
-    // Devices whose latest reply carries `ip`.
-    std::size_t DevicesWithIp(WireIp ip) const;
-    bool InLocalSubnet(WireIp ip) const;
-
-    // The flags of `reply` in plain words, one text each, most serious first.
-    std::vector<std::string> Explain(const TelegramBytes& reply) const;
-
-private:
-    std::unordered_map<std::uint64_t, WireIp> m_ip_of_mac;
-    std::unordered_map<WireIp, std::size_t> m_devices_with_ip;
-    std::vector<Subnet> m_subnets;
+// When the last search started, for a device that did not answer it.
+struct SearchTimes {
+    std::optional<std::time_t> searched;
 };
+
+// The flags of `node` (its row's, `flags`) in plain words, one text each,
+// most serious first.
+std::vector<std::string> ExplainFlags(const NodeList& nodes, const NodeInfo& node, unsigned flags,
+                                      const SearchTimes& times);
+
+// "10:42:13", local time.
+std::string TimeOfDay(std::time_t wall);
 
 }  // namespace plim

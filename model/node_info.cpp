@@ -7,9 +7,10 @@ namespace {
 DiscoveryTelegram View(const TelegramBytes& reply) { return DiscoveryTelegram(reply); }
 }  // namespace
 
-NodeInfo::NodeInfo(const TelegramBytes& reply, unsigned arrival_interface)
+NodeInfo::NodeInfo(const TelegramBytes& reply, unsigned arrival_interface, std::time_t arrival_time)
     : telegram(reply),
       interface_index(arrival_interface),
+      arrived(arrival_time),
       host(View(reply).Host()),
       mac(FormatMac(View(reply).Mac())),
       ip(FormatIp(View(reply).Ip())),

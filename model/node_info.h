@@ -1,6 +1,7 @@
 // One device's latest reply, decoded once and never changed afterwards.
 #pragma once
 
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -9,12 +10,14 @@
 namespace plim {
 
 struct NodeInfo {
-    explicit NodeInfo(const TelegramBytes& reply, unsigned arrival_interface = 0);
+    explicit NodeInfo(const TelegramBytes& reply, unsigned arrival_interface = 0, std::time_t arrival_time = 0);
 
     const TelegramBytes telegram;  // the stored reply, all 43 bytes
     // The card the reply arrived on, 0 when not known: a set telegram for
     // the device goes out there.
     const unsigned interface_index;
+    // When the reply came (wall clock), 0 when not known.
+    const std::time_t arrived;
     // Texts as 8-bit strings; host holds the received bytes unconverted.
     const std::string host;
     const std::string mac;

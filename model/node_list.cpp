@@ -45,11 +45,16 @@ RowOrder RowOrder::FromText(const std::string& text) {
     return RowOrder{};
 }
 
-NodeList::NodeList(ColumnWidths::Measure measure) : m_widths(std::move(measure)) {}
+NodeList::NodeList(ColumnWidths::Measure measure, std::size_t limit) : m_widths(std::move(measure)), m_limit(limit) {}
 
 NodeList::Change NodeList::Apply(NodeRecord record) {
     const auto found = m_items.find(record->mac);
     if (found == m_items.end()) {
+        if (m_items.size() >= m_limit) {
+            ++m_refused;
+            return Change::REFUSED;
+        }
+        CountIp(DiscoveryTelegram(record->telegram).Ip());
         std::string mac = record->mac;
         Item& item = m_items.emplace(std::move(mac), Item{std::move(record), m_next_stamp++, {}}).first->second;
         m_arrival.insert({ArrivalKey(item), &item});
@@ -73,6 +78,8 @@ NodeList::Change NodeList::Apply(NodeRecord record) {
     }
     m_rows_from = 0;
     m_arrival.erase(ArrivalKey(item));
+    UncountIp(DiscoveryTelegram(item.record->telegram).Ip());
+    CountIp(DiscoveryTelegram(record->telegram).Ip());
     item.record = std::move(record);
     item.stamp = m_next_stamp++;
     m_arrival.insert({ArrivalKey(item), &item});
@@ -102,10 +109,11 @@ void NodeList::SetOrder(RowOrder order) {
 }
 
 void NodeList::SetFilter(std::string needle) {
-    if (m_filtering && !m_matches_nothing && needle == m_needle) return;
+    if (m_filtering && !m_matches_nothing && !m_not_answering_only && needle == m_needle) return;
     m_needle = std::move(needle);
     m_filtering = !m_needle.empty();
     m_matches_nothing = false;
+    m_not_answering_only = false;
     Resort();
 }
 
@@ -113,7 +121,22 @@ void NodeList::SetFilterMatchingNothing() {
     m_needle.clear();
     m_filtering = true;
     m_matches_nothing = true;
+    m_not_answering_only = false;
     Resort();
+}
+
+void NodeList::SetFilterNotAnswering() {
+    m_needle.clear();
+    m_filtering = true;
+    m_matches_nothing = false;
+    m_not_answering_only = true;
+    Resort();
+}
+
+void NodeList::MarkNotAnsweringBefore(std::optional<std::uint64_t> mark) {
+    if (mark == m_answered_from) return;
+    m_answered_from = mark;
+    if (m_not_answering_only) Resort();
 }
 
 std::size_t NodeList::UnfilteredRowCount() const {
@@ -171,6 +194,41 @@ std::vector<NodeRecord> NodeList::AllRecords() const {
     return records;
 }
 
+void NodeList::CountIp(WireIp ip) { ++m_devices_with_ip[ip]; }
+
+void NodeList::UncountIp(WireIp ip) {
+    const auto counted = m_devices_with_ip.find(ip);
+    if (counted != m_devices_with_ip.end() && --counted->second == 0) m_devices_with_ip.erase(counted);
+}
+
+std::size_t NodeList::DevicesWithIp(WireIp ip) const {
+    const auto found = m_devices_with_ip.find(ip);
+    return found == m_devices_with_ip.end() ? 0 : found->second;
+}
+
+bool NodeList::InLocalSubnet(WireIp ip) const {
+    return std::any_of(m_subnets.begin(), m_subnets.end(),
+                       [ip](const Subnet& subnet) { return (ip & subnet.mask) == (subnet.address & subnet.mask); });
+}
+
+std::size_t NodeList::NotAnsweringRows() const {
+    if (!m_answered_from) return 0;
+    // The rows are the devices stamped from m_rows_from on; those stamped
+    // before the mark did not answer.
+    return DevicesSince(m_rows_from) - DevicesSince(std::max(m_rows_from, *m_answered_from));
+}
+
+unsigned NodeList::RowFlags(std::size_t row) const {
+    const Item& item = RowItem(row);
+    const DiscoveryTelegram telegram(item.record->telegram);
+    unsigned flags = FLAG_NONE;
+    if (DevicesWithIp(telegram.Ip()) > 1) flags |= FLAG_DUPLICATE_IP;
+    if (!InLocalSubnet(telegram.Ip())) flags |= FLAG_OUTSIDE_SUBNETS;
+    if (telegram.ConfigIp() != telegram.Ip()) flags |= FLAG_CONFIG_IP_DIFFERS;
+    if (!Answering(item)) flags |= FLAG_NOT_ANSWERING;
+    return flags;
+}
+
 NodeList::Key NodeList::ShownKey(const Item& item) const {
     Key key{{}, item.stamp};
     if (m_order.IsArrival()) return key;
@@ -198,6 +256,7 @@ NodeList::Key NodeList::ShownKey(const Item& item) const {
 bool NodeList::Matches(const Item& item) const {
     if (!m_filtering) return true;
     if (m_matches_nothing) return false;
+    if (m_not_answering_only) return !Answering(item);
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         const std::string& text = column == 0 ? Label(item) : CellText(*item.record, column);
         if (ContainsFolded(text, m_needle)) return true;

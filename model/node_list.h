@@ -16,6 +16,12 @@
 // device lookup costs O(log n); changing the order or the filter re-sorts in
 // O(n log n). The column widths follow the rows, whatever the order or the
 // filter.
+//
+// It also keeps what a row's flags need (model/device_flags.h): how many
+// devices answer with each IP value, this computer's subnets, and which
+// devices did not answer the last search; and it holds at most `limit`
+// devices, refusing further ones, so that a flood of forged MACs cannot
+// exhaust memory (repeats of a known device only replace its record).
 #pragma once
 
 #include <array>
@@ -30,7 +36,9 @@
 #include <ext/pb_ds/assoc_container.hpp>
 #include <ext/pb_ds/tree_policy.hpp>
 
+#include "discovery/transport.h"
 #include "model/column_widths.h"
+#include "model/device_flags.h"
 #include "model/node_info.h"
 
 namespace plim {
@@ -54,10 +62,18 @@ struct RowOrder {
 
 class NodeList {
 public:
-    enum class Change { ROW_ON_TOP, REBUILT };
+    enum class Change {
+        ROW_ON_TOP,
+        REBUILT,
+        REFUSED,  // a new device while the list is full: not listed
+    };
+
+    // As many devices as the receiver's store holds replies: far above any
+    // real segment, about 100 MB.
+    static constexpr std::size_t DEFAULT_LIMIT = 131072;
 
     // `measure` gives a text's width in the rows' font (ColumnWidths).
-    explicit NodeList(ColumnWidths::Measure measure);
+    explicit NodeList(ColumnWidths::Measure measure, std::size_t limit = DEFAULT_LIMIT);
     NodeList(const NodeList&) = delete;
     NodeList& operator=(const NodeList&) = delete;
 
@@ -75,6 +91,10 @@ public:
     // every row.
     void SetFilter(std::string needle);
     void SetFilterMatchingNothing();
+    // Shows only the rows of devices that did not answer the last search;
+    // the next SetFilter ends it.
+    void SetFilterNotAnswering();
+    bool FilteringNotAnswering() const { return m_not_answering_only; }
     // Arrival order without a filter.
     bool IsDefault() const { return m_order.IsArrival() && !m_filtering; }
 
@@ -103,6 +123,23 @@ public:
     // in O(log n).
     std::uint64_t ArrivalMark() const { return m_next_stamp; }
     std::size_t DevicesSince(std::uint64_t mark) const;
+
+    // New devices refused because the list was full, since it was made.
+    std::uint64_t Refused() const { return m_refused; }
+    std::size_t Limit() const { return m_limit; }
+
+    // The subnets of this computer's cards (LocalSubnets()).
+    void SetSubnets(std::vector<Subnet> subnets) { m_subnets = std::move(subnets); }
+    bool InLocalSubnet(WireIp ip) const;
+    // Devices whose latest reply carries `ip`.
+    std::size_t DevicesWithIp(WireIp ip) const;
+    // Devices whose latest reply came before `mark` (an ArrivalMark) did not
+    // answer the last search; none: no search has ended.
+    void MarkNotAnsweringBefore(std::optional<std::uint64_t> mark);
+    // The rows (shown or hidden by the filter) of devices that did not answer.
+    std::size_t NotAnsweringRows() const;
+    // The DeviceFlag bits of a row.
+    unsigned RowFlags(std::size_t row) const;
 
     // The widest text of each column of the rows (not only the shown ones).
     ColumnWidths& Widths() { return m_widths; }
@@ -135,11 +172,14 @@ private:
     const std::string& Label(const Item& item) const;
     bool Matches(const Item& item) const;
     bool InRows(const Item& item) const { return item.stamp >= m_rows_from; }
+    bool Answering(const Item& item) const { return !m_answered_from || item.stamp >= *m_answered_from; }
     // After a change of its cells: in or out of the shown rows.
     void Refilter(const Item& item);
     void Resort();
     const Item& RowItem(std::size_t row) const;
     void DropLabels();
+    void CountIp(WireIp ip);
+    void UncountIp(WireIp ip);
 
     std::unordered_map<std::string, Item> m_items;  // by MAC text, exact
     // Every device by arrival, newest first; the rows are those stamped from
@@ -152,9 +192,15 @@ private:
     RowOrder m_order;
     bool m_filtering = false;
     bool m_matches_nothing = false;
+    bool m_not_answering_only = false;
     std::string m_needle;
     std::unordered_map<const Item*, std::string> m_labels;  // a handful at most
     ColumnWidths m_widths;
+    std::size_t m_limit;
+    std::uint64_t m_refused = 0;
+    std::unordered_map<WireIp, std::size_t> m_devices_with_ip;
+    std::vector<Subnet> m_subnets;
+    std::optional<std::uint64_t> m_answered_from;
 };
 
 }  // namespace plim

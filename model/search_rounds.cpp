@@ -1,9 +1,5 @@
 #include "model/search_rounds.h"
 
-#include <string>
-
-#include "model/translatable.h"
-
 namespace plim {
 
 void SearchRounds::Started(Clock::time_point at) {
@@ -23,37 +19,56 @@ void SearchRounds::AskedAgain(Clock::time_point at, bool sent) {
     ++m_queries;
     m_query_at = at;
     m_last_heard.reset();
-    m_lost = {};
-    m_answered = 0;
+    m_not_before.reset();
+    m_tally = {};
 }
 
-void SearchRounds::Close() {
-    if (Running()) m_state = State::IDLE;
-    m_closed = true;
+void SearchRounds::Close() { *this = SearchRounds(m_max_queries); }
+
+bool SearchRounds::Proves(const QueryTally& tally) {
+    // Every pair not heard lost at least one datagram.
+    const std::uint64_t unheard = tally.known - std::min(tally.known, tally.answered);
+    if (unheard < tally.Lost()) return false;
+    const bool exact = tally.lost.counted && tally.lost.scope == DropScope::SOCKET;
+    const bool buffer_never_full =
+        tally.buffer_bytes > 0 &&
+        (tally.datagrams + tally.lost.Total()) * MOST_BYTES_PER_DATAGRAM < static_cast<std::uint64_t>(tally.buffer_bytes);
+    return exact || buffer_never_full || tally.new_pairs == 0;
 }
 
-void SearchRounds::Heard(std::size_t replies, const DropCounts& lost, std::size_t answered, std::size_t known,
-                         Clock::time_point at) {
-    if (m_closed || m_state == State::IDLE) return;
-    const bool more_lost = lost.Total() > m_lost.Total();
-    if (replies > 0 || !(lost == m_lost)) m_last_heard = at;
-    m_lost = lost;
-    m_answered = answered;
-    m_known = known;
-    // Losses after the answers seemed to have stopped belong to the same
-    // query: "every device answered" no longer holds.
-    if (m_state == State::COMPLETE && more_lost) m_state = State::LISTENING;
+void SearchRounds::Heard(const QueryTally& tally, Clock::time_point at) {
+    if (m_state == State::IDLE || m_state == State::ASK_AGAIN) return;
+    if (tally == m_tally) return;
+    m_tally = tally;
+    m_last_heard = at;
+    m_not_before.reset();
+    // What comes after the answers seemed to have stopped belongs to the same
+    // query: weighed again once it stops.
+    if (Ended()) m_state = State::LISTENING;
 }
 
 SearchRounds::Clock::time_point SearchRounds::Deadline() const {
-    return m_last_heard ? *m_last_heard + QUIET : m_query_at + FIRST_ANSWER_WAIT;
+    const Clock::time_point quiet = m_last_heard ? *m_last_heard + QUIET : m_query_at + FIRST_ANSWER_WAIT;
+    return m_not_before ? std::max(quiet, *m_not_before) : quiet;
 }
 
 void SearchRounds::Advance(Clock::time_point now) {
     if (m_state != State::LISTENING || now < Deadline()) return;
-    if (m_lost.Total() == 0) {
+    // Held once since the last news, it waits once more for what may be on
+    // its way; held again with nothing new, it concludes.
+    if (!m_not_before && now > Deadline() + QUIET) {
+        m_not_before = now + QUIET;
+        return;
+    }
+    Conclude();
+}
+
+void SearchRounds::Conclude() {
+    if (Proves(m_tally)) {
         m_state = State::COMPLETE;
     } else {
+        // Asked for more than it may send (a late loss after the last
+        // query), it says it could not prove it.
         m_state = m_queries < m_max_queries ? State::ASK_AGAIN : State::INCOMPLETE;
     }
 }
@@ -61,54 +76,6 @@ void SearchRounds::Advance(Clock::time_point now) {
 std::optional<SearchRounds::Clock::time_point> SearchRounds::NextDeadline() const {
     if (m_state != State::LISTENING) return std::nullopt;
     return Deadline();
-}
-
-std::vector<StatusMessage> SearchRounds::Messages() const {
-    using Kind = StatusMessage::Kind;
-    using Action = StatusMessage::Action;
-    std::vector<StatusMessage> messages;
-    switch (m_state) {
-        case State::LISTENING:
-        case State::ASK_AGAIN: {
-            const int query = m_state == State::ASK_AGAIN ? m_queries + 1 : m_queries;
-            if (query > 1) {
-                messages.push_back({FilledIn(TranslatedNow("Answers were lost: asking again (%s of %s)…"),
-                                             {std::to_string(query), std::to_string(m_max_queries)}),
-                                    Kind::PROGRESS, Action::NONE, true});
-            }
-            break;
-        }
-        case State::COMPLETE:
-            // No answer at all is not "every device": the window's firewall
-            // hint tells of that.
-            if (m_answered == 0) break;
-            messages.push_back({FilledIn(TranslatedNowPlural("%s device answered", "All %s devices answered", m_answered),
-                                         {std::to_string(m_answered)}),
-                                Kind::DONE, Action::NONE, true});
-            if (m_known > m_answered) {
-                const std::size_t silent = m_known - m_answered;
-                messages.push_back({FilledIn(TranslatedNowPlural("%s device listed earlier did not answer this time",
-                                                                 "%s devices listed earlier did not answer this time",
-                                                                 silent),
-                                             {std::to_string(silent)}),
-                                    Kind::WARNING, Action::NONE});
-            }
-            break;
-        case State::INCOMPLETE:
-            messages.push_back(
-                {FilledIn(TranslatedNowPlural(
-                              "Some devices may still be missing: answers were lost in %s query — see README, "
-                              "Many devices",
-                              "Some devices may still be missing: answers were lost in %s queries — see README, "
-                              "Many devices",
-                              static_cast<std::uint64_t>(m_queries)),
-                          {std::to_string(m_queries)}),
-                 Kind::WARNING, Action::READ_MANUAL});
-            break;
-        case State::IDLE:
-            break;
-    }
-    return messages;
 }
 
 }  // namespace plim

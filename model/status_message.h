@@ -16,13 +16,16 @@ struct StatusMessage {
     };
     enum class Action {
         NONE,
-        SEARCH_AGAIN,  // F5 may help
-        READ_MANUAL,   // the text names the README section that explains it
+        SEARCH_AGAIN,         // F5 may help
+        READ_MANUAL,          // the manual's section `section` explains it
+        SHOW_NOT_ANSWERING,   // the rows of the devices it speaks of can be shown
     };
 
     std::string text;
     Kind kind = Kind::PROGRESS;
     Action action = Action::NONE;
+    // With READ_MANUAL: the anchor of the manual's section ("many-devices").
+    std::string section = {};
     // The search's own course ("asking again", "All 20 devices answered"),
     // said while rows come and go: the window shows it where showing it
     // moves nothing under the user's pointer (the status line).

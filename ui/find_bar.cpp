@@ -11,6 +11,11 @@
 #include "ui/relayout.h"
 
 namespace plim {
+namespace {
+
+wxString DefaultHint() { return _("MAC, address or host name"); }
+
+}  // namespace
 
 FindBar::FindBar(wxWindow* parent, wxWindow* focus_after_close, TextChanged changed)
     : wxPanel(parent, wxID_ANY), m_changed(std::move(changed)), m_focus_after_close(focus_after_close) {
@@ -18,12 +23,15 @@ FindBar::FindBar(wxWindow* parent, wxWindow* focus_after_close, TextChanged chan
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticText(this, wxID_ANY, _("&Find:")), wxSizerFlags().CenterVertical().Border(wxLEFT | wxRIGHT, 4));
     m_field = new wxTextCtrl(this, wxID_ANY);
-    m_field->SetHint(_("MAC, address or host name"));
+    m_field->SetHint(DefaultHint());
     // The label beside it names nothing for a screen reader.
     SetAccessibleName(*m_field, _("Find rows"));
     row->Add(m_field, wxSizerFlags(1).Expand().Border(wxALL, 2));
     SetSizer(row);
-    m_field->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_changed(m_field->GetValue()); });
+    m_field->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+        if (!m_field->IsEmpty()) m_field->SetHint(DefaultHint());
+        m_changed(m_field->GetValue());
+    });
     m_field->Bind(wxEVT_KEY_DOWN, &FindBar::OnKeyDown, this);
 }
 
@@ -36,7 +44,14 @@ void FindBar::Open() {
     m_field->SelectAll();
 }
 
+void FindBar::OpenShowing(const wxString& showing) {
+    m_field->ChangeValue(wxString());
+    m_field->SetHint(showing);
+    Open();
+}
+
 void FindBar::Close() {
+    m_field->SetHint(DefaultHint());
     // Emptied first, so that every row is back before the bar goes.
     m_field->Clear();
     Hide();

@@ -20,6 +20,9 @@ public:
 
     // Shows the bar and puts the keyboard in its field.
     void Open();
+    // Opens the bar empty, its field saying what the list shows instead of
+    // found rows (`showing`) until the user types.
+    void OpenShowing(const wxString& showing);
     // Empties the field and hides the bar.
     void Close();
 

@@ -45,9 +45,12 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE),
       m_list(new NodeListCtrl(this)),
       m_nodes(m_list->Nodes()),
-      m_receiver_options(receiver),
-      m_send(std::move(send)) {
+      m_search(m_nodes, std::move(send)),
+      m_search_timer(this),
+      m_receiver_options(receiver) {
     SetIcon(wxICON(plimdisc));
+    // The search sends every query, the first one too.
+    m_receiver_options.send_startup_query = false;
 
     SetAccessibleListName(*m_list, _("Devices"), _("Column headings"));
     for (int column = 0; column < NODE_COLUMNS; ++column) {
@@ -57,15 +60,9 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     m_list->SetOrder(RowOrder::FromText(ReadText(SORT_KEY).ToStdString()));
     ShowSortChoice();
 
-    m_list->ShowRowFlags([this](std::size_t row) { return m_flags.Of(m_nodes.RowRecord(row)->telegram); });
-    m_flags.SetSubnets(LocalSubnets());
-
     // Before the placement: the frame's client area leaves the status line
     // out, so the stored client size stays the list's area.
-    m_status_line = new StatusLine(this, [this] { OnStatusDeadline(); });
-    m_status_line->ShowMessagesIn([this](const std::vector<StatusMessage>& messages) {
-        m_message_bar->ShowMessages(messages);
-    });
+    m_status_line = new StatusLine(this);
     SetStatusBar(m_status_line);
     wxAcceleratorEntry search_again(wxACCEL_NORMAL, WXK_F5, ID_SEARCH_AGAIN);
     SetAcceleratorTable(wxAcceleratorTable(1, &search_again));
@@ -78,6 +75,7 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { ShowStatus(); }, ID_NODE_LIST);
     Bind(wxEVT_MENU, &MainFrame::OnSearchAgain, this, ID_SEARCH_AGAIN);
     Bind(EVT_TELEGRAMS, &MainFrame::OnTelegram, this);
+    Bind(wxEVT_TIMER, &MainFrame::OnSearchDeadline, this, m_search_timer.GetId());
     // Last: replies may arrive from now on; they wait in the receiver's store.
     StartReceiver();
 }
@@ -85,74 +83,53 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
 MainFrame::~MainFrame() {
     // Nothing may be queued for this window once it starts going.
     m_receiver->Stop();
-    m_list->ShowRowFlags(nullptr);
+    m_search_timer.Stop();
     WritePlacement(SETTINGS_GROUP, *this);
     WriteText(SORT_KEY, m_nodes.Order().ToText());
 }
 
 void MainFrame::StartReceiver() {
-    m_receiver_failed = false;
-    m_status_line->ReceiverStarting();
-    // Its start-up query begins a search.
-    m_search_mark = m_nodes.ArrivalMark();
     m_receiver = std::make_unique<DiscoveryThread>(QueueTelegramsTo(this), m_receiver_options);
+    m_search.ReceiverStarting(m_receiver->Pending());
     m_receiver->Run();
-}
-
-SendResult MainFrame::SendQuery(SearchStatus::Query query) {
-    m_receiver->Pending()->MarkQuery();
-    // A follow-up's query is no part of the search: the search's counts stay.
-    if (query != SearchStatus::Query::FOLLOW_UP) m_search_mark = m_nodes.ArrivalMark();
-    const SendResult result = m_send.query();
-    // Cards may have come or gone since the last query.
-    m_flags.SetSubnets(LocalSubnets());
-    m_status_line->QuerySent(result, query);
-    return result;
-}
-
-void MainFrame::OnStatusDeadline() {
-    TakeNews(m_receiver->Pending()->Take(std::move(m_replies)));
-    if (const auto query = m_status_line->Advance()) {
-        SendQuery(*query);
-        ShowStatus();
-    }
-}
-
-void MainFrame::ShowStatus() {
-    const long selected = m_list->SelectedRow();
-    std::vector<std::string> device;
-    if (selected >= 0) {
-        const NodeRecord record = m_nodes.RowRecord(static_cast<std::size_t>(selected));
-        device = m_flags.Explain(record->telegram);
-        // Looked up when shown, not per reply: the name may change.
-        const std::string card = InterfaceName(record->interface_index);
-        if (!card.empty()) device.push_back(FilledIn(TranslatedNow("Answered on %s"), {card}));
-    }
-    m_status_line->ShowState(m_nodes.RowCount(), m_nodes.UnfilteredRowCount(), std::move(device));
+    ShowStatus();
 }
 
 void MainFrame::OnTelegram(TelegramEvent& event) {
-    // The previous batch goes back as the store's room for the next one.
-    TakeNews(event.Take(std::move(m_replies)));
+    ShowChanges(m_search.Take(event.Take(), Search::Current()));
 }
 
-void MainFrame::TakeNews(ReceiverNews news) {
-    m_replies = std::move(news.replies);
-    if (news.start) {
-        m_receiver_failed = !news.start->Listening();
-        m_status_line->ReceiverStarted(*news.start);
-    }
+void MainFrame::OnSearchDeadline(wxTimerEvent&) { ShowChanges(m_search.Advance(Search::Current())); }
 
-    bool rebuilt = false;
-    for (const ReceivedReply& reply : m_replies) {
-        m_flags.Apply(reply.telegram);
-        m_status_line->ReplyArrived(reply.telegram);
-        const auto record = std::make_shared<const NodeInfo>(reply.telegram, reply.interface_index);
-        if (m_nodes.Apply(record) == NodeList::Change::REBUILT) rebuilt = true;
-    }
-    if (!m_replies.empty()) m_list->ShowReplies(rebuilt);
-    m_status_line->Heard(m_replies.size(), news.drops, m_nodes.DevicesSince(m_search_mark), m_nodes.DeviceCount());
+void MainFrame::ShowChanges(const Search::Changes& changes) {
+    if (changes.rows) m_list->ShowReplies(changes.rebuilt);
     ShowStatus();
+}
+
+void MainFrame::ShowStatus() {
+    std::vector<StatusMessage> for_bar;
+    std::vector<std::string> course;
+    for (StatusMessage& said : m_search.Messages()) {
+        // The search's course in the line, where it moves no row; what the
+        // user should read in the bar.
+        if (said.routine) {
+            course.push_back(std::move(said.text));
+        } else {
+            for_bar.push_back(std::move(said));
+        }
+    }
+    m_message_bar->ShowMessages(for_bar);
+    const long selected = m_list->SelectedRow();
+    m_status_line->Show(course, selected >= 0 ? m_search.Explain(static_cast<std::size_t>(selected)) : std::vector<std::string>{},
+                        m_search.Summary(m_nodes.RowCount(), m_nodes.UnfilteredRowCount()));
+
+    const auto deadline = m_search.NextDeadline();
+    if (!deadline) {
+        m_search_timer.Stop();
+        return;
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Search::Clock::now());
+    m_search_timer.StartOnce(static_cast<int>(std::max<std::int64_t>(left.count(), 1)));
 }
 
 void MainFrame::OnNodeActivated(wxListEvent& event) { OpenSetup(event.GetIndex()); }
@@ -161,8 +138,6 @@ void MainFrame::OpenSetup(long row) {
     if (row >= 0 && static_cast<std::size_t>(row) < m_nodes.RowCount()) {
         // The label as shown: an edited one names no device.
         if (NodeRecord node = m_nodes.Find(m_nodes.RowText(static_cast<std::size_t>(row), 0))) {
-            // The device of an earlier set is followed no more.
-            m_status_line->ForgetSetReport();
             OpenNodeSetup(this, std::move(node), SetupSender());
         }
     }
@@ -171,21 +146,26 @@ void MainFrame::OpenSetup(long row) {
 
 void MainFrame::EmptyRows() {
     m_list->EmptyRows();
+    // What was said of the rows goes with them, and the device of an
+    // earlier set is followed no more.
+    m_search.RowsEmptied();
     ShowStatus();
 }
 
 DeviceSender MainFrame::SetupSender() {
-    // Holds the store and only a weak reference to the window: should a
-    // setup window close after this one, it still sends and reports nothing.
+    // Only a weak reference to the window: a setup window outlives it only
+    // while both go, and then sends nothing.
     const wxWeakRef<MainFrame> window(this);
-    return {[send = m_send.query, pending = m_receiver->Pending(), window] {
-                if (window) return window->SendQuery(SearchStatus::Query::SEARCH);
-                pending->MarkQuery();
-                return send();
+    return {[window] {
+                if (!window) return SendResult{SendResult::Outcome::FAILED, {}};
+                const SendResult result = window->m_search.SearchAgain(Search::Current());
+                window->ShowStatus();
+                return result;
             },
-            [send = m_send.set, window](const TelegramBytes& set_telegram, unsigned interface_index) {
-                const SendResult result = send(set_telegram, interface_index);
-                if (window) window->m_status_line->SetTelegramSent(set_telegram, result);
+            [window](const TelegramBytes& set_telegram, unsigned interface_index) {
+                if (!window) return SendResult{SendResult::Outcome::FAILED, {}};
+                const SendResult result = window->m_search.SendSet(set_telegram, interface_index, Search::Current());
+                window->ShowStatus();
                 return result;
             }};
 }
@@ -194,13 +174,12 @@ void MainFrame::OnSearchAgain(wxCommandEvent&) {
     // A label being edited belongs to a row that is about to go.
     if (m_list->GetEditControl() != nullptr) m_list->EndEditLabel(true);
     EmptyRows();
-    m_status_line->ForgetSetReport();
-    if (m_receiver_failed) {
-        // It could not listen: it tries again, and its start-up query is
-        // the one query.
+    if (m_search.ReceiverFailed()) {
+        // It could not listen: it tries again, and its first query is the
+        // one query.
         StartReceiver();
     } else {
-        SendQuery(SearchStatus::Query::SEARCH);
+        m_search.SearchAgain(Search::Current());
     }
     ShowStatus();
 }

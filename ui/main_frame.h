@@ -6,12 +6,13 @@
 
 #include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 
 #include "discovery/discovery_thread.h"
 #include "discovery/pending_replies.h"
 #include "discovery/transport.h"
-#include "model/device_flags.h"
 #include "model/node_list.h"
+#include "model/search.h"
 #include "ui/node_list_ctrl.h"
 #include "ui/property_frame.h"
 #include "ui/status_line.h"
@@ -45,22 +46,17 @@ public:
 
 private:
     void OnTelegram(TelegramEvent& event);
-    // What the receiver had waiting: replies into the rows, the start report
-    // and the drop count to the status line.
-    void TakeNews(ReceiverNews news);
-    // At each of the search's deadlines: what waits in the receiver's store
-    // counts first, then the query that is due goes out.
-    void OnStatusDeadline();
-    // What a setup window sends with: its closing query starts a new search;
-    // the window is told how each went while it is there.
+    void OnSearchDeadline(wxTimerEvent& event);
+    // Shows what the search's last step changed, and sets the timer to its
+    // next deadline.
+    void ShowChanges(const Search::Changes& changes);
+    // What a setup window sends with: its closing query starts a new search,
+    // its set telegram goes through the search, which follows the device.
     DeviceSender SetupSender();
     void OnNodeActivated(wxListEvent& event);
     void OnSearchAgain(wxCommandEvent& event);
 
     void StartReceiver();
-    // A query: the drop counts start again; a new search or a repeat counts
-    // the devices that answer from now on.
-    SendResult SendQuery(SearchStatus::Query query);
     void ShowStatus();
 
     void EmptyRows();
@@ -89,15 +85,10 @@ private:
     // Owned by the list, which the library destroys only after the frame's
     // own members, so it outlives every use here.
     NodeList& m_nodes;
+    Search m_search;
+    wxTimer m_search_timer;
     std::unique_ptr<DiscoveryThread> m_receiver;
-    // It said that it could not listen: F5 starts another.
-    bool m_receiver_failed = false;
-    std::vector<ReceivedReply> m_replies;  // the last batch taken, handed back at the next
-    // Where the search's last query came in the arrival order.
-    std::uint64_t m_search_mark = 0;
     DiscoveryThread::Options m_receiver_options;
-    DeviceSender m_send;
-    DeviceFlags m_flags;
     StatusLine* m_status_line = nullptr;
     class FindBar* m_find_bar = nullptr;
     class MessageBar* m_message_bar = nullptr;

@@ -79,10 +79,17 @@ void MainFrame::BuildRowCommands() {
         ShowStatus();
     });
     // Its Search again is F5.
-    m_message_bar = new MessageBar(this, [this] {
-        wxCommandEvent search_again(wxEVT_MENU, ID_SEARCH_AGAIN);
-        ProcessWindowEvent(search_again);
-    });
+    m_message_bar = new MessageBar(
+        this,
+        [this] {
+            wxCommandEvent search_again(wxEVT_MENU, ID_SEARCH_AGAIN);
+            ProcessWindowEvent(search_again);
+        },
+        [this] {
+            m_find_bar->OpenShowing(_("Only the devices that did not answer; type to find, Escape shows all"));
+            m_list->ShowNotAnswering();
+            ShowStatus();
+        });
     // Shift+Tab goes from the list to the bar's buttons.
     m_message_bar->MoveBeforeInTabOrder(m_list);
     auto* column = new wxBoxSizer(wxVERTICAL);

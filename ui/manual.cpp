@@ -19,20 +19,17 @@ namespace {
 constexpr const char* MANUAL_FILE = "manual.html";
 constexpr const char* FALLBACK_LANGUAGE = "en";
 
-// The sections with a button of their own in the message bar, and how
-// today's messages name them after "README" (by the heading the manual had
-// in the README, in English and in German quotes alike).
-struct NamedSection {
-    const char* named;
+// The sections with a button of their own in the message bar.
+struct LabelledSection {
     const char* section;
     const char* button;  // untranslated, for wxGetTranslation
 };
-constexpr NamedSection NAMED_SECTIONS[] = {
+constexpr LabelledSection LABELLED_SECTIONS[] = {
     // TRANSLATORS: a button of the message bar that opens the manual's section on firewalls.
-    {"Firewall", manual_section::FIREWALL_LINUX, wxTRANSLATE("&Firewall help")},
-    {"Windows", manual_section::FIREWALL_WINDOWS, wxTRANSLATE("&Firewall help")},
+    {manual_section::FIREWALL_LINUX, wxTRANSLATE("&Firewall help")},
+    {manual_section::FIREWALL_WINDOWS, wxTRANSLATE("&Firewall help")},
     // TRANSLATORS: a button of the message bar that opens the manual's section "Many devices".
-    {"Many devices", manual_section::MANY_DEVICES, wxTRANSLATE("Help on &many devices")},
+    {manual_section::MANY_DEVICES, wxTRANSLATE("Help on &many devices")},
 };
 
 // Where the manual's language folders may lie, in the order they are
@@ -112,19 +109,9 @@ bool OpenManual(wxWindow* parent, const std::string& section) {
     return opened;
 }
 
-std::string SectionNamedIn(const wxString& message) {
-    const size_t readme = message.rfind("README");
-    if (readme == wxString::npos) return {};
-    const wxString named = message.Mid(readme);
-    for (const NamedSection& section : NAMED_SECTIONS) {
-        if (named.find(section.named) != wxString::npos) return section.section;
-    }
-    return {};
-}
-
 wxString ManualButtonLabel(const std::string& section) {
-    for (const NamedSection& named : NAMED_SECTIONS) {
-        if (section == named.section) return wxGetTranslation(named.button);
+    for (const LabelledSection& labelled : LABELLED_SECTIONS) {
+        if (section == labelled.section) return wxGetTranslation(labelled.button);
     }
     return _("&Manual");
 }

@@ -52,11 +52,8 @@ wxString ManualPage(const std::string& section = {});
 // that names what is missing; true when a browser was started.
 bool OpenManual(wxWindow* parent, const std::string& section = {});
 
-// The section a message of the search names after "README" (its English
-// heading, as messages name it today: "README, \"Firewall\""), or empty.
-std::string SectionNamedIn(const wxString& message);
-
-// The label of the button that opens `section` ("&Firewall help"),
+// The label of the button that opens `section` (a message's
+// StatusMessage::section): "&Firewall help" for either firewall's section,
 // translated; "&Manual" for the whole manual or a section without a label
 // of its own.
 wxString ManualButtonLabel(const std::string& section);

@@ -35,9 +35,10 @@ wxArtID KindIcon(StatusMessage::Kind kind) {
 
 }  // namespace
 
-MessageBar::MessageBar(wxWindow* parent, std::function<void()> search_again)
+MessageBar::MessageBar(wxWindow* parent, std::function<void()> search_again, std::function<void()> show_not_answering)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "message bar"),
-      m_search_again(std::move(search_again)) {
+      m_search_again(std::move(search_again)),
+      m_show_not_answering(std::move(show_not_answering)) {
     Hide();
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
     SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
@@ -50,6 +51,7 @@ MessageBar::MessageBar(wxWindow* parent, std::function<void()> search_again)
     SetAccessibleName(*m_close, _("Hide this message"));
     m_search_again_button = new wxButton(this, wxID_ANY, _("Search &again"));
     m_manual_button = new wxButton(this, wxID_ANY, _("&Manual"));
+    m_show_button = new wxButton(this, wxID_ANY, _("&Show them"));
 
     auto* message = new wxBoxSizer(wxHORIZONTAL);
     message->Add(m_icon, wxSizerFlags().Top().Border(wxLEFT | wxTOP, MARGIN));
@@ -59,6 +61,7 @@ MessageBar::MessageBar(wxWindow* parent, std::function<void()> search_again)
     m_buttons->AddStretchSpacer();
     m_buttons->Add(m_search_again_button, wxSizerFlags().Border(wxRIGHT, MARGIN));
     m_buttons->Add(m_manual_button, wxSizerFlags().Border(wxRIGHT, MARGIN));
+    m_buttons->Add(m_show_button, wxSizerFlags().Border(wxRIGHT, MARGIN));
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(message, wxSizerFlags().Expand());
     column->Add(m_buttons, wxSizerFlags().Expand().Border(wxTOP, MARGIN));
@@ -67,6 +70,7 @@ MessageBar::MessageBar(wxWindow* parent, std::function<void()> search_again)
 
     m_search_again_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_search_again(); });
     m_manual_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OpenManual(this, m_section); });
+    m_show_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_show_not_answering(); });
     m_close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         Hide();
         LayOutAndRedraw(*GetParent());
@@ -80,6 +84,8 @@ wxButton* MessageBar::ActionButton(StatusMessage::Action action) const {
             return m_search_again_button;
         case StatusMessage::Action::READ_MANUAL:
             return m_manual_button;
+        case StatusMessage::Action::SHOW_NOT_ANSWERING:
+            return m_show_button;
         case StatusMessage::Action::NONE:
             break;
     }
@@ -93,14 +99,16 @@ void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
     m_text.clear();
     bool search_again = false;
     bool manual = false;
+    bool show = false;
     m_section.clear();
     for (const StatusMessage& message : m_messages) {
         const wxString text = wxString::FromUTF8(message.text);
         m_text += (m_text.empty() ? wxString() : wxString("\n")) + text;
         search_again = search_again || message.action == StatusMessage::Action::SEARCH_AGAIN;
+        show = show || message.action == StatusMessage::Action::SHOW_NOT_ANSWERING;
         if (message.action == StatusMessage::Action::READ_MANUAL && !manual) {
             manual = true;
-            m_section = SectionNamedIn(text);
+            m_section = message.section;
         }
     }
     // The bar is named by what it says, so that a screen reader reads it as
@@ -112,9 +120,10 @@ void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
         m_icon->SetBitmap(wxArtProvider::GetBitmap(KindIcon(m_messages.front().kind), wxART_BUTTON));
         m_manual_button->SetLabel(ManualButtonLabel(m_section));
         // The row of buttons first: showing it shows every button in it.
-        GetSizer()->Show(m_buttons, search_again || manual);
+        GetSizer()->Show(m_buttons, search_again || manual || show);
         m_search_again_button->Show(search_again);
         m_manual_button->Show(manual);
+        m_show_button->Show(show);
         m_wrapped_at = -1;
         Wrap();
         Show();

@@ -23,8 +23,9 @@ namespace plim {
 
 class MessageBar : public wxPanel {
 public:
-    // `search_again` runs the window's Search again (F5).
-    MessageBar(wxWindow* parent, std::function<void()> search_again);
+    // `search_again` runs the window's Search again (F5), `show_not_answering`
+    // shows only the rows of the devices that did not answer.
+    MessageBar(wxWindow* parent, std::function<void()> search_again, std::function<void()> show_not_answering);
 
     // The messages that hold now, most important first; none hides the bar.
     void ShowMessages(const std::vector<StatusMessage>& messages);
@@ -44,6 +45,7 @@ private:
     void Wrap();
 
     std::function<void()> m_search_again;
+    std::function<void()> m_show_not_answering;
     std::vector<StatusMessage> m_messages;
     wxString m_text;
     // The section the manual's button opens (an anchor id; the whole manual
@@ -56,6 +58,7 @@ private:
     wxBoxSizer* m_buttons = nullptr;
     wxButton* m_search_again_button = nullptr;
     wxButton* m_manual_button = nullptr;
+    wxButton* m_show_button = nullptr;
 };
 
 }  // namespace plim

@@ -8,6 +8,7 @@
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
+#include <wx/settings.h>
 #include <wx/toplevel.h>
 #include <wx/wupdlock.h>
 
@@ -19,7 +20,7 @@ namespace plim {
 namespace {
 
 // Images of the list, by index: a blank one, then one for each flag.
-enum FlagImage { IMAGE_NONE, IMAGE_DUPLICATE_IP, IMAGE_OUTSIDE_SUBNETS, IMAGE_CONFIG_IP_DIFFERS };
+enum FlagImage { IMAGE_NONE, IMAGE_DUPLICATE_IP, IMAGE_OUTSIDE_SUBNETS, IMAGE_CONFIG_IP_DIFFERS, IMAGE_NOT_ANSWERING };
 
 wxBitmap BlankImage() {
     wxImage blank(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE);
@@ -59,11 +60,13 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
                  wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER | wxLC_VIRTUAL),
       m_nodes([this](const std::string& text) { return MeasureText(text); }) {
     // In the order of FlagImage; the list owns them.
-    auto images = std::make_unique<wxImageList>(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE, true, 4);
+    auto images = std::make_unique<wxImageList>(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE, true, 5);
     images->Add(BlankImage());
     images->Add(ArtImage(wxART_ERROR));
     images->Add(ArtImage(wxART_WARNING));
     images->Add(ArtImage(wxART_INFORMATION));
+    images->Add(ArtImage(wxART_QUESTION));
+    m_not_answering.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
     AssignImageList(images.release(), wxIMAGE_LIST_SMALL);
     // The generic list hands its key presses to this control first.
     Bind(wxEVT_CHAR, &NodeListCtrl::OnChar, this);
@@ -114,6 +117,11 @@ void NodeListCtrl::SetFilter(const wxString& text) {
     } else {
         m_nodes.SetFilterMatchingNothing();
     }
+    ShowRearranged();
+}
+
+void NodeListCtrl::ShowNotAnswering() {
+    m_nodes.SetFilterNotAnswering();
     ShowRearranged();
 }
 
@@ -220,12 +228,19 @@ wxString NodeListCtrl::OnGetItemText(long item, long column) const {
 }
 
 int NodeListCtrl::OnGetItemImage(long item) const {
-    if (!m_flags_of_row || item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount()) return IMAGE_NONE;
-    const unsigned flags = m_flags_of_row(static_cast<std::size_t>(item));
+    if (item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount()) return IMAGE_NONE;
+    const unsigned flags = m_nodes.RowFlags(static_cast<std::size_t>(item));
+    // Its other flags speak of an answer that may no longer hold.
+    if (flags & FLAG_NOT_ANSWERING) return IMAGE_NOT_ANSWERING;
     if (flags & FLAG_DUPLICATE_IP) return IMAGE_DUPLICATE_IP;
     if (flags & FLAG_OUTSIDE_SUBNETS) return IMAGE_OUTSIDE_SUBNETS;
     if (flags & FLAG_CONFIG_IP_DIFFERS) return IMAGE_CONFIG_IP_DIFFERS;
     return IMAGE_NONE;
+}
+
+wxItemAttr* NodeListCtrl::OnGetItemAttr(long item) const {
+    if (item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount()) return nullptr;
+    return (m_nodes.RowFlags(static_cast<std::size_t>(item)) & FLAG_NOT_ANSWERING) != 0 ? &m_not_answering : nullptr;
 }
 
 void NodeListCtrl::OnChar(wxKeyEvent& event) {

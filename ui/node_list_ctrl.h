@@ -50,6 +50,8 @@ public:
     // Shows only the rows one of whose cells contains `text`, ignoring case;
     // all rows when it is empty.
     void SetFilter(const wxString& text);
+    // Shows only the rows of devices that did not answer the last search.
+    void ShowNotAnswering();
     // Empties the rows (the node list keeps its records).
     void EmptyRows();
     // The selected device's row, -1 without one.
@@ -57,14 +59,12 @@ public:
 
     bool SetFont(const wxFont& font) override;
 
-    // Gives each row's DeviceFlag bits; the row shows the most serious one's
-    // icon. Null shows none.
-    using RowFlags = std::function<unsigned(std::size_t row)>;
-    void ShowRowFlags(RowFlags flags_of_row) { m_flags_of_row = std::move(flags_of_row); }
-
 private:
     wxString OnGetItemText(long item, long column) const override;
+    // The row's most serious flag as its icon (NodeList::RowFlags); a device
+    // that did not answer the last search in grey.
     int OnGetItemImage(long item) const override;
+    wxItemAttr* OnGetItemAttr(long item) const override;
     void OnChar(wxKeyEvent& event);
     void OnLookChanged(wxEvent& event);
     void OnIdle(wxIdleEvent& event);
@@ -112,7 +112,8 @@ private:
     std::unique_ptr<wxClientDC> m_measuring;
     wxFont m_measuring_font;
     bool m_measuring_shown = false;
-    RowFlags m_flags_of_row;
+    // Rows of devices that did not answer.
+    mutable wxItemAttr m_not_answering;
     // The device whose row is selected, by MAC text; rows move under it.
     std::string m_selected_mac;
     // The row the list shows selected (it doesn't say without a scan).

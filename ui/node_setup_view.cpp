@@ -164,7 +164,14 @@ void NodeSetupView::OnOk(wxCommandEvent&) {
     const auto values = CheckedValues();
     if (!values) return;
     const TelegramBytes telegram = BuildSetTelegram(m_node->telegram, *values);
-    if (AskUpdate(m_frame, ChangesOf(m_node->telegram, telegram))) m_send.set(telegram, m_node->interface_index);
+    if (AskUpdate(m_frame, ChangesOf(m_node->telegram, telegram)) &&
+        m_send.set(telegram, m_node->interface_index).outcome == SendResult::Outcome::CARD_GONE) {
+        // Sent through another card, it would reach a segment the device is
+        // not on; the device's answers tell which card is right.
+        wxMessageBox(_("Nothing was sent: the network card this device answered on is not up any more.") + "\n" +
+                         _("Search again (F5) to find the device on the card it is on now, then open its setup."),
+                     _("Setup"), wxOK | wxICON_ERROR, m_frame);
+    }
     m_frame->Close(true);
 }
 

@@ -124,9 +124,9 @@ std::optional<std::size_t> SetTelegramsBefore(Devsim& devsim, const std::string&
 }
 
 // A set telegram goes through the card its device's reply came in on, so it
-// reaches that device's segment alone; for a card that is gone it goes
-// through every card.
-TEST_F(BroadcastReach, ASetTelegramGoesThroughItsDevicesCardOrEveryCardWhenThatOneIsGone) {
+// reaches that device's segment alone; for a card that is gone, or not
+// known, it goes nowhere.
+TEST_F(BroadcastReach, ASetTelegramGoesThroughItsDevicesCardOnlyAndNowhereWhenThatOneIsGone) {
     ReplyCollector collector;
     DiscoveryThread thread(collector.Notify());
     thread.Run();
@@ -156,13 +156,14 @@ TEST_F(BroadcastReach, ASetTelegramGoesThroughItsDevicesCardOrEveryCardWhenThatO
         }
     }
 
-    // A card that is gone: every segment hears it (each simulator once more).
+    // A card that is gone, and one not known: no segment hears them.
     DiscoveryTelegram set(replies.front().telegram);
     set.SetType(TELE_SET);
-    ASSERT_TRUE(SendTelegramThrough(set.Bytes(), 0x7FFFFFF0).Sent());
+    EXPECT_EQ(SendTelegramThrough(set.Bytes(), 0x7FFFFFF0).outcome, SendResult::Outcome::CARD_GONE);
+    EXPECT_EQ(SendTelegramThrough(set.Bytes(), 0).outcome, SendResult::Outcome::CARD_GONE);
     const auto marker = send_marker();
     for (std::size_t lan = 0; lan < m_devsims.size(); ++lan) {
-        EXPECT_EQ(SetTelegramsBefore(*m_devsims[lan], marker), expected[lan] + 1) << LabLans()[lan];
+        EXPECT_EQ(SetTelegramsBefore(*m_devsims[lan], marker), expected[lan]) << LabLans()[lan];
     }
 }
 

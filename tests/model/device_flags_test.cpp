@@ -1,7 +1,7 @@
-// Device flags without a display: duplicate IPs counted per value as
-// replies replace each other (checked against a recount over random runs),
-// addresses outside this computer's subnets, configured IPs not in use, and
-// the words that explain them.
+// Device flags without a display, as the node list keeps them: duplicate
+// IPs counted per value as replies replace each other (checked against a
+// recount over random runs), addresses outside this computer's subnets,
+// configured IPs not in use, and the words that explain them.
 #include <cstdint>
 #include <map>
 #include <random>
@@ -13,6 +13,7 @@
 #include "discovery/address_text.h"
 #include "discovery/telegram.h"
 #include "model/device_flags.h"
+#include "model/node_list.h"
 #include "tests/support/printers.h"
 #include "tests/support/reply_bytes.h"
 
@@ -31,14 +32,32 @@ TelegramBytes Reply(unsigned id, const char* ip, const char* config_ip = nullptr
 
 Subnet Net(const char* address, const char* mask) { return {ReadStrictIp(address).value(), ReadStrictIp(mask).value()}; }
 
-DeviceFlags InLab() {
-    DeviceFlags flags;
-    flags.SetSubnets({Net("198.18.0.1", "255.255.255.0")});
-    return flags;
-}
+// A node list fed reply by reply, asked for the flags of a device's row.
+class DeviceFlags {
+public:
+    void Apply(const TelegramBytes& reply) { m_nodes.Apply(std::make_shared<const NodeInfo>(reply)); }
+    void SetSubnets(std::vector<Subnet> subnets) { m_nodes.SetSubnets(std::move(subnets)); }
+    unsigned Of(const TelegramBytes& reply) const { return m_nodes.RowFlags(RowOf(reply)); }
+    std::size_t DevicesWithIp(WireIp ip) const { return m_nodes.DevicesWithIp(ip); }
+    bool InLocalSubnet(WireIp ip) const { return m_nodes.InLocalSubnet(ip); }
+    std::vector<std::string> Explain(const TelegramBytes& reply) const {
+        return ExplainFlags(m_nodes, *m_nodes.RowRecord(RowOf(reply)), Of(reply), {});
+    }
+
+private:
+    std::size_t RowOf(const TelegramBytes& reply) const { return m_nodes.RowOf(NodeInfo(reply).mac).value(); }
+
+    NodeList m_nodes{[](const std::string& text) { return static_cast<int>(text.size()); }};
+};
+
+// This computer on the lab's segment.
+class InLab : public DeviceFlags {
+public:
+    InLab() { SetSubnets({Net("198.18.0.1", "255.255.255.0")}); }
+};
 
 TEST(DeviceFlags, EveryDeviceSharingAnIpIsFlaggedForAsLongAsItShares) {
-    DeviceFlags flags = InLab();
+    InLab flags;
     const TelegramBytes first = Reply(1, "198.18.0.20");
     const TelegramBytes second = Reply(2, "198.18.0.20");
     flags.Apply(first);
@@ -118,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
     test::CASE_NAME);
 
 TEST(DeviceFlags, AConfiguredIpNotInUseIsFlaggedAndEveryFlagExplained) {
-    DeviceFlags flags = InLab();
+    InLab flags;
     const TelegramBytes pending = Reply(1, "198.18.0.31", "198.18.0.99");
     flags.Apply(pending);
     EXPECT_EQ(flags.Of(pending), FLAG_CONFIG_IP_DIFFERS);
@@ -136,6 +155,7 @@ TEST(DeviceFlags, AConfiguredIpNotInUseIsFlaggedAndEveryFlagExplained) {
     EXPECT_EQ(texts[1], "IP 10.9.9.9 is in no subnet of this computer's cards: reachable only by broadcast "
                         "(its web page won't open)");
     EXPECT_EQ(texts[2].rfind("Configured IP 198.18.0.40 takes effect", 0), 0u);
+    flags.Apply(Reply(4, "198.18.0.50"));
     EXPECT_TRUE(flags.Explain(Reply(4, "198.18.0.50")).empty());
 }
 

@@ -1,14 +1,5 @@
-// The search that completes itself, on a clock of the test's own: scenarios
-// of bursts of answers, some with answers lost, played through the search
-// as the window plays them (a batch of replies heard every few
-// milliseconds, Advance at each deadline, the repeat sent at once when it
-// is due), and what the search asked for and said in the end.
-#include <algorithm>
-#include <chrono>
-#include <optional>
-#include <string>
-#include <vector>
-
+// The proof by counting, case by case: what one query brought, and whether
+// that proves that no device unknown to the search answered it.
 #include <gtest/gtest.h>
 
 #include "model/search_rounds.h"
@@ -19,185 +10,78 @@ namespace {
 
 using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
 
-using namespace std::chrono_literals;
-using Clock = SearchRounds::Clock;
+constexpr int BUFFER = 425984;  // what an ordinary user gets on a stock kernel
 
-const Clock::time_point T0 = Clock::time_point{} + 1000s;
-
-// The answers to one query: the devices that answer, the losses counted,
-// and the devices known by the end of it.
-struct Burst {
-    std::size_t answered;
-    DropCounts lost;
-    std::size_t known;
-    // A loss counted this long after the burst's last reply, with no reply
-    // to carry it (the receiver was held meanwhile).
-    std::optional<std::chrono::milliseconds> late_loss = std::nullopt;
-};
-
-struct Scenario {
+struct ProofCase {
     const char* name;
-    int max_queries;
-    std::vector<Burst> bursts;  // query k is answered by bursts[k], the last one again and again
-    bool repeat_fails = false;  // a repeat cannot be sent
-    int queries;
-    std::vector<std::string> says;  // every message, in order
+    QueryTally tally;
+    bool proves;
 };
 
-struct Played {
-    int queries = 0;
-    // For each repeat: how long after the last thing heard it was asked for.
-    std::vector<Clock::duration> repeat_after_quiet;
-    bool asked_while_answers_came = false;
-    std::vector<std::string> said;
-};
+class Proof : public testing::TestWithParam<ProofCase> {};
 
-constexpr std::size_t BATCH = 64;
-constexpr auto BATCH_GAP = 2ms;  // well within the quiet time
-
-Played Play(const Scenario& scenario) {
-    SearchRounds search(scenario.max_queries);
-    Played played;
-    Clock::time_point now = T0;
-    search.Started(now);
-    for (;;) {
-        const Burst& burst = scenario.bursts[std::min<std::size_t>(played.queries, scenario.bursts.size() - 1)];
-        ++played.queries;
-        // The replies in batches, the losses counted as they happen among them.
-        Clock::time_point heard = now;
-        const std::size_t batches = (burst.answered + BATCH - 1) / BATCH;
-        for (std::size_t batch = 1; batch <= batches; ++batch) {
-            now += BATCH_GAP;
-            const std::size_t answered = std::min(burst.answered, batch * BATCH);
-            const DropCounts lost{burst.lost.by_system * batch / batches, burst.lost.by_store * batch / batches};
-            search.Heard(answered - std::min(burst.answered, (batch - 1) * BATCH), lost, answered, burst.known, now);
-            heard = now;
-            search.Advance(now);
-            played.asked_while_answers_came |= search.AskAgain();
-        }
-        if (burst.answered == 0 && burst.lost.Total() > 0) {
-            now += BATCH_GAP;
-            search.Heard(0, burst.lost, 0, burst.known, now);
-            heard = now;
-        }
-        bool late_loss_told = !burst.late_loss;
-        // Time passes from deadline to deadline, as the window's timer lets it.
-        for (;;) {
-            if (!late_loss_told && (!search.NextDeadline() || heard + *burst.late_loss <= *search.NextDeadline())) {
-                now = heard + *burst.late_loss;
-                const DropCounts more{burst.lost.by_system + 1, burst.lost.by_store};
-                search.Heard(0, more, burst.answered, burst.known, now);
-                heard = now;
-                late_loss_told = true;
-                continue;
-            }
-            const auto deadline = search.NextDeadline();
-            if (!deadline) break;
-            now = *deadline;
-            search.Advance(now);
-        }
-        if (!search.AskAgain()) break;
-        played.repeat_after_quiet.push_back(now - heard);
-        search.AskedAgain(now, !scenario.repeat_fails);
-        if (scenario.repeat_fails) break;
-    }
-    for (const StatusMessage& message : search.Messages()) played.said.push_back(message.text);
-    return played;
+TEST_P(Proof, HoldsOnlyWhereNoUnknownDeviceCanHaveAnswered) {
+    EXPECT_EQ(SearchRounds::Proves(GetParam().tally), GetParam().proves);
 }
 
-class SearchRoundsScenario : public testing::TestWithParam<Scenario> {};
-
-TEST_P(SearchRoundsScenario, AsksAgainOnlyAfterLostAnswersAndSaysOnlyWhatItKnows) {
-    const Scenario& scenario = GetParam();
-    const Played played = Play(scenario);
-    EXPECT_EQ(played.queries, scenario.queries);
-    EXPECT_LE(played.queries, scenario.max_queries) << "never more than the bound";
-    EXPECT_FALSE(played.asked_while_answers_came);
-    for (const Clock::duration after : played.repeat_after_quiet) {
-        EXPECT_EQ(after, SearchRounds::QUIET) << "a repeat goes out once nothing came for the quiet time";
-    }
-    EXPECT_EQ(played.said, scenario.says);
-}
-
-const DropCounts NONE{0, 0};
+DropCounts Socket(std::uint64_t system, std::uint64_t store = 0) { return {system, store, DropScope::SOCKET, true}; }
+DropCounts SystemWide(std::uint64_t system) { return {system, 0, DropScope::SYSTEM, true}; }
+DropCounts Uncounted() { return {0, 0, DropScope::SYSTEM, false}; }
 
 INSTANTIATE_TEST_SUITE_P(
-    Scenarios, SearchRoundsScenario,
+    Cases, Proof,
     testing::Values(
-        Scenario{"NothingLostOneQuery", 5, {{1000, NONE, 1000}}, false, 1, {"All 1000 devices answered"}},
-        Scenario{"OneDevice", 5, {{1, NONE, 1}}, false, 1, {"1 device answered"}},
-        Scenario{"LostOnceThenComplete",
-                 5,
-                 {{980, {20, 0}, 980}, {1000, NONE, 1000}},
-                 false,
-                 2,
-                 {"All 1000 devices answered"}},
-        Scenario{"LostInEveryQueryStopsAtTheBound",
-                 5,
-                 {{990, {10, 0}, 1000}},
-                 false,
-                 5,
-                 {"Some devices may still be missing: answers were lost in 5 queries — see README, Many devices"}},
-        // Windows counts no drops of the system: only the store's refusals.
-        Scenario{"RefusedByTheStoreOnly",
-                 5,
-                 {{900, {0, 100}, 900}, {1000, NONE, 1000}},
-                 false,
-                 2,
-                 {"All 1000 devices answered"}},
-        Scenario{"NoAnswerAtAllSaysNothing", 5, {{0, NONE, 0}}, false, 1, {}},
-        Scenario{"EverythingLostAsksAgain", 5, {{0, {300, 0}, 0}, {300, NONE, 300}}, false, 2,
-                 {"All 300 devices answered"}},
-        // The burst went on after the quiet time (the receiver was held): a
-        // loss counted then takes "all answered" back.
-        Scenario{"ALossCountedLaterTakesTheConclusionBack",
-                 5,
-                 {{500, NONE, 500, 400ms}, {500, NONE, 500}},
-                 false,
-                 2,
-                 {"All 500 devices answered"}},
-        Scenario{"AnsweredEarlierButNotThisTime",
-                 5,
-                 {{1000, {5, 0}, 1000}, {999, NONE, 1000}},
-                 false,
-                 2,
-                 {"All 999 devices answered", "1 device listed earlier did not answer this time"}},
-        Scenario{"OnceOnly",
-                 1,
-                 {{990, {10, 0}, 990}},
-                 false,
-                 1,
-                 {"Some devices may still be missing: answers were lost in 1 query — see README, Many devices"}},
-        Scenario{"ARepeatThatCannotBeSentEnds",
-                 5,
-                 {{990, {10, 0}, 990}},
-                 true,
-                 1,
-                 {"Some devices may still be missing: answers were lost in 1 query — see README, Many devices"}}),
-    [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+        // known, answered, new, datagrams, lost, refused by the list, buffer
+        ProofCase{"EveryoneHeardNothingLost", {1000, 1000, 1000, 1000, Socket(0), 0, BUFFER}, true},
+        ProofCase{"NothingAnswered", {0, 0, 0, 0, Socket(0), 0, BUFFER}, true},
+        ProofCase{"LossesInTheFirstQuery", {980, 980, 980, 980, Socket(20), 0, BUFFER}, false},
+        // The second query lost as many as the devices it did not hear,
+        // which were all heard before: nobody else can have answered.
+        ProofCase{"LossesOnlyOfKnownDevices", {1000, 970, 20, 970, Socket(30), 0, BUFFER}, true},
+        ProofCase{"OneLossMoreThanTheKnownUnheard", {1000, 970, 20, 970, Socket(31), 0, BUFFER}, false},
+        ProofCase{"RefusalsOfTheStoreCountAsLosses", {1000, 990, 0, 990, Socket(0, 11), 0, BUFFER}, false},
+        ProofCase{"RefusalsOfTheFullListCountAsLosses", {1000, 1000, 0, 1000, Socket(0), 1, BUFFER}, false},
+        // Datagrams that were no answers only add to what was read.
+        ProofCase{"ForeignDatagramsChangeNothing", {1000, 1000, 0, 1500, Socket(0), 0, BUFFER}, true},
+        // Two cards: a device heard on both is two pairs; one of them lost
+        // is one known pair unheard.
+        ProofCase{"ADeviceOnTwoCardsLostOnOne", {11, 10, 0, 10, Socket(1), 0, BUFFER}, true},
+        // A system-wide count proves nothing about a burst that may have
+        // filled the buffer unseen: the query must bring no new pair.
+        ProofCase{"SystemCountLargeBurstNewDevices", {3000, 3000, 3000, 3000, SystemWide(0), 0, BUFFER}, false},
+        ProofCase{"SystemCountLargeBurstNothingNew", {3000, 3000, 0, 3000, SystemWide(0), 0, BUFFER}, true},
+        ProofCase{"SystemCountBurstTooSmallToFillTheBuffer", {20, 20, 20, 20, SystemWide(0), 0, BUFFER}, true},
+        ProofCase{"SystemCountOtherSocketsDrops", {3000, 3000, 0, 3000, SystemWide(5), 0, BUFFER}, false},
+        ProofCase{"NoCountSmallBurst", {20, 20, 20, 20, Uncounted(), 0, BUFFER}, true},
+        ProofCase{"NoCountNoKnownBuffer", {20, 20, 20, 20, Uncounted(), 0, 0}, false},
+        ProofCase{"NoCountConverged", {20, 20, 0, 20, Uncounted(), 0, 0}, true},
+        ProofCase{"NoCountLargeBurst", {5000, 5000, 5000, 5000, Uncounted(), 0, 8 << 20}, false}),
+    test::CASE_NAME);
 
 // The quiet time is a bound, both ways: a pause just shorter than it within
-// a burst asks nothing, and a search without a loss never asks, however long
-// the clock runs.
+// a burst concludes nothing, and a search that proved its list never asks,
+// however long the clock runs.
+using Clock = SearchRounds::Clock;
+using namespace std::chrono_literals;
+const Clock::time_point T0 = Clock::time_point{} + 1000s;
+
 TEST(SearchRounds, APauseShorterThanTheQuietTimeIsStillTheSameBurst) {
     SearchRounds search;
     search.Started(T0);
-    search.Heard(64, {3, 0}, 64, 64, T0 + 5ms);
+    search.Heard({64, 64, 64, 64, Socket(3), 0, BUFFER}, T0 + 5ms);
     search.Advance(T0 + 5ms + SearchRounds::QUIET - 1ms);
     EXPECT_TRUE(search.Running());
     EXPECT_FALSE(search.AskAgain());
-    search.Heard(64, {3, 0}, 128, 128, T0 + 5ms + SearchRounds::QUIET - 1ms);
+    search.Heard({128, 128, 128, 128, Socket(3), 0, BUFFER}, T0 + 5ms + SearchRounds::QUIET - 1ms);
     ASSERT_EQ(search.NextDeadline(), T0 + 5ms + 2 * SearchRounds::QUIET - 1ms);
-    search.Heard(0, {3, 0}, 128, 128, T0 + 300ms);  // nothing new: no answer
+    search.Heard({128, 128, 128, 128, Socket(3), 0, BUFFER}, T0 + 300ms);  // nothing new: no answer
     EXPECT_EQ(search.NextDeadline(), T0 + 5ms + 2 * SearchRounds::QUIET - 1ms);
     search.Advance(*search.NextDeadline());
     EXPECT_TRUE(search.AskAgain());
-    EXPECT_EQ(search.Messages().at(0).text, "Answers were lost: asking again (2 of 5)…");
-    EXPECT_EQ(search.Messages().at(0).kind, StatusMessage::Kind::PROGRESS);
 
     SearchRounds quiet;
     quiet.Started(T0);
-    quiet.Heard(10, {}, 10, 10, T0 + 1ms);
+    quiet.Heard({10, 10, 10, 10, Socket(0), 0, BUFFER}, T0 + 1ms);
     for (auto at = T0; at < T0 + 60s; at += 100ms) {
         quiet.Advance(at);
         ASSERT_FALSE(quiet.AskAgain());
@@ -206,28 +90,45 @@ TEST(SearchRounds, APauseShorterThanTheQuietTimeIsStillTheSameBurst) {
     EXPECT_FALSE(quiet.NextDeadline());
 }
 
-// A new search (F5, a setup window closing) starts from its first query;
-// a query that is not the search's leaves it as it was.
-TEST(SearchRounds, ANewSearchStartsAgainAndAnotherQueryClosesIt) {
+// Woken long after its deadline, the caller was held, and so may the
+// receiver have been: once, it waits a further quiet time before it
+// concludes; and what comes after a conclusion is weighed again.
+TEST(SearchRounds, AHeldCallerWaitsOnceMoreAndLateNewsIsWeighedAgain) {
     SearchRounds search;
     search.Started(T0);
-    search.Heard(100, {7, 0}, 100, 100, T0 + 10ms);
-    search.Advance(T0 + 10ms + SearchRounds::QUIET);
-    ASSERT_TRUE(search.AskAgain());
-    search.AskedAgain(T0 + 300ms, true);
-    EXPECT_EQ(search.Queries(), 2);
-    search.Started(T0 + 310ms);  // F5 during the repeats
-    EXPECT_EQ(search.Queries(), 1);
-    EXPECT_TRUE(search.Messages().empty()) << "a first query is no repeat";
-    search.Heard(107, {}, 107, 107, T0 + 320ms);
-    search.Advance(T0 + 320ms + SearchRounds::QUIET);
+    search.Heard({100, 100, 100, 100, Socket(0), 0, BUFFER}, T0 + 10ms);
+    const Clock::time_point late = T0 + 10ms + SearchRounds::QUIET + 2s;
+    search.Advance(late);
+    EXPECT_TRUE(search.Running());
+    ASSERT_EQ(search.NextDeadline(), late + SearchRounds::QUIET);
+    search.Advance(late + SearchRounds::QUIET + 5s);  // held again, nothing new: it concludes
     ASSERT_TRUE(search.Complete());
 
-    search.Close();
-    search.Heard(0, {50, 0}, 107, 107, T0 + 2s);
-    search.Advance(T0 + 10s);
-    EXPECT_FALSE(search.AskAgain()) << "losses of another query are none of the search's";
-    EXPECT_EQ(search.Messages().at(0).text, "All 107 devices answered");
+    search.Heard({100, 100, 100, 100, Socket(4), 0, BUFFER}, late + 6s);
+    EXPECT_TRUE(search.Running()) << "a loss counted late is weighed";
+    search.Advance(late + 6s + SearchRounds::QUIET);
+    EXPECT_TRUE(search.AskAgain());
+}
+
+TEST(SearchRounds, StopsAtItsBoundAndWhenARepeatCannotBeSent) {
+    SearchRounds search(2);
+    search.Started(T0);
+    search.Heard({99, 99, 99, 99, Socket(1), 0, BUFFER}, T0 + 1ms);
+    search.Advance(T0 + 1ms + SearchRounds::QUIET);
+    ASSERT_TRUE(search.AskAgain());
+    search.AskedAgain(T0 + 1s, true);
+    search.Heard({99, 98, 0, 98, Socket(2), 0, BUFFER}, T0 + 1s + 1ms);
+    search.Advance(T0 + 1s + 1ms + SearchRounds::QUIET);
+    EXPECT_TRUE(search.Incomplete());
+    EXPECT_EQ(search.Queries(), 2);
+
+    SearchRounds unsent;
+    unsent.Started(T0);
+    unsent.Heard({9, 9, 9, 9, Socket(1), 0, BUFFER}, T0 + 1ms);
+    unsent.Advance(T0 + 1ms + SearchRounds::QUIET);
+    ASSERT_TRUE(unsent.AskAgain());
+    unsent.AskedAgain(T0 + 1s, false);
+    EXPECT_TRUE(unsent.Incomplete());
 }
 
 }  // namespace

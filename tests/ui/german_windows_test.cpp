@@ -99,10 +99,12 @@ TEST_F(GermanWindowsTest, TheMainAndSetupWindowsSpeakGermanAndTheLibraryToo) {
     // The status line's count, a whole sentence in the language's plural.
     wxStatusBar* status = frame->GetStatusBar();
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->GetStatusText(1), wxString::FromUTF8("1 Gerät · keine Anfrage gesendet"));
+    EXPECT_TRUE(status->GetStatusText(2).StartsWith(wxString::FromUTF8("1 Gerät · letzte Anfrage ")))
+        << status->GetStatusText(2);
     window.Deliver({Reply(0x02)});
     ASSERT_TRUE(WaitFor("2 rows", [&] { return list->GetItemCount() == 2; }));
-    EXPECT_EQ(status->GetStatusText(1), wxString::FromUTF8("2 Geräte · keine Anfrage gesendet"));
+    EXPECT_TRUE(status->GetStatusText(2).StartsWith(wxString::FromUTF8("2 Geräte · letzte Anfrage ")))
+        << status->GetStatusText(2);
     test::DoubleClickAt(test::RowCenter(*list, 0));
 
     wxTopLevelWindow* setup = nullptr;

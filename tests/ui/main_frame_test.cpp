@@ -505,7 +505,7 @@ TEST_F(MainFrameTest, TheSetTelegramGoesThroughTheCardOfTheDevicesLatestReply) {
     setup.OkAndAnswer(test::AnswerYes());
     EXPECT_TRUE(setup.WaitClosed());
     EXPECT_EQ(window.SetThrough(), std::vector<unsigned>{7});
-    EXPECT_EQ(window.Queries(), 1);
+    EXPECT_EQ(window.Queries(), 2) << "the first search's, and the one at closing";
 }
 
 struct Gesture {

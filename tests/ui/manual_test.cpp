@@ -15,9 +15,10 @@
 #include <wx/button.h>
 #include <wx/translation.h>
 
+#include "model/search_rounds.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/main_window.h"
-#include "tests/support/search_messages.h"
+#include "tests/support/search_segment.h"
 #include "tests/support/stand_in_browser.h"
 #include "tests/support/temporary_file.h"
 #include "ui/manual.h"
@@ -28,6 +29,25 @@ namespace plim {
 namespace {
 
 namespace fs = std::filesystem;
+
+// No device answered a query that went out.
+std::vector<StatusMessage> NoAnswer() {
+    test::Segment silent;
+    silent.Start();
+    silent.Step(Search::ANSWER_WAIT);
+    return silent.search.Messages();
+}
+
+// Answers were lost in every one of the search's queries.
+std::vector<StatusMessage> AnswersLostInEveryQuery() {
+    test::Segment search;
+    search.Start();
+    for (unsigned query = 0; query < SearchRounds::MAX_QUERIES; ++query) {
+        search.Answer(test::Replies(query * 1000, query * 1000 + 1000), 65536);
+        if (!search.UntilSent()) break;
+    }
+    return search.search.Messages();
+}
 
 // The language of the manual this run expects, as the test's registration
 // says it.
@@ -112,9 +132,8 @@ TEST_P(MessageButtonTest, OpensTheSectionThatHelps) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, MessageButtonTest,
-    testing::Values(MessageCase{"NoAnswer", test::NoAnswerMessages, manual_section::FIREWALL_LINUX},
-                    MessageCase{"AnswersLostInEveryQuery", [] { return test::SearchMessages(true); },
-                                manual_section::MANY_DEVICES}),
+    testing::Values(MessageCase{"NoAnswer", NoAnswer, manual_section::FIREWALL_LINUX},
+                    MessageCase{"AnswersLostInEveryQuery", AnswersLostInEveryQuery, manual_section::MANY_DEVICES}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ManualTest, EverySectionTheProgramOpensIsThereInThisLanguage) {

@@ -4,8 +4,10 @@
 // bar; its buttons do what they say, from the mouse and from the keyboard;
 // its close button hides it until the messages change; a stand-in browser
 // notes the page it was given.
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,9 +19,13 @@
 #include <wx/tokenzr.h>
 #include <wx/translation.h>
 
+#include "model/search.h"
+#include "model/search_rounds.h"
+#include "model/set_follow_up.h"
+#include "model/set_telegram.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/main_window.h"
-#include "tests/support/search_messages.h"
+#include "tests/support/search_segment.h"
 #include "tests/support/stand_in_browser.h"
 #include "tests/support/temporary_file.h"
 #include "ui/main_frame.h"
@@ -32,8 +38,115 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::WaitFor;
-using Query = SendResult::Outcome;
 namespace fs = std::filesystem;
+using Query = SendResult::Outcome;
+
+// Every message the search can give, in the current language, each in its
+// longest form (the largest counts there can be): a receiver's problems, a
+// search that cannot prove its list in any query, one that ends with
+// devices missing that answered before, a full list, and a set telegram
+// followed for its two minutes, its device answering with old values or not
+// at all.
+std::vector<StatusMessage> EveryMessage() {
+    std::vector<StatusMessage> messages;
+    const auto collect = [&messages](const test::Segment& segment) {
+        for (const StatusMessage& message : segment.search.Messages()) {
+            if (std::find(messages.begin(), messages.end(), message) == messages.end()) messages.push_back(message);
+        }
+    };
+    const std::vector<ReceiverStart> starts = {
+        {test::AddressInUse(), {true, "a-program-name-15", 4194304}, std::nullopt},
+        {test::AddressInUse(), {true, "", 0}, std::nullopt},
+        {std::make_error_code(std::errc::too_many_files_open_in_system), {}, std::nullopt}};
+    for (const ReceiverStart& start : starts) {
+        test::Segment segment;
+        segment.Start(start);
+        collect(segment);
+    }
+    for (const Query outcome : {Query::NO_CARD, Query::FAILED}) {
+        test::Segment segment;
+        if (outcome == Query::NO_CARD) segment.cards.clear();
+        segment.query_result = {outcome, {}};
+        segment.Start();
+        collect(segment);
+    }
+    {
+        test::Segment unplugged;
+        unplugged.cards = {test::Card("enx00e04c680001", test::ETH0, "198.18.0.1", false)};
+        unplugged.Start();
+        collect(unplugged);
+        test::Segment silent;
+        silent.Start();
+        silent.Step(Search::ANSWER_WAIT);
+        collect(silent);
+        ReceiverNews failing;
+        failing.receive_error = std::make_error_code(std::errc::too_many_files_open_in_system);
+        silent.search.Take(failing, silent.Now());
+        collect(silent);
+    }
+    {
+        test::Segment full(ThisSystem(), SearchRounds::MAX_QUERIES, 100000);
+        full.Start();
+        full.Answer(test::Replies(0, 100001));
+        collect(full);
+    }
+    // Losses in every query, or each query bringing devices not heard before.
+    for (const bool losing : {true, false}) {
+        test::Segment search;
+        search.scope = losing ? DropScope::SOCKET : DropScope::SYSTEM;
+        search.Start();
+        for (unsigned query = 0; query < SearchRounds::MAX_QUERIES; ++query) {
+            search.Answer(test::Replies(query * 1000, query * 1000 + 1000), losing ? 65536 : 0);
+            collect(search);
+            if (!search.UntilSent()) break;
+            collect(search);
+        }
+        collect(search);
+    }
+    {
+        test::Segment gone;
+        gone.Start();
+        gone.Answer(test::Replies(0, 60000));
+        gone.UntilSent();
+        gone.search.SearchAgain(gone.Now());
+        gone.Answer(test::Replies(59999, 60000));
+        gone.UntilSent();
+        collect(gone);
+    }
+
+    SetupValues renamed;
+    renamed.host = "renamed";  // the device answers with another name
+    const TelegramBytes set = BuildSetTelegram(test::Device(0xFFFF), renamed);
+    for (const bool answering : {true, false}) {
+        test::Segment followed;
+        followed.Start();
+        followed.Answer({{test::Device(0xFFFF), test::ETH0}});
+        followed.search.SendSet(set, test::ETH0, followed.Now());
+        collect(followed);
+        for (int step = 0; step < 1300; ++step) {
+            if (answering) followed.pending->Add(std::vector<ReceivedReply>{{test::Device(0xFFFF), test::ETH0}});
+            followed.Step(100ms);
+            collect(followed);
+        }
+    }
+    for (const bool renaming : {false, true}) {
+        test::Segment confirmed;
+        confirmed.Start();
+        confirmed.Answer({{test::Device(0xFFFF), test::ETH0}});
+        DiscoveryTelegram shows(set);
+        shows.SetType(TELE_REPLY);
+        confirmed.search.SendSet(set, test::ETH0, confirmed.Now());
+        if (renaming) confirmed.Step(4s);
+        confirmed.Answer({{shows.Bytes(), test::ETH0}});
+        collect(confirmed);
+    }
+    test::Segment not_sent;
+    not_sent.set_result = {Query::FAILED, {}};
+    not_sent.Start();
+    not_sent.search.SendSet(set, test::ETH0, not_sent.Now());
+    collect(not_sent);
+    return messages;
+}
 
 struct Window : test::MainWindow {
     Window() : bar(dynamic_cast<MessageBar*>(frame->FindWindow("message bar"))) {}
@@ -64,11 +177,13 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
     ASSERT_EQ(window.frame->GetClientSize().GetWidth(), 350) << "the default placement";
     EXPECT_FALSE(window.bar->IsShown()) << "nothing to say yet";
 
-    const std::vector<StatusMessage> messages = test::EverySearchMessage();
-    // The receiver's and the query's five problems, the search asking again
-    // (2 to 5 of 5), ending incomplete, or complete with a device missing
-    // that answered before, and a set telegram's seven reports.
-    ASSERT_EQ(messages.size(), 18u);
+    const std::vector<StatusMessage> messages = EveryMessage();
+    // The receiver's three problems and the query's two, a card without a
+    // cable, no answer, receiving failing, a full list, the search asking
+    // again (2 to 5 of 5), ending unproven in either way, or complete with
+    // devices missing that answered before, and a set telegram's eight
+    // reports.
+    ASSERT_EQ(messages.size(), 25u);
     const StatusMessage* longest = &messages.front();
     for (const StatusMessage& message : messages) {
         const auto width = [&](const StatusMessage& m) {
@@ -130,6 +245,7 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.query_outcome = Query::NO_CARD;
+    ASSERT_TRUE(WaitFor("the first query", [&] { return window.Queries() == 1; }));
     test::PressKey(WXK_F5);
     ASSERT_TRUE(WaitFor("the bar to say no card is up", [&] { return window.Says(_("Query not sent: no network card is up")); }));
     EXPECT_TRUE(window.Offers(StatusMessage::Action::SEARCH_AGAIN));
@@ -138,13 +254,12 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     window.query_outcome = Query::SENT;
     wxButton* search_again = window.bar->ActionButton(StatusMessage::Action::SEARCH_AGAIN);
     test::ClickAt(search_again->GetScreenRect().GetPosition() + search_again->GetSize() / 2);
-    EXPECT_TRUE(WaitFor("a second query and the bar hidden", [&] { return window.Queries() == 2 && !window.bar->IsShown(); })) << window.bar->Text();
+    EXPECT_TRUE(WaitFor("a second query and the bar hidden", [&] { return window.Queries() == 3 && !window.bar->IsShown(); })) << window.bar->Text();
 
     // No answer: Firewall help, reached with Shift+Tab from the list and
     // pressed with Space, opens the manual at its section on Linux's firewalls.
-    const std::vector<StatusMessage> silence = test::NoAnswerMessages();
-    ASSERT_EQ(silence.size(), 1u);
-    const wxString no_answer = wxString::FromUTF8(silence.front().text);
+    const wxString no_answer = wxGetTranslation(
+        "No answer within 3 s: a firewall may drop incoming UDP port 10999 (see the manual, \"Firewall\")");
     ASSERT_TRUE(WaitFor("the bar to say no answer came", [&] { return window.Says(no_answer); }, 6000ms)) << window.bar->Text();
     EXPECT_TRUE(window.Offers(StatusMessage::Action::READ_MANUAL));
     EXPECT_EQ(window.bar->ActionButton(StatusMessage::Action::READ_MANUAL)->GetLabel(),
@@ -172,37 +287,21 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
         << "a new message shows it again";
 }
 
-// The manual's button opens the section a message names after "README",
-// as the messages name them in English and in German, and says which.
-TEST(ManualSection, IsTheOneAMessageNamesAfterReadme) {
+// The manual's button says which section it opens: the one the message
+// points to.
+TEST(ManualButton, NamesTheSectionAMessagePointsTo) {
     struct Case {
-        const char* message;
-        const char* section;  // empty: none, the whole manual
-        const char* button;
+        const char* section;
+        const char* label;
     };
-    const Case cases[] = {
-        {"No answer within 3 s: a firewall may drop incoming UDP port 10999 (README, \"Firewall\")",
-         manual_section::FIREWALL_LINUX, "&Firewall help"},
-        {"Keine Antwort binnen 3 s: eine Firewall verwirft womöglich eingehende Pakete an UDP-Port 10999 "
-         "(README, „Firewall“)",
-         manual_section::FIREWALL_LINUX, "&Firewall help"},
-        {"No answer within 3 s: Windows Defender Firewall may block incoming UDP port 10999 (README, \"Windows\")",
-         manual_section::FIREWALL_WINDOWS, "&Firewall help"},
-        {"Keine Antwort binnen 3 s: die Windows Defender Firewall blockiert womöglich eingehende Pakete an UDP-Port "
-         "10999 (README, „Windows“)",
-         manual_section::FIREWALL_WINDOWS, "&Firewall help"},
-        {"Some devices may still be missing: answers were lost in 2 queries — see README, Many devices",
-         manual_section::MANY_DEVICES, "Help on &many devices"},
-        // A firewall or Windows mentioned, but no section named.
-        {"a firewall may drop incoming UDP port 10999", "", "&Manual"},
-        {"Windows Defender Firewall: see the README", "", "&Manual"},
-        {"README, \"Security\"", "", "&Manual"},
-    };
+    const Case cases[] = {{manual_section::FIREWALL_LINUX, "&Firewall help"},
+                          {manual_section::FIREWALL_WINDOWS, "&Firewall help"},
+                          {manual_section::MANY_DEVICES, "Help on &many devices"},
+                          {manual_section::PORT_IN_USE, "&Manual"},
+                          {"", "&Manual"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        const std::string section = SectionNamedIn(wxString::FromUTF8(c.message));
-        EXPECT_EQ(section, c.section);
-        EXPECT_EQ(ManualButtonLabel(section), wxGetTranslation(c.button));
+        SCOPED_TRACE(c.section);
+        EXPECT_EQ(ManualButtonLabel(c.section), wxGetTranslation(c.label));
     }
 }
 

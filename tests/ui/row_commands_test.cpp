@@ -486,13 +486,13 @@ TEST_F(RowCommandsTest, FindShowsMatchingRowsAndEscapeBringsAllBack) {
     EXPECT_TRUE(window.WaitForMacs(MacsOf({BOILER})));
     const wxStatusBar* status = window.frame->GetStatusBar();
     ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(status->GetStatusText(1).StartsWith("1 of 5 devices")) << status->GetStatusText(1);
+    EXPECT_TRUE(status->GetStatusText(2).StartsWith("1 of 5 devices")) << status->GetStatusText(2);
     test::TypeText("x");
     EXPECT_TRUE(WaitFor("0 rows", [&] { return window.list->GetItemCount() == 0; }));
 
     test::PressKey(WXK_ESCAPE);
     EXPECT_TRUE(WaitFor("5 rows", [&] { return window.list->GetItemCount() == 5; })) << "every row back";
-    EXPECT_TRUE(status->GetStatusText(1).StartsWith("5 devices")) << status->GetStatusText(1);
+    EXPECT_TRUE(status->GetStatusText(2).StartsWith("5 devices")) << status->GetStatusText(2);
     EXPECT_TRUE(WaitFor("window.list->GetSize() == window.frame->GetClientSize()", [&] { return window.list->GetSize() == window.frame->GetClientSize(); })) << "bar hidden";
     const wxWindow* focus = wxWindow::FindFocus();
     EXPECT_TRUE(focus != nullptr && (focus == window.list || focus->GetParent() == window.list)) << "back in the list";
@@ -535,7 +535,7 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
     {
         PopupAnswer answer({'a'});  // Search &again
         test::PressKey(WXK_MENU);
-        EXPECT_TRUE(WaitFor("window.Queries() == 1", [&] { return window.Queries() == 1; }));
+        EXPECT_TRUE(WaitFor("the second search's query", [&] { return window.Queries() == 2; }));
         EXPECT_EQ(window.list->GetItemCount(), 0) << "emptied, as closing a setup window does";
     }
 }

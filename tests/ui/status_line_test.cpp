@@ -3,6 +3,7 @@
 // socket, no network card up, no answer), the search asking again while
 // answers are lost, the flags of simulated devices, F5 searching again, and
 // the device followed after a set telegram.
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,11 +55,15 @@ struct Window : MainWindow {
 
     // What the search says: its problems and reports in the bar above the
     // list while it is shown, its course in the status line.
-    wxString Message() const { return (bar->IsShown() ? bar->Text() + " | " : wxString()) + Selected(); }
+    wxString Message() const {
+        return (bar->IsShown() ? bar->Text() + " | " : wxString()) + Course() + " | " + Selected();
+    }
+    // The search's course, or what a command did.
+    wxString Course() const { return status->GetStatusText(0); }
     // The bar alone.
     wxString InBar() const { return bar->IsShown() ? bar->Text() : wxString(); }
-    wxString Selected() const { return status->GetStatusText(0); }
-    wxString Summary() const { return status->GetStatusText(1); }
+    wxString Selected() const { return status->GetStatusText(1); }
+    wxString Summary() const { return status->GetStatusText(2); }
     testing::AssertionResult WaitForMessage(const wxString& part, std::chrono::milliseconds timeout = STATUS_WAIT) const {
         return WaitFor("the message to hold \"" + part.utf8_string() + "\"", [&] { return Has(Message(), part); }, timeout);
     }
@@ -129,10 +134,10 @@ TEST_F(StatusLineTest, NoAnswerWithinThreeSecondsPointsAtTheFirewall) {
     Window window;
     ASSERT_TRUE(window.shown);
     EXPECT_TRUE(window.WaitForMessage("No answer within 3 s: a firewall may drop incoming UDP port 10999 "
-                                      "(README, \"Firewall\")"))
+                                      "(see the manual, \"Firewall\")"))
         << window.Message();
     EXPECT_TRUE(window.Summary().StartsWith("0 devices · last query ")) << window.Summary();
-    EXPECT_FALSE(Has(window.Selected(), "firewall")) << "said once, in the bar";
+    EXPECT_FALSE(Has(window.Course(), "firewall")) << "said once, in the bar";
 }
 
 TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
@@ -248,17 +253,57 @@ TEST_F(StatusLineTest, AnswersLostWhileTheWindowIsHeldAreAskedForAgainUntilAllCa
     ASSERT_TRUE(dropped);
     ASSERT_GT(*dropped, 0u) << "the premise: the held window's buffer overflowed";
 
+    ASSERT_TRUE(window.WaitForRows(3000, 30000ms));
+    // A query goes out only after a quiet time: what the devices saw by the
+    // last row is every query sent until then.
+    const std::size_t completing = Queries(devsim);
     EXPECT_TRUE(window.WaitForMessage("All 3000 devices answered", 30000ms))
         << window.Message() << " with " << window.list->GetItemCount() << " rows after " << Queries(devsim)
         << " queries";
     EXPECT_EQ(window.list->GetItemCount(), 3000);
     const std::size_t queries = Queries(devsim);
+    EXPECT_EQ(queries, completing) << "no query after the one that completed the list";
     EXPECT_GE(queries, 2u);
     EXPECT_LE(queries, 5u);
     Settle(1500ms);
     EXPECT_EQ(Queries(devsim), queries) << "complete: no more queries";
     std::printf("held window: %llu replies dropped by the system, all 3000 rows after %zu queries\n",
                 static_cast<unsigned long long>(*dropped), queries);
+}
+
+// The program sharing its one core with other work (a spinning loop, as a
+// compile keeps a core busy), with an ordinary user's buffer: answers are
+// lost, the search asks again while it must, and not once after the query
+// that completed the list.
+TEST_F(StatusLineTest, OnABusyCoreTheListIsProvenCompleteWithNoQueryAfterIt) {
+    Devsim devsim(LabLans().at(0), {"--count", "3000", "--seconds", "60", "--rate-mbit", "100"});
+    ASSERT_TRUE(devsim.Ready());
+    const int core = sched_getcpu();
+    ASSERT_GE(core, 0);
+    cpu_set_t one{};
+    CPU_ZERO(&one);
+    CPU_SET(core, &one);
+    cpu_set_t before{};
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // the receiver thread, made now, inherits it
+    LabProcess spinning("", {"taskset", "-c", std::to_string(core), "sh", "-c", "while :; do :; done"});
+    ASSERT_TRUE(spinning.Started());
+    {
+        Window window(StockBuffer());
+        ASSERT_TRUE(window.shown);
+        ASSERT_TRUE(window.WaitForRows(3000, 30000ms));
+        const std::size_t completing = Queries(devsim);
+        EXPECT_TRUE(window.WaitForMessage("All 3000 devices answered", 30000ms))
+            << window.Message() << " after " << Queries(devsim) << " queries";
+        Settle(1500ms);
+        const std::size_t queries = Queries(devsim);
+        EXPECT_EQ(queries, completing) << "no query after the one that completed the list";
+        EXPECT_LE(queries, 5u);
+        const auto dropped = SocketDrops(DISCOVERY_PORT);
+        std::printf("busy core: %s replies dropped by the system, all 3000 rows, %zu queries\n",
+                    dropped ? std::to_string(*dropped).c_str() : "?", queries);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
 
 // Nothing lost: the devices see the one query of the search, and the status
@@ -276,7 +321,7 @@ TEST_F(StatusLineTest, ASearchWithoutALossSendsExactlyOneQuery) {
     EXPECT_FALSE(Has(window.Message(), "asking again")) << window.Message();
     // Said in the status line: a bar appearing above the list would move
     // the rows under the pointer just as the user goes for one.
-    EXPECT_TRUE(Has(window.Selected(), "All 300 devices answered")) << window.Selected();
+    EXPECT_TRUE(Has(window.Course(), "All 300 devices answered")) << window.Course();
     EXPECT_EQ(window.InBar(), "");
 }
 

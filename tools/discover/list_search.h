@@ -1,5 +1,5 @@
-// plim-discover list's search: the query, then more while answers are lost
-// (SearchRounds), bounded by --timeout.
+// plim-discover list's search: the query, then more while the list cannot
+// be proven complete, bounded by --timeout.
 #pragma once
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include "discovery/discovery_thread.h"
 #include "discovery/pending_replies.h"
 #include "model/node_info.h"
+#include "model/search_rounds.h"
 #include "tools/discover/command_line.h"
 
 namespace plim::cli {
@@ -16,11 +17,12 @@ namespace plim::cli {
 struct ListOutcome {
     std::vector<NodeInfo> nodes;  // each device's latest reply, by MAC
     int queries = 0;
-    // Losses counted for the last query: devices may be missing.
-    DropCounts last_lost;
-    // The search ended by itself (within --timeout): its last query's answers
-    // came without a loss, or the queries ran out.
-    bool ended = false;
+    // The counts proved that no device answered unheard.
+    bool proven = false;
+    // What the last query brought: with losses, devices may be missing.
+    QueryTally last;
+    // The list was full: devices beyond it were not listed.
+    bool list_full = false;
     // Since the first query: until the last device first answered, and
     // until the search was over.
     std::chrono::steady_clock::duration complete_after{};

@@ -13,9 +13,11 @@
 #include "discovery/transport.h"
 #include "tools/discover/command_line.h"
 #include "tools/discover/node_output.h"
-#include "tools/discover/reply_collector.h"
+#include "tools/discover/command_search.h"
 #include "tools/discover/translated.h"
 #include "model/node_info.h"
+#include "model/node_list.h"
+#include "model/search.h"
 #include "model/search_rounds.h"
 #include "model/set_follow_up.h"
 #include "model/set_telegram.h"
@@ -25,6 +27,13 @@ namespace plim::cli {
 namespace {
 
 constexpr const char* PROGRAM = "plim-discover";
+
+// As the window says it when nothing answers.
+const char* FirewallHint() {
+    return ThisSystem() == System::WINDOWS
+               ? Translated("Windows Defender Firewall may block incoming UDP port 10999 (see the manual, \"Firewall\")")
+               : Translated("a firewall may drop incoming UDP port 10999 (see the manual, \"Firewall\")");
+}
 
 int Fail(int status, const std::string& message) {
     std::cerr << PROGRAM << ": " << message << "\n";
@@ -71,19 +80,36 @@ int RunList(const ListRequest& request) {
     if (outcome.nodes.empty() && request.format == OutputFormat::TABLE) {
         const auto waited = std::min<std::chrono::milliseconds>(
             request.timeout, std::max<std::chrono::milliseconds>(request.listen_at_least, SearchRounds::FIRST_ANSWER_WAIT));
-        std::cerr << PROGRAM << ": " << Formatted(Translated("no device answered within %s"), Seconds(waited))
+        std::cerr << PROGRAM << ": " << Formatted(Translated("no device answered within %s"), Seconds(waited)) << "\n"
+                  << PROGRAM << ": " << FirewallHint() << "\n";
+    }
+    if (outcome.list_full) {
+        std::cerr << PROGRAM << ": "
+                  << Formatted(Translated("the list is full: %s devices; further devices are not listed"),
+                               std::to_string(NodeList::DEFAULT_LIMIT))
                   << "\n";
     }
-    if (outcome.last_lost.Total() == 0) return EXIT_OK;
-    if (outcome.queries > 1) {
+    if (outcome.proven) return EXIT_OK;
+    if (outcome.last.Lost() > 0) {
+        if (outcome.queries > 1) {
+            std::cerr << PROGRAM << ": "
+                      << Formatted(TranslatedPlural("replies were lost in each of %s query; in the last one:",
+                                                    "replies were lost in each of %s queries; in the last one:",
+                                                    static_cast<unsigned long>(outcome.queries)),
+                                   std::to_string(outcome.queries))
+                      << "\n";
+        }
+        ReportDrops(outcome.last.lost);
+    } else {
         std::cerr << PROGRAM << ": "
-                  << Formatted(TranslatedPlural("replies were lost in each of %s query; in the last one:",
-                                                "replies were lost in each of %s queries; in the last one:",
+                  << Formatted(TranslatedPlural("the list could not be proven complete: %s query brought devices not "
+                                                "heard before; devices may be missing",
+                                                "the list could not be proven complete: each of %s queries brought "
+                                                "devices not heard before; devices may be missing",
                                                 static_cast<unsigned long>(outcome.queries)),
                                std::to_string(outcome.queries))
                   << "\n";
     }
-    ReportDrops(outcome.last_lost);
     return EXIT_DROPPED;
 }
 
@@ -102,107 +128,89 @@ std::string Differences(const NodeInfo& now, const NodeInfo& sent) {
 }
 
 int RunSet(const SetRequest& request) {
-    using Clock = ReplyCollector::Clock;
+    using Clock = CommandSearch::Clock;
     // Its canonical text is how replies name it.
     const std::string mac_text = FormatMac(request.mac);
-    const auto from_device = [&](const ReceivedReply& reply) { return NodeInfo(reply.telegram).mac == mac_text; };
 
     WarnWithoutInterfaces();
-    ReplyCollector collector;
+    Search::Options options;
+    options.follow_up_answer_wait = request.timeout;
+    options.follow_up_longest = request.wait.value_or(request.timeout);
+    CommandSearch command(DiscoveryThread::Options{}, options);
     std::string error;
-    if (!collector.Start(&error)) return Fail(EXIT_NETWORK, error);
+    if (!command.Start(&error)) return Fail(EXIT_NETWORK, error);
+    Search& search = command.Searching();
+    const NodeList& nodes = command.Nodes();
 
-    const auto found_by = Clock::now() + request.timeout;
-    std::optional<ReceivedReply> found;
-    DropCounts lost;
-    while (!found && Clock::now() < found_by) {
-        ReplyCollector::News news = collector.Wait(found_by);
-        lost = news.lost;
-        const auto reply = std::find_if(news.replies.rbegin(), news.replies.rend(), from_device);
-        if (reply != news.replies.rend()) found = *reply;
-    }
+    const bool found = command.RunUntil([&] { return nodes.Find(mac_text) != nullptr; }, Clock::now() + request.timeout);
     if (!found) {
         // Its reply may be among those lost.
-        if (ReportDrops(lost)) {
+        if (ReportDrops(search.Lost())) {
             return Fail(EXIT_DROPPED,
                         Formatted(Translated("no reply of %s arrived within %s"), mac_text, Seconds(request.timeout)));
         }
         return Fail(EXIT_NOT_FOUND, Formatted(Translated("no device with MAC %s answered within %s"), mac_text,
                                               Seconds(request.timeout)));
     }
-    const NodeInfo device(found->telegram, found->interface_index);
-    std::cout << Formatted(Translated("Found %s: %s"), device.mac, Describe(device)) << "\n";
-    if (!request.values.host && device.host.size() > HOST_SIZE - 1) {
+    const NodeRecord device = nodes.Find(mac_text);
+    std::cout << Formatted(Translated("Found %s: %s"), device->mac, Describe(*device)) << "\n";
+    if (!request.values.host && device->host.size() > HOST_SIZE - 1) {
         std::cerr << PROGRAM << ": "
                   << Formatted(Translated("note: the host name %s fills all 16 bytes; a set telegram carries at most "
                                           "15, so it is cut"),
-                               QuotedHost(device.host))
+                               QuotedHost(device->host))
                   << "\n";
     }
 
     // Exactly as the setup window builds it: the values not given go back as
     // the device reported them.
-    const TelegramBytes set_telegram = BuildSetTelegram(device.telegram, request.values);
+    const TelegramBytes set_telegram = BuildSetTelegram(device->telegram, request.values);
     const NodeInfo sent(set_telegram);
-    // Only replies that arrive after the set telegram count: those of the
-    // first query that wait go first.
-    collector.Wait(Clock::now());
+    // Replies of the first query that wait count before the set telegram.
+    command.RunUntil([] { return true; }, Clock::now());
     // Through the card the device answered on only: no other segment hears it.
-    if (!SendTelegramThrough(set_telegram, device.interface_index).Sent()) {
-        return Fail(EXIT_NETWORK, Translated("could not send the set telegram"));
+    const SendResult set = search.SendSet(set_telegram, device->interface_index, Search::Current());
+    if (set.outcome == SendResult::Outcome::CARD_GONE) {
+        return Fail(EXIT_NETWORK, Translated("could not send the set telegram: the network interface the device "
+                                             "answered on is not up any more; try again"));
     }
+    if (!set.Sent()) return Fail(EXIT_NETWORK, Translated("could not send the set telegram"));
     std::cout << Formatted(Translated("Sent: %s"), Describe(sent)) << std::endl;
-    const char* const query_failed = TranslatedLater("could not send the query after the set telegram");
-    if (!collector.Query().Sent()) return Fail(EXIT_NETWORK, Translated(query_failed));
+    // As a setup window does when it closes: every device answers again.
+    if (!search.SearchAgain(Search::Current()).Sent()) {
+        return Fail(EXIT_NETWORK, Translated("could not send the query after the set telegram"));
+    }
 
     // The device's answer to that query, or with --wait to the queries that
     // follow while it does not show the new values.
-    SetFollowUp follow_up(request.timeout, request.wait.value_or(request.timeout));
-    follow_up.SetTelegramSent(set_telegram, true, Clock::now());
-    std::optional<TelegramBytes> last_answer;
-    DropCounts lost_since_set;  // in every query since the set telegram but the last
-    lost = {};
-    while (const auto deadline = follow_up.NextDeadline()) {
-        ReplyCollector::News news = collector.Wait(*deadline);
-        const auto now = Clock::now();
-        lost = news.lost;
-        for (const ReceivedReply& reply : news.replies) {
-            if (from_device(reply)) last_answer = reply.telegram;
-            follow_up.ReplyArrived(reply.telegram, now);
-        }
-        follow_up.Advance(now);
-        if (follow_up.QueryDue()) {
-            lost_since_set.by_system += lost.by_system;
-            lost_since_set.by_store += lost.by_store;
-            lost = {};
-            if (!collector.Query().Sent()) return Fail(EXIT_NETWORK, Translated(query_failed));
-            follow_up.QuerySent(now);
-        }
-    }
+    const SetFollowUp& follow_up = search.FollowUp();
+    command.RunUntil([&] { return !follow_up.Waiting(); },
+                     Clock::now() + options.follow_up_longest + options.follow_up_answer_wait);
+    const DropCounts lost = search.Lost();
     if (follow_up.Confirmed()) {
         if (request.wait && follow_up.ConfirmedAfter() >= request.timeout) {
             const auto seconds = std::chrono::round<std::chrono::seconds>(follow_up.ConfirmedAfter()).count();
             std::cout << Formatted(Translated("Confirmed after %s s: %s now answers with the new values."),
-                                   std::to_string(seconds), device.mac)
+                                   std::to_string(seconds), device->mac)
                       << "\n";
         } else {
-            std::cout << Formatted(Translated("Confirmed: %s now shows the new values."), device.mac) << "\n";
+            std::cout << Formatted(Translated("Confirmed: %s now shows the new values."), device->mac) << "\n";
         }
         // Confirmed is confirmed: lost replies of other devices change nothing.
         ReportDrops(lost);
         return EXIT_OK;
     }
     const bool dropped = ReportDrops(lost);
-    const bool dropped_before = lost_since_set.Total() > 0;
     const auto waited = request.wait.value_or(request.timeout);
-    if (!last_answer) {
+    const NodeRecord answer = nodes.Find(mac_text);
+    if (answer == device) {
         // Its answer may be among those lost.
-        return Fail(dropped || dropped_before ? EXIT_DROPPED : EXIT_NOT_CONFIRMED,
+        return Fail(dropped ? EXIT_DROPPED : EXIT_NOT_CONFIRMED,
                     Formatted(Translated("not confirmed: %s did not answer again within %s after the set telegram"),
-                              device.mac, Seconds(waited)));
+                              device->mac, Seconds(waited)));
     }
-    return Fail(EXIT_NOT_CONFIRMED, Formatted(Translated("not confirmed: %s still shows %s"), device.mac,
-                                              Differences(NodeInfo(*last_answer), sent)));
+    return Fail(EXIT_NOT_CONFIRMED,
+                Formatted(Translated("not confirmed: %s still shows %s"), device->mac, Differences(*answer, sent)));
 }
 
 }  // namespace
