@@ -720,7 +720,7 @@ TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
     EXPECT_FALSE(fs::exists(refused));
 }
 
-// The window sorted by IP with the find bar open, as the README shows it.
+// The window sorted by IP with the find bar open, its picture kept in the build folder.
 TEST_F(RowCommandsTest, ScreenshotSortedWithTheFindBar) {
     Window window;
     window.frame->SetClientSize(560, 220);
