@@ -9,11 +9,13 @@
 #   every window of the program shows its icon: the main window, the setup
 #   window, "Update?" and About;
 #   the list's headings are drawn when the bar appears above the list as
-#   they were before it: the same pixels at their new place.
+#   they were before it: the same pixels at their new place;
+#   uninstalling while plim-discover.exe runs asks to close it first, and
+#   once it is closed and Retry chosen, removes everything.
 # The programs start as Windows starts them from Explorer (`start /wait`):
 # without a console or standard handles.
 # Usage (through scripts/wine run, in the lab under scripts/with-x --wm):
-#   windows_look_lab_test.sh PLIM_DISCOVERER.exe PLIM_DISCOVER.exe WINDOW_TEXTS.exe PLIM_DEVSIM RESOURCES_DIR
+#   windows_look_lab_test.sh PLIM_DISCOVERER.exe PLIM_DISCOVER.exe WINDOW_TEXTS.exe PLIM_DEVSIM RESOURCES_DIR SETUP.exe
 # The conditions handed to eval are single-quoted to be expanded there.
 # shellcheck disable=SC2016
 set -u
@@ -25,6 +27,7 @@ cli=$2
 texts_program=$3
 devsim=$4
 resources=$5
+setup=$6
 title="Plim/OS Discoverer"
 icon_check="$(dirname "$0")/shows_program_icon.py"
 
@@ -47,8 +50,9 @@ press() { # keys...: one at a time, as typed
         sleep 0.2
     done
 }
-# The controls of the windows titled $title, as window_texts.exe reads them.
-window_texts() { wine "$texts_program" "$title" | tr -d '\r'; }
+# The controls of the windows titled $title (or another title), as
+# window_texts.exe reads them.
+window_texts() { wine "$texts_program" "${1:-$title}" | tr -d '\r'; }
 texts_say() { [[ "$(window_texts)" == *"$1"* ]]; } # text
 headings_rect() { # "WIDTHxHEIGHT+LEFT+TOP" of the list's headings on the screen
     window_texts | awk -F '\t' '$1 == "SysHeader32" {print $5 "x" $6 "+" $3 "+" $4; exit}'
@@ -169,5 +173,33 @@ differing=$(compare -metric AE "$work/headings-before.png" "$work/headings-after
 check "the headings are drawn at their new place as before ($differing pixels differ)" [ "$differing" = 0 ]
 wmctrl -c "$title"
 wait_until 15 eval '! kill -0 $run_pid 2>/dev/null'
+
+# --- uninstalling while a program runs
+installed="$WINEPREFIX/drive_c/Program Files/Plim OS Discoverer"
+uninstaller="Plim/OS Discoverer Uninstall"
+wine "$setup" /S
+check "setup.exe /S installs" [ -f "$installed/uninstall.exe" ]
+wine "$installed/plim-discover.exe" list --timeout 14 >/dev/null 2>&1 &
+cli_pid=$!
+track "$cli_pid"
+sleep 2
+wine "$installed/uninstall.exe" &
+track $!
+# NSIS gives its window's title a blank at the end.
+uninstaller_shown() { wmctrl -l | grep -q -- " $uninstaller *\$"; }
+check "the uninstaller shows its first page" wait_until 20 uninstaller_shown
+activate "$(xdotool search --name "^$uninstaller" | head -n 1)"
+press Return
+uninstaller_says() { [[ "$(window_texts "$uninstaller")" == *"$1"* ]]; } # text
+check "Uninstall: it asks to close the program that runs" wait_until 10 uninstaller_says "is running"
+check "... and has removed nothing yet" [ -f "$installed/plim-discover.exe" ]
+wait_until 20 eval '! kill -0 $cli_pid 2>/dev/null'
+press Return
+check "Retry once it is closed: everything is removed" wait_until 20 eval '[ ! -e "$installed/plim-discover.exe" ]'
+# Its last page, done: Close.
+sleep 2
+activate "$(xdotool search --name "^$uninstaller" | head -n 1)"
+press Return
+check "... and the uninstaller ends" wait_until 20 eval '! uninstaller_shown'
 
 finish
