@@ -1,9 +1,9 @@
 #include "app/discoverer_app.h"
 
+#include <csignal>
 #include <iostream>
 #include <optional>
 
-#include <wx/cmdline.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
@@ -15,6 +15,13 @@
 #include "ui/translations.h"
 
 namespace plim {
+namespace {
+
+#ifdef __UNIX__
+void CloseOnSignal(int) { static_cast<DiscovererApp*>(wxTheApp)->CloseOnSignal(); }
+#endif
+
+}  // namespace
 
 bool DiscovererApp::Initialize(int& argc, wxChar** argv) {
     bool started = false;
@@ -63,14 +70,46 @@ bool DiscovererApp::OnInit() {
     }
     PrepareSettingsStore();
 
+    m_dialogs = std::make_unique<OpenDialogs>();
     auto* frame = new MainFrame("Plim/OS Discoverer");
+    m_main_window = frame;
     frame->Show();
+#ifdef __UNIX__
+    // The library takes the signal and calls back from its event loop, where
+    // windows may be touched. (On Windows a window program gets no console
+    // events; the end of a session reaches the window as a close request
+    // through WM_QUERYENDSESSION and WM_ENDSESSION, which the library turns
+    // into close events of its own.)
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) SetSignalHandler(signal, &plim::CloseOnSignal);
+#endif
     return true;
 }
 
 int DiscovererApp::OnRun() { return m_answered ? *m_answered : wxApp::OnRun(); }
 
+void DiscovererApp::CloseOnSignal() {
+    if (m_dialogs) m_dialogs->EndAll();
+    // The library's signal check wakes no idle processing: the close (and
+    // the window's deletion in idle time) goes through the event queue.
+    CallAfter([this] { CloseAfterDialogs(); });
+}
+
+void DiscovererApp::CloseAfterDialogs() {
+    if (m_dialogs && m_dialogs->Any()) {
+        // Their loops are still unwinding, or one opened meanwhile.
+        m_dialogs->EndAll();
+        CallAfter([this] { CloseAfterDialogs(); });
+        return;
+    }
+    if (m_main_window) {
+        m_main_window->Close();
+    } else {
+        ExitMainLoop();
+    }
+}
+
 int DiscovererApp::OnExit() {
+    m_dialogs.reset();
     ReleaseSettingsStore();
     // The main window, and with it the receiver, is gone.
     StopSocketLayer();

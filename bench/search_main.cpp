@@ -21,6 +21,7 @@
 #include "tools/common/lab_guard.h"
 #include "tools/discover/list_search.h"
 #include "ui/main_frame.h"
+#include "ui/message_bar.h"
 
 namespace {
 
@@ -101,7 +102,10 @@ int MeasureWindow(const Options& options) {
                 rows = list->GetItemCount();
                 last_new_row = now;
             }
-            const std::string text = status->GetStatusText(0).utf8_string();
+            // The search's course in the status line, a warning in the bar above the list.
+            const auto* bar = dynamic_cast<plim::MessageBar*>(frame->FindWindow("message bar"));
+            const std::string text =
+                status->GetStatusText(0).utf8_string() + "\n" + (bar != nullptr ? bar->Text().utf8_string() : "");
             const bool all = text.find("devices answered") != std::string::npos ||
                              text.find("device answered") != std::string::npos;
             const bool missing = text.find("may still be missing") != std::string::npos;

@@ -23,25 +23,38 @@ bool PendingReplies::Add(std::span<const ReceivedReply> replies, std::uint64_t d
     return NoticeDue();
 }
 
-bool PendingReplies::SystemDropCounter(std::uint32_t counter, DropScope scope) {
+bool PendingReplies::DropCounterRead(const std::optional<DropReading>& reading) {
     const std::lock_guard lock(m_mutex);
-    if (counter == m_counter && scope == m_scope && m_counted) return false;
-    m_counter = counter;
-    m_scope = scope;
+    if (!reading) {
+        if (m_reading || !m_counted) return false;
+        m_counted = false;
+        return NoticeDue();
+    }
+    if (m_reading == reading) return false;
+    // A socket's count is 0 at the bind; where the system counts for every
+    // socket, what it counted before this receiver read it is no loss of its.
+    if (!m_reading && reading->scope == DropScope::SYSTEM) m_counter_at_query = reading->counter;
+    m_reading = reading;
     m_counted = true;
-    return NoticeDue();
-}
-
-bool PendingReplies::NoSystemDropCounter() {
-    const std::lock_guard lock(m_mutex);
-    if (!m_counted) return false;
-    m_counted = false;
     return NoticeDue();
 }
 
 bool PendingReplies::Started(const ReceiverStart& start) {
     const std::lock_guard lock(m_mutex);
     m_start = start;
+    return NoticeDue();
+}
+
+bool PendingReplies::CardsChanged() {
+    const std::lock_guard lock(m_mutex);
+    m_cards_changed = true;
+    return NoticeDue();
+}
+
+bool PendingReplies::ReceiveFailing(const std::error_code& error) {
+    const std::lock_guard lock(m_mutex);
+    if (error == m_receive_error) return false;
+    m_receive_error = error;
     return NoticeDue();
 }
 
@@ -52,6 +65,8 @@ ReceiverNews PendingReplies::Take(std::vector<ReceivedReply> spare) {
     m_notice_out = false;
     ReceiverNews news{std::move(spare), std::exchange(m_start, std::nullopt), DropsLocked()};
     news.datagrams = m_datagrams;
+    news.cards_changed = std::exchange(m_cards_changed, false);
+    news.receive_error = m_receive_error;
     return news;
 }
 
@@ -61,13 +76,15 @@ DropCounts PendingReplies::Drops() const {
 }
 
 DropCounts PendingReplies::DropsLocked() const {
+    const std::uint32_t counter = m_reading ? m_reading->counter : m_counter_at_query;
     // Unsigned subtraction: right across one wrap of the 32-bit counter.
-    return {static_cast<std::uint32_t>(m_counter - m_counter_at_query), m_refused, m_scope, m_counted};
+    return {static_cast<std::uint32_t>(counter - m_counter_at_query), m_refused,
+            m_reading ? m_reading->scope : DropScope::SOCKET, m_counted};
 }
 
 void PendingReplies::MarkQuery() {
     const std::lock_guard lock(m_mutex);
-    m_counter_at_query = m_counter;
+    if (m_reading) m_counter_at_query = m_reading->counter;
     m_refused = 0;
     m_datagrams = 0;
 }

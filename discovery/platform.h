@@ -16,6 +16,7 @@
 // Every free function keeps no state and may run on any thread.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -75,16 +76,22 @@ bool IsAddressInUse(const std::error_code& error);
 struct InterfaceAddress {
     std::string name;    // the interface's name ("eth0")
     unsigned index = 0;  // the system's index for it, as a datagram's arrival interface is named
-    bool up = false;
+    bool up = false;         // switched on (Linux IFF_UP; Windows: its administrative state)
+    bool running = false;    // with a carrier as well: a cable in, a link to a switch (IFF_RUNNING; media state)
     bool broadcast = false;  // it can send broadcasts
     bool loopback = false;
     WireIp address = 0;
     WireIp mask = 0;
-    bool running = true;  // it has a carrier (a cable plugged in)
+
+    // Field by field, so that two listings can be sorted and compared.
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy takes the defaulted comparison's 0 for a pointer
+    auto operator<=>(const InterfaceAddress&) const = default;
 };
 
 // Every IPv4 address of every interface, an interface with several once for
-// each; empty with the reason in `error` when the system can't list them.
+// each, also of interfaces that are down or have no carrier; empty with the
+// reason in `error` when the system can't list them. An interface without
+// an IPv4 address is not listed.
 std::vector<InterfaceAddress> ListInterfaceAddresses(std::error_code& error);
 
 // The name of the interface with index `index` ("eth0"), or an empty text
@@ -100,11 +107,6 @@ std::string InterfaceName(unsigned index);
 std::vector<std::error_code> SendBroadcasts(std::span<const std::uint8_t> datagram, std::uint16_t port,
                                             std::span<const unsigned> interfaces);
 
-// What a count of dropped datagrams covers: exactly this socket's drops
-// (Linux), or every UDP datagram the system discarded although a port was
-// open, an upper bound of this socket's (Windows).
-enum class DropScope { SOCKET, SYSTEM };
-
 // The most of a datagram the receiver reads: a reply is 43 bytes, whatever
 // follows is cut.
 inline constexpr std::size_t RECV_BUFFER_SIZE = 1500;
@@ -116,6 +118,24 @@ struct Datagram {
     unsigned interface_index = 0;
 };
 
+// What a drop counter counts.
+enum class DropScope {
+    // Exactly the datagrams this socket's full buffer dropped (Linux).
+    SOCKET,
+    // The whole system's UDP datagrams that were discarded although a socket
+    // had their port open, whatever the socket: never fewer than this
+    // socket's drops, often more (Windows).
+    SYSTEM,
+};
+
+// A drop counter as read: it only grows, wrapping at 2^32.
+struct DropReading {
+    std::uint32_t counter = 0;
+    DropScope scope = DropScope::SOCKET;
+
+    bool operator==(const DropReading&) const = default;
+};
+
 // The receiver's socket, and the signal that wakes the receiver to stop.
 class ReceiveSocket {
 public:
@@ -123,10 +143,11 @@ public:
     static constexpr std::size_t BATCH = 64;
 
     enum class Event {
-        DATAGRAMS,     // datagrams wait
-        SOCKET_FAULT,  // the socket reports an error (perhaps with datagrams waiting)
-        STOP,          // Wake() was called
-        FAILED,        // waiting itself failed
+        DATAGRAMS,      // datagrams wait
+        SOCKET_FAULT,   // the socket reports an error (perhaps with datagrams waiting)
+        CARDS_CHANGED,  // ListInterfaceAddresses() says something else than at the last such event
+        STOP,           // Wake() was called
+        FAILED,         // waiting itself failed, for the reason Wait() gives
     };
 
     // Fewer than BATCH datagrams: nothing more waited, or reading failed.
@@ -137,22 +158,30 @@ public:
 
     virtual ~ReceiveSocket() = default;
 
-    // Binds a UDP socket to 0.0.0.0:`port`, broadcasts allowed, the arrival
+    // Binds a UDP socket to 0.0.0.0:`port` that hears broadcasts, the arrival
     // interface of each datagram reported, with a receive buffer of
-    // `buffer_bytes` asked for (the system may grant less). The error of the
-    // socket or of the bind otherwise; once only.
+    // `buffer_bytes` asked for (the system may grant less), and starts
+    // watching the network cards. The error of the socket, of an option that
+    // it cannot do without (the arrival interface: without it a set telegram
+    // could not be kept on its device's card) or of the bind otherwise;
+    // once only.
     virtual std::error_code Bind(std::uint16_t port, int buffer_bytes) = 0;
+    // The receive buffer the system granted, as it reports it (Linux counts
+    // its own bookkeeping in and reports twice what it allows for data); 0
+    // before Bind or when the system does not say.
+    virtual int GrantedBufferBytes() const = 0;
 
-    // Blocks until one of the events; STOP before any other.
-    virtual Event Wait() = 0;
+    // Blocks until one of the events; STOP before any other. With FAILED,
+    // `error` says why; otherwise it is left empty.
+    virtual Event Wait(std::error_code& error) = 0;
     // Blocks for at most `milliseconds`; true when Wake() was called.
     virtual bool WaitForStop(int milliseconds) = 0;
     // Reads what waits without blocking, at most BATCH datagrams.
     virtual Batch Read() = 0;
-    // The system's count of datagrams this socket dropped because its buffer
-    // was full, from 0 when it was bound and wrapping at 2^32; none on a
-    // system that keeps no such count (Windows).
-    virtual std::optional<std::uint32_t> DropCounter() const = 0;
+    // The system's count of datagrams dropped because a receive buffer was
+    // full, this socket's own where the system keeps one (from 0 at the
+    // bind); none when nothing can be read.
+    virtual std::optional<DropReading> DropCounter() const = 0;
 
     // Makes Wait() and WaitForStop() return, now and ever after. Any thread.
     virtual void Wake() = 0;
@@ -187,6 +216,11 @@ std::tm LocalTime(std::time_t wall);
 // halfway. A new file is an ordinary one of the user's. The error of the
 // step that failed otherwise; nothing is left behind then.
 std::error_code WriteFileWhole(const std::filesystem::path& path, std::string_view contents);
+
+// True when `path` is an existing file that its owner marked as not to be
+// written (no write permission on Linux, also for root; the read-only
+// attribute on Windows), or that the calling user may not write.
+bool IsReadOnlyFile(const std::filesystem::path& path);
 
 // The folder of the running program's executable; empty when the system
 // does not say.

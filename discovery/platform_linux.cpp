@@ -1,16 +1,20 @@
 // platform.h (and platform_linux.h) on Linux: BSD sockets, an eventfd to
-// wake the receiver, getifaddrs, /proc for who holds a port.
+// wake the receiver, getifaddrs and a routing netlink socket for the cards,
+// /proc for who holds a port.
 #include "discovery/platform_linux.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
 #include <net/if.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -44,25 +48,69 @@ OpenedFd Bound(OpenedFd opened, std::uint16_t port) {
     return opened;
 }
 
+// The cards as ListInterfaceAddresses gives them, in an order of their own,
+// to be compared with an earlier listing; none when they can't be listed.
+std::vector<InterfaceAddress> SortedCards() {
+    std::error_code unlisted;
+    std::vector<InterfaceAddress> cards = ListInterfaceAddresses(unlisted);
+    std::sort(cards.begin(), cards.end());
+    return cards;
+}
+
+// A routing netlink socket that becomes readable when a card's flags (up,
+// carrier) or its IPv4 addresses change; an invalid one when the system
+// refuses, and changes then go unnoticed.
+UniqueFd WatchCards() {
+    UniqueFd fd(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE));
+    if (!fd.Valid()) return fd;
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
+    if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return UniqueFd();
+    return fd;
+}
+
 class LinuxReceiveSocket final : public ReceiveSocket {
 public:
     explicit LinuxReceiveSocket(UniqueFd wake) : m_wake(std::move(wake)) {}
 
     std::error_code Bind(std::uint16_t port, int buffer_bytes) override {
         OpenedFd opened = OpenReceiveSocket(port, buffer_bytes);
+        if (opened.error) return opened.error;
         m_socket = std::move(opened.fd);
-        return opened.error;
+        int granted = 0;
+        socklen_t length = sizeof granted;
+        if (getsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVBUF, &granted, &length) == 0) m_granted = granted;
+        // Watching first, then listing: a change in between is told, not lost.
+        m_cards = WatchCards();
+        m_known_cards = SortedCards();
+        return {};
     }
 
-    Event Wait() override {
-        std::array<pollfd, 2> watched = {{{m_socket.Get(), POLLIN, 0}, {m_wake.Get(), POLLIN, 0}}};
-        int ready = 0;
-        do {
-            ready = poll(watched.data(), watched.size(), -1);
-        } while (ready < 0 && errno == EINTR);
-        if (watched[1].revents != 0) return Event::STOP;
-        if (ready < 0) return Event::FAILED;
-        return (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 ? Event::SOCKET_FAULT : Event::DATAGRAMS;
+    int GrantedBufferBytes() const override { return m_granted; }
+
+    Event Wait(std::error_code& error) override {
+        error.clear();
+        for (;;) {
+            // poll() passes over the card watch's -1 when there is none.
+            std::array<pollfd, 3> watched = {
+                {{m_socket.Get(), POLLIN, 0}, {m_wake.Get(), POLLIN, 0}, {m_cards.Get(), POLLIN, 0}}};
+            int ready = 0;
+            do {
+                ready = poll(watched.data(), watched.size(), -1);
+            } while (ready < 0 && errno == EINTR);
+            if (watched[1].revents != 0) return Event::STOP;
+            if (ready < 0) {
+                error = LastError();
+                return Event::FAILED;
+            }
+            if (watched[2].revents != 0 && CardsChanged()) return Event::CARDS_CHANGED;
+            if (watched[0].revents != 0) {
+                return (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 ? Event::SOCKET_FAULT
+                                                                                   : Event::DATAGRAMS;
+            }
+            // Only the card watch woke it, for nothing that the list shows.
+        }
     }
 
     bool WaitForStop(int milliseconds) override {
@@ -74,7 +122,11 @@ public:
 
     // Read after each wake-up's reading, the socket's own count says all that
     // a control message with each datagram (SO_RXQ_OVFL) would.
-    std::optional<std::uint32_t> DropCounter() const override { return SocketDropCounter(m_socket.Get()); }
+    std::optional<DropReading> DropCounter() const override {
+        const auto counter = SocketDropCounter(m_socket.Get());
+        if (!counter) return std::nullopt;
+        return DropReading{*counter, DropScope::SOCKET};
+    }
 
     void Wake() override {
         const std::uint64_t one = 1;
@@ -83,8 +135,32 @@ public:
     }
 
 private:
+    // Takes every message that waits on the card watch (one change of a card
+    // brings several), then compares the cards with the last listing: what
+    // the messages were about (a wireless scan, a card the list leaves out)
+    // needs no telling.
+    bool CardsChanged() {
+        alignas(nlmsghdr) std::array<char, 8192> message{};
+        for (;;) {
+            const ssize_t received = recv(m_cards.Get(), message.data(), message.size(), MSG_DONTWAIT);
+            if (received > 0 || (received < 0 && errno == EINTR)) continue;
+            // ENOBUFS: messages were lost as the socket's buffer overflowed; the
+            // listing below says what they would have.
+            if (received < 0 && errno == ENOBUFS) continue;
+            if (received < 0 && errno != EAGAIN && errno != EWOULDBLOCK) m_cards.Reset();  // it would wake every wait
+            break;
+        }
+        std::vector<InterfaceAddress> cards = SortedCards();
+        if (cards == m_known_cards) return false;
+        m_known_cards = std::move(cards);
+        return true;
+    }
+
     UniqueFd m_wake;  // eventfd written by Wake()
     UniqueFd m_socket;
+    UniqueFd m_cards;  // the routing netlink socket
+    std::vector<InterfaceAddress> m_known_cards;
+    int m_granted = 0;
     BatchReader m_reader;
 };
 
@@ -190,8 +266,8 @@ std::vector<InterfaceAddress> ListInterfaceAddresses(std::error_code& error) {
         const unsigned flags = entry->ifa_flags;
         // s_addr holds the bytes as they lie on the wire, as WireIp does.
         found.push_back({entry->ifa_name, if_nametoindex(entry->ifa_name), (flags & IFF_UP) != 0,
-                         (flags & IFF_BROADCAST) != 0, (flags & IFF_LOOPBACK) != 0, address.sin_addr.s_addr,
-                         mask.sin_addr.s_addr, (flags & IFF_RUNNING) != 0});
+                         (flags & IFF_RUNNING) != 0, (flags & IFF_BROADCAST) != 0, (flags & IFF_LOOPBACK) != 0,
+                         address.sin_addr.s_addr, mask.sin_addr.s_addr});
     }
     freeifaddrs(list);
     return found;
@@ -221,7 +297,9 @@ std::vector<std::error_code> SendBroadcasts(std::span<const std::uint8_t> datagr
     const OpenedFd opened = NewUdpSocket();
     if (opened.error) return std::vector<std::error_code>(interfaces.size(), opened.error);
     const int on = 1;
-    setsockopt(opened.fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    if (setsockopt(opened.fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on) != 0) {
+        return std::vector<std::error_code>(interfaces.size(), LastError());
+    }
 
     sockaddr_in destination{};
     destination.sin_family = AF_INET;
@@ -251,11 +329,14 @@ OpenedFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes) {
     OpenedFd opened = NewUdpSocket();
     if (opened.error) return opened;
     const int fd = opened.fd.Get();
+    // The kernel hands broadcasts to every socket bound to their port; this
+    // one sends nothing, so it needs no SO_BROADCAST. Without the arrival
+    // interface no reply could name its card.
     const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
-    setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+    if (setsockopt(fd, IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) return {UniqueFd(), LastError()};
     // A query reaches every device at once; their replies arrive in one
-    // burst that the default buffer (about 256 replies) cannot hold.
+    // burst that the default buffer (about 256 replies) cannot hold. Less
+    // than asked for is no failure: the granted size says what there is.
     setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer_bytes, sizeof buffer_bytes);
     int granted = 0;
     socklen_t length = sizeof granted;
@@ -349,6 +430,13 @@ std::error_code WriteFileWhole(const std::filesystem::path& path, std::string_vi
     if (!error && std::rename(temporary.c_str(), path.c_str()) != 0) error = LastError();
     if (error) unlink(temporary.c_str());
     return error;
+}
+
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    // access() lets root write anything: the mode says what the owner meant.
+    return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || access(path.c_str(), W_OK) != 0;
 }
 
 std::filesystem::path ProgramFolder() {

@@ -26,10 +26,10 @@ struct OpenedFd {
 // A UDP socket bound to 0.0.0.0:`port`.
 OpenedFd BindUdpPort(std::uint16_t port);
 
-// The receiver's socket as ReceiveSocket::Bind makes it: broadcasts allowed,
-// each datagram's arrival interface reported (IP_PKTINFO), a receive buffer
-// of `buffer_bytes` asked for (forced past net.core.rmem_max where the
-// process may), bound to 0.0.0.0:`port`.
+// The receiver's socket as ReceiveSocket::Bind makes it: each datagram's
+// arrival interface reported (IP_PKTINFO, or the error when the system
+// refuses it), a receive buffer of `buffer_bytes` asked for (forced past
+// net.core.rmem_max where the process may), bound to 0.0.0.0:`port`.
 OpenedFd OpenReceiveSocket(std::uint16_t port, int buffer_bytes);
 
 // Room for one IP_PKTINFO control message: the interface a datagram is

@@ -1,6 +1,7 @@
-// platform.h on Windows: Windows Sockets 2.2, an event to wake the receiver,
-// GetAdaptersAddresses for the network cards, the system's UDP table for
-// who holds a port.
+// platform.h on Windows: Windows Sockets 2.2, a socket to wake the receiver,
+// GetAdaptersAddresses and the IP helper's change notices for the network
+// cards, the system's UDP statistics for drops, its UDP table for who holds
+// a port.
 #include "discovery/platform.h"
 
 // winsock2.h before windows.h, which would bring the old winsock.h.
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -124,8 +126,28 @@ std::error_code BindTo(SOCKET socket, ULONG address, std::uint16_t port) {
     return {};
 }
 
-void SetOption(SOCKET socket, int level, int name, DWORD value) {
-    setsockopt(socket, level, name, reinterpret_cast<const char*>(&value), sizeof value);
+std::error_code SetOption(SOCKET socket, int level, int name, DWORD value) {
+    if (setsockopt(socket, level, name, reinterpret_cast<const char*>(&value), sizeof value) != 0) {
+        return SocketError();
+    }
+    return {};
+}
+
+// A loopback socket connected to itself: a byte sent on it makes it
+// readable, for WSAPoll, which waits on sockets only.
+OpenedSocket SelfConnectedSocket() {
+    OpenedSocket opened = NewUdpSocket();
+    if (!opened.error) opened.error = BindTo(opened.socket.Get(), htonl(INADDR_LOOPBACK), 0);
+    sockaddr_in itself{};
+    int length = sizeof itself;
+    if (!opened.error && getsockname(opened.socket.Get(), reinterpret_cast<sockaddr*>(&itself), &length) != 0) {
+        opened.error = SocketError();
+    }
+    if (!opened.error && connect(opened.socket.Get(), reinterpret_cast<const sockaddr*>(&itself), sizeof itself) != 0) {
+        opened.error = SocketError();
+    }
+    if (opened.error) opened.socket.Reset();
+    return opened;
 }
 
 // Every network card with its IPv4 addresses, as the system lists them.
@@ -170,6 +192,73 @@ bool CanBroadcast(const IP_ADAPTER_ADDRESSES& adapter) {
     }
 }
 
+struct CardState {
+    bool up = false;
+    bool running = false;
+};
+
+// Whether `adapter` is switched on, and whether it is connected as well.
+// The interface's row says both: its administrative state, and a media
+// state that says "disconnected" where the operational state may not (Wine
+// keeps that "up" while the cable is out). Without the row, as the adapter
+// list says: listed, so switched on.
+CardState StateOf(const IP_ADAPTER_ADDRESSES& adapter) {
+    MIB_IF_ROW2 row{};
+    row.InterfaceIndex = adapter.IfIndex;
+    if (GetIfEntry2(&row) != NO_ERROR) return {true, adapter.OperStatus == IfOperStatusUp};
+    return {row.AdminStatus == NET_IF_ADMIN_STATUS_UP,
+            adapter.OperStatus == IfOperStatusUp && row.OperStatus == IfOperStatusUp &&
+                row.MediaConnectState != MediaConnectStateDisconnected};
+}
+
+// The cards as ListInterfaceAddresses gives them, in an order of their own,
+// to be compared with an earlier listing; none when they can't be listed.
+std::vector<InterfaceAddress> SortedCards() {
+    std::error_code unlisted;
+    std::vector<InterfaceAddress> cards = ListInterfaceAddresses(unlisted);
+    std::sort(cards.begin(), cards.end());
+    return cards;
+}
+
+// While it lives, the system's notices of a changed card (its state,
+// carrier or settings) or IPv4 address each send a byte on `signal`. The
+// callbacks run on a thread of the system's; cancelling waits for one in
+// progress, so `signal` must outlive this.
+class CardNotices {
+public:
+    explicit CardNotices(SOCKET signal) {
+        const auto context = reinterpret_cast<PVOID>(signal);
+        if (NotifyIpInterfaceChange(AF_INET, &CardNotices::InterfaceChanged, context, FALSE, &m_interface) != NO_ERROR) {
+            m_interface = nullptr;
+        }
+        if (NotifyUnicastIpAddressChange(AF_INET, &CardNotices::AddressChanged, context, FALSE, &m_address) !=
+            NO_ERROR) {
+            m_address = nullptr;
+        }
+    }
+    ~CardNotices() {
+        if (m_interface != nullptr) CancelMibChangeNotify2(m_interface);
+        if (m_address != nullptr) CancelMibChangeNotify2(m_address);
+    }
+    CardNotices(const CardNotices&) = delete;
+    CardNotices& operator=(const CardNotices&) = delete;
+
+private:
+    static void Signal(PVOID context) {
+        const char changed = 1;
+        send(reinterpret_cast<SOCKET>(context), &changed, 1, 0);
+    }
+    static VOID NETIOAPI_API_ InterfaceChanged(PVOID context, PMIB_IPINTERFACE_ROW, MIB_NOTIFICATION_TYPE) {
+        Signal(context);
+    }
+    static VOID NETIOAPI_API_ AddressChanged(PVOID context, PMIB_UNICASTIPADDRESS_ROW, MIB_NOTIFICATION_TYPE) {
+        Signal(context);
+    }
+
+    HANDLE m_interface = nullptr;
+    HANDLE m_address = nullptr;
+};
+
 // The first IPv4 address of the card with index `index` that is up; 0 when
 // there is none.
 ULONG AddressOfCard(unsigned index) {
@@ -182,7 +271,8 @@ ULONG AddressOfCard(unsigned index) {
 
 class WindowsReceiveSocket final : public ReceiveSocket {
 public:
-    explicit WindowsReceiveSocket(UniqueSocket wake) : m_wake(std::move(wake)) {}
+    WindowsReceiveSocket(UniqueSocket wake, UniqueSocket cards_signal)
+        : m_wake(std::move(wake)), m_cards_signal(std::move(cards_signal)) {}
 
     std::error_code Bind(std::uint16_t port, int buffer_bytes) override {
         OpenedSocket opened = NewUdpSocket();
@@ -191,14 +281,17 @@ public:
         // Windows' SO_REUSEADDR would let any other program bind the port as
         // well and take the replies away; SO_EXCLUSIVEADDRUSE makes the port
         // ours alone, and a second program is told that it is in use.
-        SetOption(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, 1);
-        SetOption(socket, SOL_SOCKET, SO_BROADCAST, 1);
-        SetOption(socket, IPPROTO_IP, IP_PKTINFO, 1);
+        if (std::error_code error = SetOption(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, 1)) return error;
+        if (std::error_code error = SetOption(socket, SOL_SOCKET, SO_BROADCAST, 1)) return error;
+        // Without the arrival card no reply could name its card.
+        if (std::error_code error = SetOption(socket, IPPROTO_IP, IP_PKTINFO, 1)) return error;
         // A query reaches every device at once; their replies arrive in one
-        // burst. Windows grants an ordinary user the size asked for.
+        // burst. Windows grants an ordinary user the size asked for; less is
+        // no failure, the granted size says what there is.
         SetOption(socket, SOL_SOCKET, SO_RCVBUF, static_cast<DWORD>(buffer_bytes));
         // An ICMP "port unreachable" for something sent from this socket
-        // would otherwise fail the next receive with WSAECONNRESET.
+        // would otherwise fail the next receive with WSAECONNRESET (which
+        // Read() passes over anyway).
         BOOL report_resets = FALSE;
         DWORD returned = 0;
         WSAIoctl(socket, SIO_UDP_CONNRESET, &report_resets, sizeof report_resets, nullptr, 0, &returned, nullptr,
@@ -213,15 +306,43 @@ public:
         if (ioctlsocket(socket, FIONBIO, &non_blocking) != 0) return SocketError();
         if (std::error_code error = BindTo(socket, htonl(INADDR_ANY), port)) return error;
         m_socket = std::move(opened.socket);
+        DWORD granted = 0;
+        int length = sizeof granted;
+        if (getsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<char*>(&granted), &length) == 0) {
+            m_granted = static_cast<int>(granted);
+        }
+        // Notices first, then the listing: a change in between is told, not lost.
+        m_notices.emplace(m_cards_signal.Get());
+        m_known_cards = SortedCards();
+        m_next_card_check = Clock::now() + CARD_CHECK;
         return {};
     }
 
-    Event Wait() override {
-        std::array<WSAPOLLFD, 2> watched = {{{m_socket.Get(), POLLRDNORM, 0}, {m_wake.Get(), POLLRDNORM, 0}}};
-        const int ready = WSAPoll(watched.data(), static_cast<ULONG>(watched.size()), -1);
-        if (watched[1].revents != 0) return Event::STOP;
-        if (ready == SOCKET_ERROR) return Event::FAILED;
-        return (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 ? Event::SOCKET_FAULT : Event::DATAGRAMS;
+    int GrantedBufferBytes() const override { return m_granted; }
+
+    Event Wait(std::error_code& error) override {
+        error.clear();
+        for (;;) {
+            std::array<WSAPOLLFD, 3> watched = {{{m_socket.Get(), POLLRDNORM, 0},
+                                                 {m_wake.Get(), POLLRDNORM, 0},
+                                                 {m_cards_signal.Get(), POLLRDNORM, 0}}};
+            const auto until_check =
+                std::chrono::ceil<std::chrono::milliseconds>(m_next_card_check - Clock::now()).count();
+            const int ready = WSAPoll(watched.data(), static_cast<ULONG>(watched.size()),
+                                      static_cast<INT>(std::clamp<long long>(until_check, 0, CARD_CHECK.count())));
+            if (watched[1].revents != 0) return Event::STOP;
+            if (ready == SOCKET_ERROR) {
+                error = SocketError();
+                return Event::FAILED;
+            }
+            const bool noticed = watched[2].revents != 0;
+            if (noticed) TakeCardSignals();
+            if ((noticed || Clock::now() >= m_next_card_check) && CardsChanged()) return Event::CARDS_CHANGED;
+            if (watched[0].revents != 0) {
+                return (watched[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 ? Event::SOCKET_FAULT
+                                                                                   : Event::DATAGRAMS;
+            }
+        }
     }
 
     bool WaitForStop(int milliseconds) override {
@@ -262,8 +383,15 @@ public:
         return {std::span<const Datagram>(m_datagrams.data(), count), error};
     }
 
-    // Windows counts no drops per socket.
-    std::optional<std::uint32_t> DropCounter() const override { return std::nullopt; }
+    // Windows counts no drops per socket. Its UDP statistics count, for the
+    // whole system, datagrams that could not be delivered although their
+    // port was open: a full receive buffer's among them, as the statistics'
+    // definition (udpInErrors) has it.
+    std::optional<DropReading> DropCounter() const override {
+        MIB_UDPSTATS statistics{};
+        if (GetUdpStatisticsEx(&statistics, AF_INET) != NO_ERROR) return std::nullopt;
+        return DropReading{statistics.dwInErrors, DropScope::SYSTEM};
+    }
 
     // The wake socket's datagram is never read: every later wait sees it.
     void Wake() override {
@@ -272,6 +400,28 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // How often the cards are listed and compared even without a notice:
+    // where notices do not come (Wine sends none), a change is told within
+    // this time.
+    static constexpr std::chrono::milliseconds CARD_CHECK{1000};
+
+    void TakeCardSignals() {
+        std::array<char, 64> bytes{};
+        while (recv(m_cards_signal.Get(), bytes.data(), static_cast<int>(bytes.size()), 0) > 0) {
+        }
+    }
+
+    // Whether the cards differ from the last listing; a notice of a change
+    // that the list does not show (a card without IPv4) needs no telling.
+    bool CardsChanged() {
+        m_next_card_check = Clock::now() + CARD_CHECK;
+        std::vector<InterfaceAddress> cards = SortedCards();
+        if (cards == m_known_cards) return false;
+        m_known_cards = std::move(cards);
+        return true;
+    }
+
     static unsigned ArrivalCard(WSAMSG& message) {
         for (WSACMSGHDR* control = WSA_CMSG_FIRSTHDR(&message); control != nullptr;
              control = WSA_CMSG_NXTHDR(&message, control)) {
@@ -284,9 +434,14 @@ private:
         return 0;
     }
 
-    // A loopback socket connected to itself, written by Wake(): WSAPoll
-    // waits on sockets only.
+    // Self-connected loopback sockets: written by Wake(), and by the
+    // system's card notices (which must go before it).
     UniqueSocket m_wake;
+    UniqueSocket m_cards_signal;
+    std::optional<CardNotices> m_notices;
+    std::vector<InterfaceAddress> m_known_cards;
+    Clock::time_point m_next_card_check = Clock::time_point::max();
+    int m_granted = 0;
     UniqueSocket m_socket;
     LPFN_WSARECVMSG m_recvmsg = nullptr;
     std::array<std::vector<std::uint8_t>, BATCH> m_buffers = [] {
@@ -466,6 +621,7 @@ std::vector<InterfaceAddress> ListInterfaceAddresses(std::error_code& error) {
     Adapters adapters(error);
     for (const IP_ADAPTER_ADDRESSES* adapter = adapters.First(); adapter != nullptr; adapter = adapter->Next) {
         const std::string name = Utf8(adapter->FriendlyName != nullptr ? adapter->FriendlyName : L"");
+        const CardState state = StateOf(*adapter);
         for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
              unicast = unicast->Next) {
             const SOCKET_ADDRESS& socket_address = unicast->Address;
@@ -475,7 +631,7 @@ std::vector<InterfaceAddress> ListInterfaceAddresses(std::error_code& error) {
             ULONG mask = 0;
             ConvertLengthToIpv4Mask(unicast->OnLinkPrefixLength, &mask);
             // S_addr and the mask hold the bytes as they lie on the wire, as WireIp does.
-            found.push_back({name, adapter->IfIndex, adapter->OperStatus == IfOperStatusUp, CanBroadcast(*adapter),
+            found.push_back({name, adapter->IfIndex, state.up, state.running, CanBroadcast(*adapter),
                              adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK, address.sin_addr.s_addr, mask});
         }
     }
@@ -508,7 +664,10 @@ std::vector<std::error_code> SendBroadcasts(std::span<const std::uint8_t> datagr
             continue;
         }
         const SOCKET socket = opened.socket.Get();
-        SetOption(socket, SOL_SOCKET, SO_BROADCAST, 1);
+        if (std::error_code error = SetOption(socket, SOL_SOCKET, SO_BROADCAST, 1)) {
+            outcomes.push_back(error);
+            continue;
+        }
         if (interface_index != 0) {
             const ULONG address = AddressOfCard(interface_index);
             if (address == 0) {
@@ -530,19 +689,13 @@ std::vector<std::error_code> SendBroadcasts(std::span<const std::uint8_t> datagr
 }
 
 std::unique_ptr<ReceiveSocket> MakeReceiveSocket(std::error_code& error) {
-    OpenedSocket wake = NewUdpSocket();
-    error = wake.error;
-    if (!error) error = BindTo(wake.socket.Get(), htonl(INADDR_LOOPBACK), 0);
-    sockaddr_in itself{};
-    int length = sizeof itself;
-    if (!error && getsockname(wake.socket.Get(), reinterpret_cast<sockaddr*>(&itself), &length) != 0) {
-        error = SocketError();
-    }
-    if (!error && connect(wake.socket.Get(), reinterpret_cast<const sockaddr*>(&itself), sizeof itself) != 0) {
-        error = SocketError();
-    }
+    OpenedSocket wake = SelfConnectedSocket();
+    OpenedSocket cards_signal = SelfConnectedSocket();
+    u_long non_blocking = 1;
+    error = wake.error ? wake.error : cards_signal.error;
+    if (!error && ioctlsocket(cards_signal.socket.Get(), FIONBIO, &non_blocking) != 0) error = SocketError();
     if (error) return nullptr;
-    return std::make_unique<WindowsReceiveSocket>(std::move(wake.socket));
+    return std::make_unique<WindowsReceiveSocket>(std::move(wake.socket), std::move(cards_signal.socket));
 }
 
 PortOwner FindUdpPortOwner(std::uint16_t port) {
@@ -612,6 +765,12 @@ std::error_code WriteFileWhole(const std::filesystem::path& path, std::string_vi
     }
     if (error) DeleteFileW(temporary.c_str());
     return error;
+}
+
+bool IsReadOnlyFile(const std::filesystem::path& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 std::filesystem::path ProgramFolder() {

@@ -28,7 +28,7 @@ std::vector<BroadcastInterface> BroadcastInterfaces(const std::vector<InterfaceA
         if (!address.up || !address.broadcast || address.loopback || address.index == 0) continue;
         const bool known = std::any_of(found.begin(), found.end(),
                                        [&](const BroadcastInterface& other) { return other.index == address.index; });
-        if (!known) found.push_back({address.name, address.index});
+        if (!known) found.push_back({address.name, address.index, address.running});
     }
     return found;
 }

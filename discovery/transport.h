@@ -15,10 +15,15 @@ namespace plim {
 
 inline constexpr std::uint16_t DISCOVERY_PORT = 10999;
 
-// An IPv4 interface that is up, broadcast-capable and not loopback.
+// An IPv4 interface that is up, broadcast-capable and not loopback, with or
+// without a carrier. One without keeps its place: a set telegram for a
+// device behind a cable pulled for a moment stays on that card (and is
+// lost there) rather than going out through every other card, and a
+// query through it costs nothing.
 struct BroadcastInterface {
     std::string name;
     unsigned index = 0;
+    bool running = false;  // it has a carrier
 };
 
 // Those of `addresses`, each interface once, in the order listed.

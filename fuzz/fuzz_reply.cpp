@@ -93,17 +93,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(plim::TextToBytes(shown) == node.host);
 
     // In a list cell: still one character a byte, none of them a control
-    // character that could break the row's line, and each byte recognisable.
+    // character that could break the row's line or reach a terminal, and each
+    // byte recognisable (C1, which has no symbols, as U+FFFD).
     const wxString cell = plim::ShownInCell(shown);
     FUZZ_CHECK(cell.length() == node.host.size());
     std::string recognised;
-    for (const wxUniChar character : cell) {
-        const auto code = character.GetValue();
-        FUZZ_CHECK(code >= 0x20 && code != 0x7F);
+    for (std::size_t at = 0; at < cell.length(); ++at) {
+        const auto code = cell[at].GetValue();
+        FUZZ_CHECK(code >= 0x20 && !(code >= 0x7F && code < 0xA0));
         if (code >= 0x2400 && code < 0x2420) {
             recognised += static_cast<char>(code - 0x2400);
         } else if (code == 0x2421) {
             recognised += '\x7F';
+        } else if (code == 0xFFFD) {
+            const auto byte = static_cast<unsigned char>(node.host[at]);
+            FUZZ_CHECK(byte >= 0x80 && byte < 0xA0);
+            recognised += node.host[at];
         } else {
             FUZZ_CHECK(code <= 0xFF);
             recognised += static_cast<char>(code);

@@ -1,20 +1,25 @@
-// A settings file of any content, as the program finds it at start: reading
-// the window placements must not crash and must give an integer or the
-// default for every key; placements written over it must read back from the
-// store, and from the saved file too when the library found nothing wrong
-// with the original (a damaged file may misplace what is written after it, so
-// the next start may fall back to defaults).
+// A settings file of any content, on disk where the program looks for it,
+// read and written through the program's own settings code as at a start and
+// an exit. Reading must not crash; every placement must be usable (sizes not
+// negative) and, as a window opens with it, lie on the display at no less
+// than the least size. A value stored and the store released must be written
+// to the file, and at the next start read back, with the placements as they
+// were read before, unless the library found the file damaged (which may
+// misplace what follows) or it holds keys marked immutable ("!x=").
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
-#include <limits>
-#include <memory>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include <wx/app.h>
 #include <wx/config.h>
-#include <wx/fileconf.h>
 #include <wx/init.h>
 #include <wx/log.h>
-#include <wx/sstream.h>
-#include <wx/wfstream.h>
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/wx_asserts.h"
@@ -22,13 +27,7 @@
 
 namespace {
 
-// The library (strings, conversions, config) without an application object.
-struct Library {
-    Library() { wxInitialize(); }
-    ~Library() { wxUninitialize(); }
-};
-
-// Counts what the library reports while it parses a file.
+// Counts what the library reports while it reads the file.
 class CountingLog : public wxLog {
 public:
     int complaints = 0;
@@ -37,31 +36,51 @@ protected:
     void DoLogRecord(wxLogLevel, const wxString&, const wxLogRecordInfo&) override { ++complaints; }
 };
 
-// The store made from `content`, and whether the library complained about it.
-std::unique_ptr<wxFileConfig> StoreFrom(const wxString& content, bool* clean = nullptr) {
+// The library without a display, named as the program names itself, with a
+// settings folder of its own.
+struct Program {
+    std::filesystem::path config;
+    Program() {
+        char folder[] = "/tmp/plim-fuzz-settings-XXXXXX";
+        FUZZ_CHECK(mkdtemp(folder) != nullptr);
+        config = std::filesystem::path(folder) / ".config";
+        setenv("HOME", folder, 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        wxApp::SetInstance(new wxAppConsole);  // the library owns it
+        FUZZ_CHECK(wxInitialize());
+        wxAppConsole::GetInstance()->SetVendorName("velmor");
+        wxAppConsole::GetInstance()->SetAppName("PlimDiscoverer");
+        plim::PrepareSettingsStore();
+    }
+    ~Program() {
+        wxUninitialize();
+        std::error_code ignored;
+        std::filesystem::remove_all(config.parent_path(), ignored);
+    }
+    std::filesystem::path File() const { return config / "PlimDiscoverer.conf"; }
+};
+
+struct Placements {
+    plim::Placement main;
+    plim::Placement setup;
+};
+
+// As the program reads them at a start; the library's complaints counted.
+Placements Read(int* complaints) {
     CountingLog counting;
     wxLog* const previous = wxLog::SetActiveTarget(&counting);
-    wxStringInputStream stream(content);
-    auto store = std::make_unique<wxFileConfig>(stream);
+    // The store is made from the file on first use.
+    wxConfigBase::Get();
     wxLog::SetActiveTarget(previous);
-    if (clean != nullptr) *clean = counting.complaints == 0;
-    return store;
+    *complaints = counting.complaints;
+    return {plim::ReadPlacement("/MainFrame"), plim::ReadPlacement("/PropertyFrame")};
 }
 
-// What the store says of `key`: its integer, or `fallback` when it has none
-// or one that doesn't fit an int.
-long Expected(const wxConfigBase& store, const wxString& key, long fallback) {
-    long value = fallback;
-    if (!store.Read(key, &value)) return fallback;
-    const bool fits = value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-    return fits ? value : fallback;
+bool Same(const plim::Placement& a, const plim::Placement& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
-// The same for a size, which can't be negative.
-long ExpectedSize(const wxConfigBase& store, const wxString& key, long fallback) {
-    const long value = Expected(store, key, fallback);
-    return value < 0 ? fallback : value;
-}
+const std::vector<wxRect> DISPLAY = {wxRect(0, 0, 1280, 1024)};
 
 }  // namespace
 
@@ -71,48 +90,44 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Library library;
-    // The library reads the file as UTF-8 and falls back to Latin-1 for bytes
-    // that are not UTF-8, so every file gives some text.
-    wxString content = wxString::FromUTF8(reinterpret_cast<const char*>(data), size);
-    if (content.empty() && size > 0) content = wxString::From8BitData(reinterpret_cast<const char*>(data), size);
-
-    bool clean = false;
-    auto store = StoreFrom(content, &clean);
-    wxLogNull quiet;
-    wxFileConfig* const raw = store.get();
-    wxConfigBase::Set(store.release());
-    for (const char* group : {"/MainFrame", "/PropertyFrame"}) {
-        const plim::Placement placement = plim::ReadPlacement(group);
-        const wxString prefix = wxString(group) + "/";
-        FUZZ_CHECK(placement.x == static_cast<int>(Expected(*raw, prefix + "x", 50)));
-        FUZZ_CHECK(placement.y == static_cast<int>(Expected(*raw, prefix + "y", 50)));
-        FUZZ_CHECK(placement.w == static_cast<int>(ExpectedSize(*raw, prefix + "w", 350)));
-        FUZZ_CHECK(placement.h == static_cast<int>(ExpectedSize(*raw, prefix + "h", 200)));
-    }
-
-    // Placements written over whatever the file held.
-    const long written[4] = {-32000, 2147483647, 640, -1};
-    const char* keys[4] = {"/MainFrame/x", "/MainFrame/y", "/MainFrame/w", "/MainFrame/h"};
-    for (int i = 0; i < 4; ++i) FUZZ_CHECK(raw->Write(keys[i], written[i]));
-    // A key written "!x=..." in the file is immutable: the library keeps its
-    // value and still reports the write as done.
-    const bool may_hold_immutable_keys = content.find('!') != wxString::npos;
-    if (!may_hold_immutable_keys) {
-        for (int i = 0; i < 4; ++i) FUZZ_CHECK(Expected(*raw, keys[i], 0) == written[i]);
-    }
-    wxString saved;
+    static Program program;
     {
-        wxStringOutputStream out(&saved);
-        FUZZ_CHECK(raw->Save(out));
+        std::ofstream file(program.File(), std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        FUZZ_CHECK(file.good());
     }
-    std::unique_ptr<wxConfigBase> old(wxConfigBase::Set(nullptr));
-    const auto reread = StoreFrom(saved);
-    if (!clean || may_hold_immutable_keys) return 0;
-    for (int i = 0; i < 4; ++i) {
-        long value = 0;
-        FUZZ_CHECK(reread->Read(keys[i], &value));
-        FUZZ_CHECK(value == written[i]);
+    int complaints = 0;
+    const Placements read = Read(&complaints);
+    for (const plim::Placement& placement : {read.main, read.setup}) {
+        FUZZ_CHECK(placement.w >= 0 && placement.h >= 0);
+        const plim::Placement opened =
+            plim::UsablePlacement(placement, DISPLAY, wxSize(-1, -1), plim::Positioning::BY_PROGRAM);
+        FUZZ_CHECK(opened.w >= plim::MIN_CLIENT_WIDTH && opened.h >= plim::MIN_CLIENT_HEIGHT);
+        const wxRect on_display = wxRect(opened.x, opened.y, opened.w, opened.h).Intersect(DISPLAY[0]);
+        FUZZ_CHECK(on_display.width >= plim::MIN_ON_DISPLAY && on_display.height >= plim::MIN_ON_DISPLAY);
     }
+
+    // A value written as the window writes its own, then the exit.
+    const wxString folder = wxString::FromUTF8("/home/user/f\xC3\xBCr Listen");
+    plim::WriteText("/MainFrame/save_folder", folder);
+    {
+        wxLogNull quiet;
+        plim::ReleaseSettingsStore();
+    }
+    // The next start.
+    int complaints_again = 0;
+    const Placements again = Read(&complaints_again);
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const bool immutable_keys = bytes.find('!') != std::string::npos;
+    if (complaints == 0 && !immutable_keys) {
+        FUZZ_CHECK(plim::ReadText("/MainFrame/save_folder") == folder);
+        FUZZ_CHECK(Same(again.main, read.main) && Same(again.setup, read.setup));
+    }
+    // Nothing beside the file: the writing leaves no temporary file.
+    for (const auto& entry : std::filesystem::directory_iterator(program.config)) {
+        FUZZ_CHECK(entry.path() == program.File());
+    }
+    wxLogNull quiet;
+    plim::ReleaseSettingsStore();
     return 0;
 }

@@ -6,45 +6,19 @@
 namespace plim {
 namespace {
 
-std::string JsonString(const std::string& utf8) {
-    std::string quoted = "\"";
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            char escape[7];
-            std::snprintf(escape, sizeof escape, "\\u%04X", byte);
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
+std::string CsvLine(const NodeInfo& node, const CsvStyle& style) {
+    std::string line;
+    for (const std::string* field : {&node.mac, &node.ip, &node.mask, &node.gate, &node.config_ip}) {
+        line += CsvField(*field, style);
+        line += style.separator;
     }
-    return quoted + "\"";
-}
-
-// As RFC 4180, but lines end in \n for shell tools: a field with a comma,
-// quote or line break goes in quotes, its quotes doubled.
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-std::string CsvLine(const NodeInfo& node) {
-    return node.mac + "," + node.ip + "," + node.mask + "," + node.gate + "," + node.config_ip + "," +
-           CsvField(HostAsUtf8(node.host)) + "\n";
+    return line + CsvField(CsvHostText(node.host), style) + "\n";
 }
 
 std::string JsonObject(const NodeInfo& node) {
-    return "  {\"mac\": " + JsonString(node.mac) + ", \"ip\": " + JsonString(node.ip) +
-           ", \"mask\": " + JsonString(node.mask) + ", \"gate\": " + JsonString(node.gate) +
-           ", \"config_ip\": " + JsonString(node.config_ip) + ", \"host\": " + JsonString(HostAsUtf8(node.host)) +
+    return "  {\"mac\": " + JsonLatin1(node.mac) + ", \"ip\": " + JsonLatin1(node.ip) +
+           ", \"mask\": " + JsonLatin1(node.mask) + ", \"gate\": " + JsonLatin1(node.gate) +
+           ", \"config_ip\": " + JsonLatin1(node.config_ip) + ", \"host\": " + JsonLatin1(node.host) +
            "}";
 }
 
@@ -52,9 +26,14 @@ const NodeInfo& Node(const NodeInfo& node) { return node; }
 const NodeInfo& Node(const NodeRecord& node) { return *node; }
 
 template <typename Nodes>
-std::string Csv(const Nodes& nodes) {
-    std::string csv = "mac,ip,mask,gate,config_ip,host\n";
-    for (const auto& node : nodes) csv += CsvLine(Node(node));
+std::string Csv(const Nodes& nodes, CsvStyle style) {
+    std::string csv = style.byte_order_mark ? "\xEF\xBB\xBF" : "";
+    for (const char* column : {"mac", "ip", "mask", "gate", "config_ip"}) {
+        csv += column;
+        csv += style.separator;
+    }
+    csv += "host\n";
+    for (const auto& node : nodes) csv += CsvLine(Node(node), style);
     return csv;
 }
 
@@ -70,6 +49,67 @@ std::string Json(const Nodes& nodes) {
 }
 
 }  // namespace
+
+// A JSON string of Latin-1 bytes: exact, but no control character raw
+// (C0, DEL and C1 as \u escapes), so that the file stays readable on a
+// terminal.
+std::string JsonLatin1(const std::string& latin1) {
+    std::string quoted = "\"";
+    for (const char c : latin1) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || (byte >= 0x7F && byte < 0xA0)) {
+            char escape[7];
+            std::snprintf(escape, sizeof escape, "\\u%04X", byte);
+            quoted += escape;
+        } else if (byte < 0x80) {
+            quoted += c;
+        } else {
+            quoted += static_cast<char>(0xC0 | (byte >> 6));
+            quoted += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return quoted + "\"";
+}
+
+// As RFC 4180, but lines end in \n for shell tools: a field with the
+// separator, a quote or a line break goes in quotes, its quotes doubled.
+std::string CsvField(const std::string& text, const CsvStyle& style) {
+    const char special[] = {style.separator, '"', '\r', '\n', '\0'};
+    const bool needs_quotes = text.find_first_of(special) != std::string::npos ||
+                              (style.quote_commas_and_semicolons && text.find_first_of(",;") != std::string::npos);
+    if (!needs_quotes) return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+
+std::string JsonText(const std::string& utf8) {
+    std::string quoted = "\"";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const auto byte = static_cast<unsigned char>(c);
+        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20 || byte == 0x7F || c1) {
+            char escape[7];
+            std::snprintf(escape, sizeof escape, "\\u%04X", c1 ? static_cast<unsigned char>(utf8[++i]) : byte);
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
 
 std::string HostAsUtf8(const std::string& host) {
     std::string utf8;
@@ -124,8 +164,12 @@ std::string CsvHostText(const std::string& host) {
     return text;
 }
 
-std::string FormatCsv(const std::vector<NodeInfo>& nodes) { return Csv(nodes); }
-std::string RecordsAsCsv(const std::vector<NodeRecord>& nodes) { return Csv(nodes); }
+CsvStyle CsvForSpreadsheet(const std::string& decimal_separator) {
+    return {decimal_separator == "," ? ';' : ',', true, true};
+}
+
+std::string FormatCsv(const std::vector<NodeInfo>& nodes, CsvStyle style) { return Csv(nodes, style); }
+std::string RecordsAsCsv(const std::vector<NodeRecord>& nodes, CsvStyle style) { return Csv(nodes, style); }
 std::string FormatJson(const std::vector<NodeInfo>& nodes) { return Json(nodes); }
 std::string RecordsAsJson(const std::vector<NodeRecord>& nodes) { return Json(nodes); }
 

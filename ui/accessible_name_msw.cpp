@@ -39,7 +39,9 @@ void SetAccessibleName(const wxWindow& window, const wxString& name) {
 void SetAccessibleNotice(const wxWindow& window, const wxString& text) { SetAccessibleName(window, text); }
 
 // The system's list view has no separate windows for its rows and its
-// headings: one name for it.
+// headings: one name for it. (GTK's version changes the list's children, so
+// the shared declaration takes the list as it is.)
+// cppcheck-suppress constParameter
 void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString&) {
     SetAccessibleName(list, name);
 }

@@ -13,6 +13,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/translation.h>
+#include <wx/uilocale.h>
 #include <wx/utils.h>
 
 #include "discovery/platform.h"
@@ -133,15 +134,18 @@ void MainFrame::OnCopy(wxCommandEvent& event) {
     if (row < 0) return;
     const auto shown = static_cast<std::size_t>(row);
     if (event.GetId() == ID_COPY_MAC) {
-        PutOnClipboard(m_nodes.RowRecord(shown)->mac);
+        PutOnClipboard(ShownBytes(m_nodes.RowRecord(shown)->mac));
     } else if (event.GetId() == ID_COPY_IP) {
-        PutOnClipboard(m_nodes.RowRecord(shown)->ip);
+        PutOnClipboard(ShownBytes(m_nodes.RowRecord(shown)->ip));
     } else {
-        // The cells as the row shows them, the label where there is one.
-        wxString line = BytesToText(m_nodes.RowText(shown, 0));
-        for (int column = 1; column < NODE_COLUMNS; ++column) {
-            line += "\t" + BytesToText(m_nodes.RowText(shown, column));
-        }
+        // The cells as the row shows them, the label where there is one: no
+        // control character raw, so that a tab only parts two cells and a
+        // paste into a shell runs nothing; and, as in a saved CSV, a cell a
+        // spreadsheet would evaluate (pasted rows are formulas to it) behind
+        // an apostrophe.
+        const auto cell = [&](int column) { return wxString::FromUTF8(CsvHostText(m_nodes.RowText(shown, column))); };
+        wxString line = cell(0);
+        for (int column = 1; column < NODE_COLUMNS; ++column) line += "\t" + cell(column);
         PutOnClipboard(line);
     }
 }
@@ -218,7 +222,11 @@ void MainFrame::OnSaveAs(wxCommandEvent&) {
 
 bool MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
     const std::vector<NodeRecord> records = only_shown ? m_nodes.ShownRecords() : m_nodes.AllRecords();
-    const std::string text = json ? RecordsAsJson(records) : RecordsAsCsv(records);
+    // A spreadsheet of the user's locale opens the CSV as it is: UTF-8 with a
+    // byte-order mark, split on its own separator.
+    const std::string decimal =
+        wxUILocale::GetCurrent().GetInfo(wxLOCALE_DECIMAL_POINT, wxLOCALE_CAT_NUMBER).utf8_string();
+    const std::string text = json ? RecordsAsJson(records) : RecordsAsCsv(records, CsvForSpreadsheet(decimal));
     const std::string utf8 = path.utf8_string();
     if (const std::error_code error = WriteFileWhole(std::u8string(utf8.begin(), utf8.end()), text)) {
         wxMessageBox(wxString::Format(_("Cannot write \"%s\": %s."), path, wxString::FromUTF8(ErrorText(error))) +

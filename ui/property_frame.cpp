@@ -44,7 +44,8 @@ void PropertyFrame::OnCloseWindow(wxCloseEvent& event) {
 }
 
 PropertyFrame* OpenNodeSetup(wxWindow* parent, NodeRecord node, DeviceSender send) {
-    const wxString title = BytesToText(node->host);
+    // The host name as its cell shows it: a title gets no control character.
+    const wxString title = ShownBytes(node->host);
     auto view = std::make_unique<NodeSetupView>(std::move(node), std::move(send));
     auto* frame = new PropertyFrame(std::move(view), parent, title, wxDefaultPosition, wxSize(400, 500),
                                     wxDEFAULT_FRAME_STYLE, "frame");

@@ -3,6 +3,9 @@
 // and the other stored values.
 #pragma once
 
+#include <vector>
+
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class wxTopLevelWindow;
@@ -30,16 +33,33 @@ void PrepareSettingsStore();
 // written back and nothing is reported.
 Placement ReadPlacement(const wxString& group);
 
+// The smallest client area a stored size may give (a list's headings and a
+// row), unless the window asks for more itself.
+inline constexpr int MIN_CLIENT_WIDTH = 100;
+inline constexpr int MIN_CLIENT_HEIGHT = 50;
+// How much of a window, each way, must lie on one display to be on it:
+// enough to see it and grab it.
+inline constexpr int MIN_ON_DISPLAY = 40;
+
 // Who puts windows on the screen. Under Wayland the compositor does: a move
 // is ignored and a window's position is no screen position (it reads as
 // the offset of its decorations), so only the size is the program's.
 enum class Positioning { BY_PROGRAM, BY_COMPOSITOR };
 
+// `stored` as a window opens with it on `displays` (their areas, in screen
+// pixels): a size below `minimum` takes the default size, and a placement
+// that would put the window on no display (an unplugged monitor, a damaged
+// value) is the default placement. Where the compositor places windows, or
+// nothing is known of the displays, the position is not looked at.
+Placement UsablePlacement(const Placement& stored, const std::vector<wxRect>& displays, wxSize minimum,
+                          Positioning positioning);
+
 // BY_COMPOSITOR on a Wayland display, otherwise BY_PROGRAM.
 Positioning DisplayPositioning();
 
 // Moves `window` to the placement (unless the compositor places windows)
-// and sets its client size, without any range test.
+// and sets its client size, as UsablePlacement makes it for the displays
+// attached now and the window's own minimum size.
 void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement,
                     Positioning positioning = DisplayPositioning());
 
@@ -58,9 +78,12 @@ wxString ReadText(const wxString& key);
 // stored for a default. Does nothing without a store; reports nothing.
 void WriteText(const wxString& key, const wxString& text);
 
-// Detaches the store from the library, writes it out and deletes it. When
-// it cannot be written, says so on standard error in one line (no dialog:
-// the program is on its way out) and returns false.
+// Detaches the store from the library, writes it out and deletes it. A
+// settings file is written whole or not at all (WriteFileWhole), through a
+// symbolic link to its target, and not where it is read-only, nor where it
+// already holds what would be written. When it cannot be written, says so on
+// standard error in one line (no dialog: the program is on its way out) and
+// returns false.
 bool ReleaseSettingsStore();
 
 }  // namespace plim

@@ -20,12 +20,17 @@ wxString ShownInCell(const wxString& text) {
             shown += wxUniChar(0x2400 + code);
         } else if (code == 0x7F) {
             shown += wxUniChar(0x2421);
+        } else if (code >= 0x80 && code < 0xA0) {
+            // C1 has no visible symbols of its own.
+            shown += wxUniChar(0xFFFD);
         } else {
             shown += character;
         }
     }
     return shown;
 }
+
+wxString ShownBytes(const std::string& bytes) { return ShownInCell(BytesToText(bytes)); }
 
 std::string TextToBytes(const wxString& text) {
     std::string bytes;

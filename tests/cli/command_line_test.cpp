@@ -105,8 +105,8 @@ TEST(CommandLine, BadArgumentsGetTheirMessage) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{}, "no command given: use list or set"},
-        {{"scan"}, "unknown command 'scan': use list or set"},
+        {{}, "no command given: use list, set or apply"},
+        {{"scan"}, "unknown command 'scan': use list, set or apply"},
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"list", "--bogus"}, "unknown option '--bogus' for list"},
         {{"list", "extra"}, "list takes no argument 'extra'"},
@@ -146,6 +146,16 @@ TEST(CommandLine, BadArgumentsGetTheirMessage) {
         {{"set", "02:00:5E:00:00:01", "--host", "M\xFCller"},
          "--host: 'M\xFCller' is not valid; expected text in UTF-8"},
         {{"set", "02:00:5E:00:00:01", "--port", "1"}, "unknown option '--port' for set"},
+        {{"apply"}, "apply needs a plan: a CSV or JSON file naming the devices by MAC"},
+        {{"apply", "--dry-run"}, "apply needs a plan: a CSV or JSON file naming the devices by MAC"},
+        {{"apply", ""}, "apply needs a plan: a CSV or JSON file naming the devices by MAC"},
+        {{"apply", "a.csv", "b.csv"}, "apply takes one plan, not also 'b.csv'"},
+        {{"apply", "a.csv", "--csv"}, "unknown option '--csv' for apply"},
+        {{"apply", "a.csv", "--once"}, "unknown option '--once' for apply"},
+        {{"apply", "a.csv", "--ip", "198.18.0.2"}, "unknown option '--ip' for apply"},
+        {{"apply", "a.csv", "--wait"}, "--wait needs a value"},
+        {{"apply", "a.csv", "--wait", "700"}, "--wait needs a number of seconds from 0.1 to 600, not '700'"},
+        {{"apply", "a.csv", "--timeout=0.05"}, "--timeout needs a number of seconds from 0.1 to 600, not '0.05'"},
     };
     for (const auto& c : cases) {
         const auto request = ParseCommandLine(c.arguments);
@@ -155,12 +165,49 @@ TEST(CommandLine, BadArgumentsGetTheirMessage) {
     }
 }
 
+// The plan is named as typed; the search is list's unless --timeout says
+// otherwise, each device followed 2 minutes unless --wait does.
+TEST(CommandLine, ApplyTakesAPlanAndItsOptions) {
+    struct Case {
+        Arguments arguments;
+        std::string plan;
+        bool dry_run;
+        OutputFormat format;
+        long long at_least;  // milliseconds the search listens at least
+        long long at_most;
+        long long wait;
+    };
+    const std::vector<Case> cases = {
+        {{"apply", "plan.csv"}, "plan.csv", false, OutputFormat::TABLE, 2000, 10000, 120000},
+        {{"apply", "--dry-run", "Pl\xC3\xA4ne/line 3.json"}, "Pl\xC3\xA4ne/line 3.json", true, OutputFormat::TABLE, 2000,
+         10000, 120000},
+        {{"apply", "p.csv", "--json", "--timeout", "5", "--wait=30.5"}, "p.csv", false, OutputFormat::JSON, 5000, 5000,
+         30500},
+        {{"apply", "--wait", "600", "--", "-plan.csv"}, "-plan.csv", false, OutputFormat::TABLE, 2000, 10000, 600000},
+        {{"apply", "--json", "--dry-run", "p.csv", "--timeout=0.1"}, "p.csv", true, OutputFormat::JSON, 100, 100, 120000},
+    };
+    for (const auto& c : cases) {
+        const auto request = ParseCommandLine(c.arguments);
+        const auto* apply = std::get_if<ApplyRequest>(&request);
+        ASSERT_NE(apply, nullptr) << c.plan;
+        EXPECT_EQ(apply->plan, c.plan);
+        EXPECT_EQ(apply->dry_run, c.dry_run);
+        EXPECT_EQ(apply->format, c.format);
+        EXPECT_EQ(apply->listen_at_least.count(), c.at_least);
+        EXPECT_EQ(apply->timeout.count(), c.at_most);
+        EXPECT_EQ(apply->wait.count(), c.wait);
+    }
+    EXPECT_TRUE(std::holds_alternative<HelpRequest>(ParseCommandLine({"apply", "plan.csv", "--help"})));
+}
+
 TEST(CommandLine, HelpTextNamesThePortAndTheExitStatuses) {
     const std::string help = HelpText();
     EXPECT_NE(help.find("UDP port 10999"), std::string::npos);
     EXPECT_NE(help.find("2 bad arguments"), std::string::npos);
     EXPECT_NE(help.find("5 replies were dropped"), std::string::npos);
     EXPECT_NE(help.find("plim-discover set MAC"), std::string::npos);
+    EXPECT_NE(help.find("plim-discover apply PLAN [--dry-run] [--json] [--timeout S] [--wait S]"), std::string::npos);
+    EXPECT_NE(help.find("6 apply: the\nplan cannot be read"), std::string::npos);
 }
 
 }  // namespace

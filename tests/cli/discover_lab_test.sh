@@ -154,7 +154,7 @@ bad_case "--host: 'sixteen-chars-xy' is not valid; expected at most 15 character
 bad_case "--host: 'Łódź' is not valid; expected Latin-1 characters only (up to U+00FF); \"Ł\" (U+0141) is not one" \
     set 02:00:5E:10:00:02 --host 'Łódź'
 bad_case "nothing to set: give --ip, --mask, --gate or --host" set 02:00:5E:10:00:02
-bad_case "unknown command 'scan': use list or set" scan
+bad_case "unknown command 'scan': use list, set or apply" scan
 bad_case "--json and --csv exclude each other" list --json --csv
 bad_case "--timeout needs a number of seconds from 0.1 to 600, not 'soon'" list --timeout soon
 # The simulator prints every datagram it hears; a query would show up too.

@@ -7,6 +7,7 @@
 
 #include "discovery/address_text.h"
 #include "discovery/telegram.h"
+#include "tests/support/output_checks.h"
 #include "tests/support/reply_bytes.h"
 #include "tools/discover/node_output.h"
 
@@ -65,6 +66,37 @@ TEST(FormatCsv, QuotesOnlyHostNamesThatNeedIt) {
               "02:00:00:00:00:03,198.18.0.13,255.255.255.0,198.18.0.1,198.18.0.99,\n");
 }
 
+// What a hostile device could put in its name reaches the terminal as the
+// window's cell shows it: escapes, C1 controls and line breaks as symbols,
+// each one column wide, so that the columns still line up.
+TEST(FormatTable, ShowsControlCharactersAsTheirSymbols) {
+    const auto nodes = LatestByMac({
+        Reply("02:00:00:00:00:01", "198.18.0.11", "\x1B]0;PWNED\x07"),
+        Reply("02:00:00:00:00:02", "198.18.0.12", "x\nreboot\n\x1B[2J"),
+        Reply("02:00:00:00:00:03", "198.18.0.13", "\x9B" "31m\x7F\x85"),
+    });
+    const std::string table = FormatTable(nodes);
+    EXPECT_EQ(test::FirstRawControl(table), std::string::npos) << table;
+    EXPECT_EQ(table,
+              "MAC                IP           Mask           Gate        Config IP    Host\n"
+              "02:00:00:00:00:01  198.18.0.11  255.255.255.0  198.18.0.1  198.18.0.99  \xE2\x90\x9B]0;PWNED\xE2\x90\x87\n"
+              "02:00:00:00:00:02  198.18.0.12  255.255.255.0  198.18.0.1  198.18.0.99  "
+              "x\xE2\x90\x8Areboot\xE2\x90\x8A\xE2\x90\x9B[2J\n"
+              "02:00:00:00:00:03  198.18.0.13  255.255.255.0  198.18.0.1  198.18.0.99  "
+              "\xEF\xBF\xBD" "31m\xE2\x90\xA1\xEF\xBF\xBD\n");
+}
+
+TEST(FormatCsv, IsForScriptsAndKeepsSpreadsheetsFromEvaluatingHostNames) {
+    const auto nodes = LatestByMac({
+        Reply("02:00:00:00:00:01", "198.18.0.11", "=cmd|'/C calc'!A"),
+        Reply("02:00:00:00:00:02", "198.18.0.12", "\tx\r"),
+    });
+    EXPECT_EQ(FormatCsv(nodes),
+              "mac,ip,mask,gate,config_ip,host\n"
+              "02:00:00:00:00:01,198.18.0.11,255.255.255.0,198.18.0.1,198.18.0.99,'=cmd|'/C calc'!A\n"
+              "02:00:00:00:00:02,198.18.0.12,255.255.255.0,198.18.0.1,198.18.0.99,\xE2\x90\x89x\xE2\x90\x8D\n");
+}
+
 TEST(FormatTable, AlignsColumnsForEmptyFullAndLatin1Names) {
     const auto nodes = LatestByMac({
         Reply("02:00:00:00:00:01", "198.18.0.11", ""),
@@ -75,7 +107,7 @@ TEST(FormatTable, AlignsColumnsForEmptyFullAndLatin1Names) {
               "MAC                IP            Mask           Gate        Config IP    Host\n"
               "02:00:00:00:00:01  198.18.0.11   255.255.255.0  198.18.0.1  198.18.0.99\n"
               "02:00:00:00:00:02  198.18.0.200  255.255.255.0  198.18.0.1  198.18.0.99  sixteen-chars-ab\n"
-              "02:00:00:00:00:03  198.18.0.13   255.255.255.0  198.18.0.1  198.18.0.99  \xC3\xA9t\\x07\n");
+              "02:00:00:00:00:03  198.18.0.13   255.255.255.0  198.18.0.1  198.18.0.99  \xC3\xA9t\xE2\x90\x87\n");
 }
 
 TEST(HostAsUtf8, MapsEveryByteToItsOwnCharacter) {

@@ -1,18 +1,29 @@
 // The receiver thread against real sockets in the network lab: what it sends
-// at start, what it keeps of what it hears, and how it stops.
+// at start, what it keeps of what it hears, the cards it watches, a socket
+// it cannot do without, and how it stops.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <future>
 #include <string>
@@ -457,6 +468,186 @@ TEST(ReceiverLab, ASocketErrorNeitherEndsTheReceiverNorMakesItSpin) {
     const auto reply = MarkedReply(0x0E770001);
     ASSERT_TRUE(SendFrom(Lan(0), "broadcast", DISCOVERY_PORT, ToHex(reply)));
     EXPECT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == reply; }));
+}
+
+// The lab's switch, which holds the far end of the program's card: the
+// lab names its namespaces alike, "...pc" and "...sw".
+// This namespace's addresses of the card named `name`.
+std::vector<InterfaceAddress> AddressesOf(const std::string& name) {
+    std::error_code error;
+    std::vector<InterfaceAddress> found;
+    for (InterfaceAddress& address : ListInterfaceAddresses(error)) {
+        if (address.name == name) found.push_back(std::move(address));
+    }
+    return found;
+}
+
+// A cable pulled (the switch's end of the link set down: the card loses its
+// carrier but stays up) and plugged in again, an address added and removed:
+// each is told within moments, and the listing says what changed. A change
+// the listing does not show is not told.
+TEST(ReceiverLab, ACardsCarrierAndAddressesComingAndGoingAreTold) {
+    const std::string sw = SwitchNamespace();
+    ASSERT_FALSE(sw.empty());
+    const std::string card = InterfaceWithAddress(LabVariable("PLIM_LAB_PC_ADDR"));
+    ASSERT_EQ(card, "eth0");
+    ASSERT_FALSE(AddressesOf(card).empty());
+    EXPECT_TRUE(AddressesOf(card).front().running) << "the premise: the cable is in";
+
+    // The lab as it was for the tests after this one, whatever happens here.
+    struct Restore {
+        std::string sw, card;
+        ~Restore() {
+            Ip({"-n", sw, "link", "set", "pc0", "up"});
+            Ip({"addr", "del", "198.18.7.1/24", "dev", card});
+            Ip({"link", "set", "dev", card, "mtu", "1500"});
+        }
+    } restore{sw, card};
+
+    ReplyCollector collector;
+    DiscoveryThread::Options quiet;
+    quiet.send_startup_query = false;
+    DiscoveryThread thread(collector.Notify(), quiet);
+    thread.Run();
+    const auto start = collector.WaitForStart();
+    ASSERT_TRUE(start && start->Listening());
+
+    struct Step {
+        const char* name;
+        std::vector<std::string> command;
+        std::function<bool(const std::vector<InterfaceAddress>&)> then;
+    };
+    const auto running = [](bool expected) {
+        return [expected](const std::vector<InterfaceAddress>& addresses) {
+            return !addresses.empty() && std::all_of(addresses.begin(), addresses.end(), [&](const auto& address) {
+                       return address.up && address.running == expected;
+                   });
+        };
+    };
+    const auto has = [](const std::string& text, bool expected) {
+        return [text, expected](const std::vector<InterfaceAddress>& addresses) {
+            const bool found = std::any_of(addresses.begin(), addresses.end(),
+                                           [&](const auto& address) { return FormatIp(address.address) == text; });
+            return found == expected;
+        };
+    };
+    const Step steps[] = {
+        {"the cable pulled", {"-n", sw, "link", "set", "pc0", "down"}, running(false)},
+        {"the cable plugged in", {"-n", sw, "link", "set", "pc0", "up"}, running(true)},
+        {"an address added", {"addr", "add", "198.18.7.1/24", "dev", card}, has("198.18.7.1", true)},
+        {"the address removed", {"addr", "del", "198.18.7.1/24", "dev", card}, has("198.18.7.1", false)},
+    };
+    std::uint32_t mark = 0xCA4D0000;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::size_t before = collector.CardsNotices();
+        const auto changing = std::chrono::steady_clock::now();
+        ASSERT_TRUE(Ip(step.command));
+        ASSERT_TRUE(collector.WaitForCardsNotices(before + 1, std::chrono::milliseconds(2000)));
+        const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - changing);
+        std::cout << step.name << ": told within " << took.count() << " ms of starting ip\n";
+        EXPECT_TRUE(step.then(AddressesOf(card)));
+
+        // The listing is what the notice says: the receiver tells of changes
+        // it sees there, once each. A reply sent after the change (over
+        // loopback: the cable may be out) arrives only once the receiver has
+        // looked at what woke it with it.
+        const auto reply = MarkedReply(++mark);
+        ASSERT_TRUE(SendFrom("", "127.0.0.1", DISCOVERY_PORT, ToHex(reply)));
+        ASSERT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == reply; }));
+        EXPECT_EQ(collector.CardsNotices(), before + 1);
+    }
+
+    // A change the listing does not show (the card's MTU) wakes the receiver
+    // with its message, and is not told.
+    const std::size_t before = collector.CardsNotices();
+    ASSERT_TRUE(Ip({"link", "set", "dev", card, "mtu", "1400"}));
+    const auto reply = MarkedReply(++mark);
+    ASSERT_TRUE(SendFrom("", "127.0.0.1", DISCOVERY_PORT, ToHex(reply)));
+    ASSERT_TRUE(collector.WaitFor([&](const TelegramBytes& got) { return got == reply; }));
+    EXPECT_EQ(collector.CardsNotices(), before);
+}
+
+// Makes the system refuse setsockopt(IPPROTO_IP, IP_PKTINFO) with EPERM to
+// the calling thread and the threads it starts, through a seccomp filter;
+// nothing else changes. False when the system refuses the filter.
+bool RefuseArrivalInterface() {
+#if defined(__x86_64__)
+    constexpr std::uint32_t ARCH = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+    constexpr std::uint32_t ARCH = AUDIT_ARCH_AARCH64;
+#else
+    return false;
+#endif
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ARCH, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_setsockopt, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        // The low halves of the level and the option name (little-endian).
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[1])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, IPPROTO_IP, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, IP_PKTINFO, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Without the arrival interface no reply can name its card, and a set
+// telegram could not be kept on it: the receiver does not listen, says why,
+// and sends no query.
+TEST(ReceiverLab, WhenTheSystemRefusesTheArrivalInterfaceTheReceiverSaysWhyAndSendsNothing) {
+    Devsim devsim(Lan(0), {"--count", "1", "--seconds", "60"});
+    ASSERT_TRUE(devsim.Ready());
+    std::optional<ReceiverStart> start;
+    // The filter holds for the thread that sets it and the receiver it starts.
+    std::thread refused([&] {
+        ASSERT_TRUE(RefuseArrivalInterface());
+        UniqueFd probe(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        const int on = 1;
+        ASSERT_NE(setsockopt(probe.Get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on), 0) << "the premise";
+        ASSERT_EQ(errno, EPERM);
+        ReplyCollector collector;
+        DiscoveryThread thread(collector.Notify());
+        thread.Run();
+        start = collector.WaitForStart();
+    });
+    refused.join();
+    ASSERT_TRUE(start);
+    EXPECT_EQ(start->listen_error, std::errc::operation_not_permitted) << start->listen_error.message();
+    EXPECT_EQ(start->listen_error.category(), std::system_category());
+    EXPECT_FALSE(start->query);
+    EXPECT_TRUE(BindDiscoveryPort().Valid()) << "the port is not held";
+
+    const auto marker = ToHex(MarkedReply(0x9C0FF001));
+    ASSERT_TRUE(SendFrom("", "broadcast", DISCOVERY_PORT, marker));
+    ASSERT_TRUE(devsim.WaitForDatagram("hex", marker));
+    EXPECT_TRUE(DatagramsBefore(devsim.Process(), LabVariable("PLIM_LAB_PC_ADDR"), marker).empty());
+}
+
+// What the start report says of the receive buffer is what the socket got.
+TEST(ReceiverLab, TheStartReportSaysWhatReceiveBufferTheSystemGranted) {
+    ReplyCollector collector;
+    DiscoveryThread::Options options;
+    options.send_startup_query = false;
+    options.receive_buffer_bytes = 100000;
+    DiscoveryThread thread(collector.Notify(), options);
+    thread.Run();
+    const auto start = collector.WaitForStart();
+    ASSERT_TRUE(start && start->Listening());
+    const int fd = FindReceiverSocket();
+    ASSERT_GE(fd, 0);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    ASSERT_EQ(getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &length), 0);
+    EXPECT_EQ(start->receive_buffer_bytes, granted);
+    EXPECT_EQ(granted, 200000) << "Linux reports twice what it allows for data";
 }
 
 TEST(ReceiverLab, StopIsHarmlessAfterTheThreadEndedAndWhenRepeated) {

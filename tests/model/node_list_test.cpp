@@ -738,5 +738,42 @@ INSTANTIATE_TEST_SUITE_P(
         RandomRun{"WholeText", 300, 3000, 5, WholeTextWidth, {"", "a", "ab", "tank-12", "tank-13", "TankTank"}}),
     test::CASE_NAME);
 
+// The edges of Latin-1's case pairs, with what is shown written out: capitals
+// run from 0xC0 to 0xDE but for the sign 0xD7 (x, whose 0xF7 is the division
+// sign), and 0xDF (sharp s) and 0xFF (y diaeresis) have none.
+struct CaseFoldExample {
+    const char* name;
+    std::string filter;
+    std::vector<std::string> shown;  // the hosts, by host ascending
+};
+
+class CaseFold : public testing::TestWithParam<CaseFoldExample> {};
+
+TEST_P(CaseFold, FindsAndSortsLatin1CapitalsWithTheirSmallLettersOnly) {
+    const std::vector<std::string> hosts = {"\xD7", "\xF7", "\xDE", "\xFE", "\xDF", "\xFF", "\xC0", "\xE0", "\xBF"};
+    NodeList nodes(FakeWidth);
+    unsigned id = 1;
+    for (const std::string& host : hosts) nodes.Apply(Record(Simple(id++, 0, host)));
+    nodes.SetOrder(RowOrder{4, false});
+    nodes.SetFilter(GetParam().filter);
+    std::vector<std::string> shown;
+    for (std::size_t row = 0; row < nodes.RowCount(); ++row) shown.push_back(nodes.RowRecord(row)->host);
+    // Equal once folded: the newer device first.
+    EXPECT_EQ(shown, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaseFold,
+    testing::Values(CaseFoldExample{"sorted", "", {"\xBF", "\xD7", "\xDF", "\xE0", "\xC0", "\xF7", "\xFE", "\xDE", "\xFF"}},
+                    CaseFoldExample{"multiplication_sign_alone", "\xD7", {"\xD7"}},
+                    CaseFoldExample{"division_sign_alone", "\xF7", {"\xF7"}},
+                    CaseFoldExample{"small_thorn_finds_capital", "\xFE", {"\xFE", "\xDE"}},
+                    CaseFoldExample{"capital_thorn_finds_small", "\xDE", {"\xFE", "\xDE"}},
+                    CaseFoldExample{"sharp_s_alone", "\xDF", {"\xDF"}},
+                    CaseFoldExample{"y_diaeresis_alone", "\xFF", {"\xFF"}},
+                    CaseFoldExample{"a_grave_both", "\xC0", {"\xE0", "\xC0"}},
+                    CaseFoldExample{"inverted_question_mark_alone", "\xBF", {"\xBF"}}),
+    test::CASE_NAME);
+
 }  // namespace
 }  // namespace plim

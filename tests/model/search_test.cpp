@@ -368,8 +368,8 @@ TEST(SearchMessages, TheRowsFlagsFollowTheCardsAsTheyChange) {
     segment.Start();
     segment.Answer({{Device(1), ETH1}});
     ASSERT_TRUE(segment.nodes.RowFlags(0) & FLAG_OUTSIDE_SUBNETS);
-    segment.cards.push_back({"eth0", ETH0, true, true, false, ReadStrictIp("198.18.1.1").value(),
-                             ReadStrictIp("255.255.0.0").value(), true});
+    segment.cards.push_back({"eth0", ETH0, true, true, true, false, ReadStrictIp("198.18.1.1").value(),
+                             ReadStrictIp("255.255.0.0").value()});
     ReceiverNews change;
     change.cards_changed = true;
     const Search::Changes changes = segment.search.Take(change, segment.Now());

@@ -150,5 +150,58 @@ TEST(SetupChanges, NoneWhenNothingDiffers) {
     EXPECT_TRUE(ChangesOf(reply, BuildSetTelegram(reply, SetupValues{})).empty());
 }
 
+// The device's next reply shows the set values only when every one of them
+// arrived: a reply that kept any one old value (or another device's reply)
+// does not confirm the set.
+struct AnswerCase {
+    const char* name;
+    test::ReplyFields reply;
+    bool shows_set_values;
+};
+
+// What the set below asks for, as the device would then report it.
+test::ReplyFields Applied() {
+    return {.tag = 0x01020304,
+            .host = "press-9",
+            .mac = {0x02, 0x11, 0x22, 0x33, 0x44, 0x55},
+            .ip = {198, 18, 0, 11},
+            .mask = {255, 255, 0, 0},
+            .gate = {198, 18, 0, 254},
+            .config_ip = {198, 18, 0, 99}};
+}
+
+test::ReplyFields AppliedBut(const std::function<void(test::ReplyFields&)>& change) {
+    test::ReplyFields fields = Applied();
+    change(fields);
+    return fields;
+}
+
+class DeviceAnswers : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(DeviceAnswers, ShowTheSetValuesOnlyWhenEveryOneWasApplied) {
+    const TelegramBytes stored = StoredReply("board");
+    SetupValues values;
+    ASSERT_FALSE(ReadSetupLine(SetupLine::HOST, "press-9", values));
+    ASSERT_FALSE(ReadSetupLine(SetupLine::IP, "198.18.0.99", values));
+    ASSERT_FALSE(ReadSetupLine(SetupLine::MASK, "255.255.0.0", values));
+    ASSERT_FALSE(ReadSetupLine(SetupLine::GATE, "198.18.0.254", values));
+    const TelegramBytes set = BuildSetTelegram(stored, values);
+    EXPECT_EQ(ShowsSetValues(test::ReplyBytes(GetParam().reply), set), GetParam().shows_set_values);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceAnswers,
+    testing::Values(
+        AnswerCase{"every_value_applied", Applied(), true},
+        // The used IP changes only at a restart, the tag with every reply.
+        AnswerCase{"used_ip_and_tag_differ", AppliedBut([](auto& f) { f.ip = {198, 18, 0, 77}; f.tag = 9; }), true},
+        AnswerCase{"host_not_applied", AppliedBut([](auto& f) { f.host = "board"; }), false},
+        AnswerCase{"host_longer", AppliedBut([](auto& f) { f.host = "press-99"; }), false},
+        AnswerCase{"config_ip_not_applied", AppliedBut([](auto& f) { f.config_ip = {198, 18, 0, 12}; }), false},
+        AnswerCase{"mask_not_applied", AppliedBut([](auto& f) { f.mask = {255, 255, 255, 0}; }), false},
+        AnswerCase{"gate_not_applied", AppliedBut([](auto& f) { f.gate = {198, 18, 0, 1}; }), false},
+        AnswerCase{"another_device", AppliedBut([](auto& f) { f.mac[5] = 0x56; }), false}),
+    test::CASE_NAME);
+
 }  // namespace
 }  // namespace plim

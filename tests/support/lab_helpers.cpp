@@ -209,6 +209,7 @@ DiscoveryThread::Notify ReplyCollector::Notify() {
             m_replies.insert(m_replies.end(), news.replies.begin(), news.replies.end());
             if (news.start) m_start = news.start;
             m_drops = news.drops;
+            if (news.cards_changed) ++m_cards_notices;
         }
         m_changed.notify_all();
     };
@@ -254,6 +255,30 @@ std::optional<ReceiverStart> ReplyCollector::WaitForStart(std::chrono::milliseco
     std::unique_lock lock(m_mutex);
     m_changed.wait_for(lock, timeout, [&] { return m_start.has_value(); });
     return m_start;
+}
+
+std::size_t ReplyCollector::CardsNotices() const {
+    std::lock_guard lock(m_mutex);
+    return m_cards_notices;
+}
+
+testing::AssertionResult ReplyCollector::WaitForCardsNotices(std::size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_mutex);
+    if (m_changed.wait_for(lock, timeout, [&] { return m_cards_notices >= count; })) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "gave up waiting for " << count << " notices of changed cards after "
+                                       << timeout.count() << " ms: " << m_cards_notices << " came";
+}
+
+std::string SwitchNamespace() {
+    const std::string pc = LabVariable("PLIM_LAB_PC");
+    return pc.size() > 2 ? pc.substr(0, pc.size() - 2) + "sw" : std::string();
+}
+
+bool Ip(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"ip"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    LabProcess ip("", command);
+    return ip.Started() && ip.WaitForExit() == 0;
 }
 
 }  // namespace plim::test

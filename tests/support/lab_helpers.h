@@ -111,6 +111,10 @@ public:
     DropCounts NoticedDrops() const;
     // How the receiver started, once it said so within `timeout`.
     std::optional<ReceiverStart> WaitForStart(std::chrono::milliseconds timeout = DEFAULT_WAIT);
+    // How many notices told of changed cards.
+    std::size_t CardsNotices() const;
+    // Success once `count` notices told of changed cards within `timeout`.
+    testing::AssertionResult WaitForCardsNotices(std::size_t count, std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
 private:
     mutable std::mutex m_mutex;
@@ -118,6 +122,14 @@ private:
     std::vector<ReceivedReply> m_replies;
     std::optional<ReceiverStart> m_start;
     DropCounts m_drops;
+    std::size_t m_cards_notices = 0;
 };
+
+// The lab's switch namespace, which holds the far end of every lan's and
+// the pc's link ("pc0" for the pc's eth0): setting it down pulls the cable.
+std::string SwitchNamespace();
+
+// Runs `ip` with `arguments` in this namespace; true when it succeeded.
+bool Ip(const std::vector<std::string>& arguments);
 
 }  // namespace plim::test

@@ -17,7 +17,7 @@ std::error_code AddressInUse() {
 }
 
 InterfaceAddress Card(const char* name, unsigned index, const char* address, bool running) {
-    return {name, index, true, true, false, ReadStrictIp(address).value(), ReadStrictIp("255.255.255.0").value(), running};
+    return {name, index, true, running, true, false, ReadStrictIp(address).value(), ReadStrictIp("255.255.255.0").value()};
 }
 
 TelegramBytes Device(unsigned id, const std::string& host) {
@@ -42,11 +42,7 @@ Segment::Segment(System system, int max_queries, std::size_t list_limit)
 
 void Segment::Start(ReceiverStart start) {
     search.ReceiverStarting(pending);
-    if (counted) {
-        pending->SystemDropCounter(drop_counter, scope);
-    } else {
-        pending->NoSystemDropCounter();
-    }
+    pending->DropCounterRead(counted ? std::optional<DropReading>(DropReading{drop_counter, scope}) : std::nullopt);
     if (start.receive_buffer_bytes == 0) start.receive_buffer_bytes = buffer_bytes;
     pending->Started(start);
     Step(std::chrono::milliseconds(1));
@@ -61,11 +57,7 @@ void Segment::Answer(const std::vector<ReceivedReply>& replies, std::uint32_t lo
 void Segment::Drop(std::uint32_t lost) {
     if (lost == 0) return;
     drop_counter += lost;
-    if (counted) {
-        pending->SystemDropCounter(drop_counter, scope);
-    } else {
-        pending->NoSystemDropCounter();
-    }
+    if (counted) pending->DropCounterRead(DropReading{drop_counter, scope});
 }
 
 void Segment::Step(std::chrono::steady_clock::duration passes) {

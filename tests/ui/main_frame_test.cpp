@@ -289,18 +289,34 @@ TEST_F(MainFrameTest, ReopensWhereItWasClosed) {
     EXPECT_EQ(again.frame->GetPosition(), wxPoint(120, 80));
 }
 
-TEST_F(MainFrameTest, PlacementIsTakenAsStoredWithoutARangeTest) {
-    {
-        wxConfigBase* store = wxConfigBase::Get();
-        ASSERT_TRUE(store->Write("/MainFrame/x", 2000L));
-        ASSERT_TRUE(store->Write("/MainFrame/y", 30L));
-        ASSERT_TRUE(store->Write("/MainFrame/w", "not a number"));
-        test::ReloadSettings();
+// On the bare X server (a window manager would keep windows on the screen
+// itself): a stored place is taken as it is while the window stays on the
+// 1280 x 1024 display, and replaced by the default once it would be off it.
+TEST_F(MainFrameTest, AStoredPlaceOffEveryDisplayOpensAtTheDefaultOnBareX) {
+    struct Case {
+        long x;
+        long y;
+        wxPoint opened_at;
+    } const cases[] = {
+        {1200, 30, {1200, 30}},  // 80 pixels on the display: kept
+        {2000, 30, {50, 50}},
+        {5000, 4000, {50, 50}},
+        {100, -2147483647 - 1, {50, 50}},  // a REG_DWORD of 0x80000000
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        {
+            wxConfigBase* store = wxConfigBase::Get();
+            ASSERT_TRUE(store->Write("/MainFrame/x", c.x));
+            ASSERT_TRUE(store->Write("/MainFrame/y", c.y));
+            ASSERT_TRUE(store->Write("/MainFrame/w", "not a number"));
+            test::ReloadSettings();
+        }
+        Window window;
+        ASSERT_TRUE(test::ShowAndWait(*window.frame));
+        EXPECT_TRUE(WaitFor("window.frame->GetClientSize() == wxSize(350, 200)", [&] { return window.frame->GetClientSize() == wxSize(350, 200); }));
+        EXPECT_EQ(window.frame->GetPosition(), c.opened_at);
     }
-    Window window;
-    ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    EXPECT_TRUE(WaitFor("window.frame->GetClientSize() == wxSize(350, 200)", [&] { return window.frame->GetClientSize() == wxSize(350, 200); }));
-    EXPECT_EQ(window.frame->GetPosition().x, 2000) << "off the 1280-pixel screen, as stored";
 }
 
 // Edits the top row's label: the row selected with a click, the editor

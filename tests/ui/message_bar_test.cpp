@@ -31,6 +31,7 @@
 #include "ui/main_frame.h"
 #include "ui/manual.h"
 #include "ui/message_bar.h"
+#include "ui/telegram_event.h"
 #include "ui/translations.h"
 
 namespace plim {
@@ -171,13 +172,20 @@ protected:
 };
 
 TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
+    const std::vector<StatusMessage> messages = EveryMessage();
     Window window;
     ASSERT_NE(window.bar, nullptr);
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     ASSERT_EQ(window.frame->GetClientSize().GetWidth(), 350) << "the default placement";
     EXPECT_FALSE(window.bar->IsShown()) << "nothing to say yet";
+    // A device answers, so that the window's own search has nothing to say
+    // in the bar while the test shows its message there.
+    const auto pending = std::make_shared<PendingReplies>();
+    pending->Add(std::vector<ReceivedReply>{{test::Device(1), test::ETH0}});
+    QueueTelegramsTo(window.frame.get())(pending);
+    ASSERT_TRUE(WaitFor("the row", [&] { return window.list->GetItemCount() == 1; }));
+    test::Settle(SearchRounds::QUIET + 200ms);
 
-    const std::vector<StatusMessage> messages = EveryMessage();
     // The receiver's three problems and the query's two, a card without a
     // cable, no answer, receiving failing, a full list, the search asking
     // again (2 to 5 of 5), ending unproven in either way, or complete with

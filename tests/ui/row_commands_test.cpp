@@ -14,6 +14,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -39,12 +40,15 @@
 #include "tests/support/main_window.h"
 #include "tests/support/printers.h"
 #include "tests/support/reply_bytes.h"
+#include "tests/support/setup_driver.h"
 #include "tests/support/stand_in_browser.h"
 #include "tests/support/temporary_file.h"
 #include "ui/main_frame.h"
 #include "ui/main_menu.h"
+#include "ui/property_frame.h"
 #include "ui/telegram_event.h"
 #include "ui/text_bytes.h"
+#include "ui/translations.h"
 
 namespace plim {
 namespace {
@@ -634,7 +638,9 @@ TEST_P(SaveListTest, WritesTheChosenFormatAndRows) {
         }
         EXPECT_EQ(text, json + "]\n");
     } else {
-        std::string csv = "mac,ip,mask,gate,config_ip,host\n";
+        // For a spreadsheet: UTF-8 with a byte-order mark (the tests run in
+        // an English locale: commas).
+        std::string csv = "\xEF\xBB\xBFmac,ip,mask,gate,config_ip,host\n";
         for (const Device& device : expected) {
             const NodeInfo node(Reply(device));
             csv += node.mac + "," + node.ip + "," + node.mask + "," + node.gate + ",0.0.0.0," + node.host + "\n";
@@ -718,6 +724,67 @@ TEST_F(RowCommandsTest, AFileThatCannotBeWrittenGivesAClearErrorAndNoFile) {
     EXPECT_TRUE(answer.m_messages[0].Contains("Permission denied")) << answer.m_messages[0];
     EXPECT_TRUE(answer.m_messages[0].Contains("Nothing was saved")) << answer.m_messages[0];
     EXPECT_FALSE(fs::exists(refused));
+}
+
+// Host names that would run a command when pasted into a shell or retitle
+// a terminal, and one that a spreadsheet would evaluate: the clipboard, the
+// setup window's title and the saved CSV get them as the cells show them,
+// the formula (on the clipboard and in the file) behind an apostrophe. Run in German too (ui.row_commands_in_german),
+// where a spreadsheet splits on semicolons.
+TEST_F(RowCommandsTest, HostileHostNamesLeaveNothingRawOnTheClipboardTitleOrInTheSavedList) {
+    const Device shell{5, {198, 18, 0, 50}, {255, 255, 255, 0}, {198, 18, 0, 1}, "x\nreboot\n\x1B[2J\x9B;"};
+    const Device formula{6, {198, 18, 0, 60}, {255, 255, 255, 0}, {198, 18, 0, 1}, "=cmd|'/C calc'!A"};
+    // The user's locale, as the program takes it at start.
+    UseUserLanguage();
+    const wxString shell_shown = wxString::FromUTF8("x\xE2\x90\x8Areboot\xE2\x90\x8A\xE2\x90\x9B[2J\xEF\xBF\xBD;");
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    window.Deliver({shell, formula});
+    ASSERT_TRUE(WaitFor("2 rows", [&] { return window.list->GetItemCount() == 2; }));
+    ASSERT_TRUE(window.Select(1));
+    EXPECT_EQ(window.list->GetItemText(1, 4), shell_shown) << "the cell";
+    test::PressKey('C', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor("the row on the clipboard", [&] {
+        return Clipboard() == MacOf(shell) + "\t198.18.0.50\t255.255.255.0\t198.18.0.1\t" + shell_shown;
+    })) << Clipboard();
+    // A pasted row is a formula to a spreadsheet, as a CSV line is.
+    ASSERT_TRUE(window.Select(0));
+    test::PressKey('C', wxMOD_CONTROL);
+    EXPECT_TRUE(WaitFor("the formula's row on the clipboard", [&] {
+        return Clipboard() == MacOf(formula) + "\t198.18.0.60\t255.255.255.0\t198.18.0.1\t'=cmd|'/C calc'!A";
+    })) << Clipboard();
+    ASSERT_TRUE(window.Select(1));
+
+    const char* language = std::getenv("LANG");
+    const char separator = language != nullptr && std::string_view(language).starts_with("de") ? ';' : ',';
+    const fs::path written = m_folder / "hostile.csv";
+    {
+        DialogAnswer answer(wxString(written.string()), 0);
+        test::PressKey('S', wxMOD_CONTROL);
+        ASSERT_TRUE(WaitFor("fs::exists(written)", [&] { return fs::exists(written); }));
+    }
+    const auto line = [separator](const Device& device, const std::string& host) {
+        const NodeInfo node(Reply(device));
+        std::string text;
+        for (const std::string& field : {node.mac, node.ip, node.mask, node.gate, node.config_ip}) {
+            text += field + separator;
+        }
+        return text + host + "\n";
+    };
+    // Its semicolon quoted whichever the separator: a spreadsheet may split on both.
+    const std::string shell_field = "\"" + std::string(shell_shown.utf8_str()) + "\"";
+    std::string heading = "\xEF\xBB\xBFmac,ip,mask,gate,config_ip,host\n";
+    std::replace(heading.begin(), heading.end(), ',', separator);
+    // By MAC: the formula's device (30:...) first.
+    EXPECT_EQ(ReadFile(written), heading + line(formula, "'=cmd|'/C calc'!A") + line(shell, shell_field));
+
+    // The setup window of the selected row: its title as the cell.
+    test::PressKey(WXK_RETURN);
+    PropertyFrame* setup = nullptr;
+    ASSERT_TRUE(WaitFor("the setup window", [&] { return (setup = test::FindSetupWindow(window.frame)) != nullptr; }));
+    EXPECT_EQ(setup->GetTitle(), shell_shown);
+    setup->Close();
+    EXPECT_TRUE(WaitFor("the setup window closed", [&] { return test::FindSetupWindow(window.frame) == nullptr; }));
 }
 
 // The window sorted by IP with the find bar open, its picture kept in the build folder.

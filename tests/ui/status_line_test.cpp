@@ -306,6 +306,33 @@ TEST_F(StatusLineTest, OnABusyCoreTheListIsProvenCompleteWithNoQueryAfterIt) {
     ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
 }
 
+// The technician starts the program, then plugs in the board's cable: the
+// bar says what is missing, and the rows come by themselves, no key pressed.
+TEST_F(StatusLineTest, ACablePluggedInAfterTheStartListsTheDevicesWithoutAKey) {
+    const std::string sw = SwitchNamespace();
+    ASSERT_FALSE(sw.empty());
+    struct PluggedInAgain {
+        std::string sw;
+        ~PluggedInAgain() { Ip({"-n", sw, "link", "set", "pc0", "up"}); }
+    } restore{sw};
+    ASSERT_TRUE(Ip({"-n", sw, "link", "set", "pc0", "down"}));
+    Devsim devsim(LabLans().at(0), {"--count", "3", "--seconds", "60"});
+    ASSERT_TRUE(devsim.Ready());
+    Window window;
+    ASSERT_TRUE(window.shown);
+    EXPECT_TRUE(window.WaitForMessage("eth0: no cable connected")) << window.Message();
+    Settle(1000ms);
+    EXPECT_EQ(window.list->GetItemCount(), 0);
+
+    const auto plugged = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Ip({"-n", sw, "link", "set", "pc0", "up"}));
+    EXPECT_TRUE(window.WaitForRows(3, 2000ms)) << window.Message();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - plugged);
+    EXPECT_FALSE(Has(window.Message(), "no cable")) << window.Message();
+    EXPECT_FALSE(Has(window.Message(), "not sent")) << window.Message();
+    std::printf("cable plugged in: 3 rows after %lld ms, no key pressed\n", static_cast<long long>(took.count()));
+}
+
 // Nothing lost: the devices see the one query of the search, and the status
 // line (not the bar above the list) says every device answered. The answers fit the stock buffer even if
 // the window read none of them until the burst ended.

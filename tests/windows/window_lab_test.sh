@@ -9,7 +9,9 @@
 #   window sends the query that fills the list again;
 #   closing the window ends the program (status 0) and writes both windows'
 #   placements to the registry as REG_DWORD; a stored placement is where the
-#   window opens and is written back unchanged; a stored sort order (REG_SZ
+#   window opens and is written back unchanged, unless it is off every
+#   display (y = 0x80000000, x = 5000 and y = 4000) or smaller than the
+#   window's minimum (w = h = 0): then the default; a stored sort order (REG_SZ
 #   beside them) orders the rows, and a click on a heading changes what is
 #   written back;
 #   a second program finds the port taken and names the first by its process
@@ -223,5 +225,19 @@ check "... and no longer says that it does not listen" wait_until 10 no_longer_s
 wmctrl -i -c "$second_window"
 wait_for_program_end "$third_run" 15
 check "the second program ends with status 0 too (was $run_status)" [ "$run_status" = 0 ]
+
+# --- stored placements no display shows (an unplugged monitor, a damaged
+# value) and sizes below the window's minimum: the default, written back
+for stored in "100 2147483648 0 0" "5000 4000 600 300"; do
+    read -r x y w h <<<"$stored"
+    set_placement MainFrame "$x" "$y" "$w" "$h"
+    start_program "stored-$x"
+    check "stored $stored: the main window opens" wait_until 20 window_titled "$title"
+    window=$(main_window)
+    check "stored $stored: ... at the default client width" client_width_is "$window" 350
+    wmctrl -c "$title"
+    wait_for_program_end "$run_pid" 15
+    check "stored $stored: ... and writes back the default placement" [ "$(placement_of MainFrame)" = "50 50 350 200" ]
+done
 
 finish

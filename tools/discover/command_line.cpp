@@ -168,6 +168,43 @@ Request ParseSet(ArgumentReader& reader) {
     return request;
 }
 
+Request ParseApply(ArgumentReader& reader) {
+    ApplyRequest request;
+    bool have_plan = false;
+    bool options_ended = false;  // after "--" a plan may begin with "-"
+    while (!reader.AtEnd()) {
+        const std::string& argument = reader.Take();
+        std::string error;
+        const bool option = !options_ended && !argument.empty() && argument[0] == '-';
+        if (!option) {
+            if (have_plan) return UsageError{Formatted(Translated("apply takes one plan, not also %s"), Quoted(argument))};
+            request.plan = argument;
+            have_plan = true;
+        } else if (argument == "--") {
+            options_ended = true;
+        } else if (argument == "--dry-run") {
+            request.dry_run = true;
+        } else if (argument == "--json") {
+            request.format = OutputFormat::JSON;
+        } else if (Names(argument, "--timeout")) {
+            const auto timeout = SecondsValue(reader, argument, "--timeout", &error);
+            if (!timeout) return UsageError{error};
+            request.timeout = *timeout;
+            request.listen_at_least = *timeout;
+        } else if (Names(argument, "--wait")) {
+            const auto wait = SecondsValue(reader, argument, "--wait", &error);
+            if (!wait) return UsageError{error};
+            request.wait = *wait;
+        } else {
+            return UsageError{Formatted(Translated("unknown option %s for apply"), Quoted(argument))};
+        }
+    }
+    if (!have_plan || request.plan.empty()) {
+        return UsageError{Translated("apply needs a plan: a CSV or JSON file naming the devices by MAC")};
+    }
+    return request;
+}
+
 }  // namespace
 
 Request ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -179,7 +216,7 @@ Request ParseCommandLine(const std::vector<std::string>& arguments) {
         return HelpRequest{};
     }
     ArgumentReader reader(arguments);
-    if (reader.AtEnd()) return UsageError{Translated("no command given: use list or set")};
+    if (reader.AtEnd()) return UsageError{Translated("no command given: use list, set or apply")};
     const std::string& command = reader.Take();
     if (command == "--version") {
         if (!reader.AtEnd()) return UsageError{Translated("--version takes no arguments")};
@@ -187,10 +224,11 @@ Request ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (command == "list") return ParseList(reader);
     if (command == "set") return ParseSet(reader);
+    if (command == "apply") return ParseApply(reader);
     if (!command.empty() && command[0] == '-') {
         return UsageError{Formatted(Translated("unknown option %s"), Quoted(command))};
     }
-    return UsageError{Formatted(Translated("unknown command %s: use list or set"), Quoted(command))};
+    return UsageError{Formatted(Translated("unknown command %s: use list, set or apply"), Quoted(command))};
 }
 
 std::string HelpText() {
@@ -198,10 +236,11 @@ std::string HelpText() {
     // MAC, 198.18.0.20 ...) as they are; they are typed as shown.
     return Translated(R"(Usage: plim-discover list [--timeout S] [--once] [--json | --csv]
        plim-discover set MAC [--ip A] [--mask A] [--gate A] [--host NAME] [--timeout S] [--wait S]
+       plim-discover apply PLAN [--dry-run] [--json] [--timeout S] [--wait S]
        plim-discover --help | --version
 
 Finds the Plim/OS devices on the local Ethernet segments by a UDP broadcast
-on port 10999, and changes a device's network settings.
+on port 10999, and changes the network settings of a device, or of many.
 
 Commands:
   list      broadcast a query and collect the replies until they stop; while
@@ -214,18 +253,37 @@ Commands:
             built from its reply with the given values (the others as it
             reported them; --ip is its configured address), query again and
             report whether it now shows the new values.
+  apply PLAN
+            read the plan, a CSV or JSON file with a line for each device:
+            its MAC and the values to give it (columns mac, ip, mask, gate,
+            host; an empty cell or a missing column keeps the device's
+            value), or a list saved by the window or by list --csv or
+            --json, whose config_ip is the address to set; find the devices
+            by a search as list does; check every line and the whole plan
+            (addresses in use, two devices given one address, gateways
+            outside the subnet, addresses not reachable from here) and show
+            what changes; then send the set telegrams, paced, each through
+            the network card its device answered on, follow every device
+            until it shows its new values, and report what became of each.
+            Nothing is sent while a line of the plan is wrong.
 
 Options:
   --timeout S     list: how long the search takes, 0.1 to 600 seconds, its
                   repeated queries within it (default: at least 2, then
                   until a query's replies came without a loss, at most 10);
                   set: seconds to wait for the device's reply, and again
-                  for its answer (default 2)
+                  for its answer (default 2); apply: the search for the
+                  plan's devices, as list's
   --once          list: one query, even when replies to it were lost
   --wait S        set: while the device does not answer with the new values
                   (it may apply them only after a restart), keep asking every
-                  few seconds until S seconds after the set telegram
-  --json, --csv   output format of list (default: a table)
+                  few seconds until S seconds after the set telegram;
+                  apply: how long each device is followed after its set
+                  telegram (default 120)
+  --dry-run       apply: check the plan and show what would change; send
+                  nothing
+  --json, --csv   output format of list (default: a table); apply --json:
+                  the report as JSON (with --dry-run what would change)
   --ip A          configured IPv4 address
   --mask A        net mask
   --gate A        default gateway
@@ -239,18 +297,25 @@ An address is four numbers 0-255 joined by dots, without leading zeros
 --gate means no gateway (0.0.0.0). A MAC is six pairs of hex digits joined
 by colons (02:00:5E:00:00:01). Arguments are read as UTF-8; the host name
 goes out in Latin-1, one byte a character, as the window sends it.
-Anything else is refused before anything is sent.
+Anything else is refused before anything is sent. A plan's cells are
+checked by the same rules; it is read in UTF-8, with or without a
+byte-order mark, else in Windows-1252, its CSV cells separated by commas
+or semicolons.
 
 Replies arrive on UDP port 10999: no other program on this computer may
 use that port meanwhile (the Plim/OS Discoverer window uses it too), and
 a firewall must let them in.
 
-Exit status: 0 done (set: the device shows the new values); 1 set sent but
-the device does not show the new values; 2 bad arguments, nothing sent;
-3 port 10999 in use or nothing could be sent; 4 set: no device with that
-MAC answered; 5 replies were dropped (list: replies to the last query, so
-devices may be missing; set: the device's reply or answer may be among
-them), how many on stderr.
+Exit status: 0 done (set: the device shows the new values; apply: every
+device sent to shows its new values); 1 set or apply sent, but a device
+does not show the new values; 2 bad arguments, nothing sent; 3 port 10999
+in use or nothing could be sent; 4 set: no device with that MAC answered;
+apply: a device of the plan did not answer, so it was not sent to;
+5 replies were dropped (list: replies to the last query, so devices may be
+missing; set: the device's reply or answer may be among them; apply: a
+device not found may be among them), how many on stderr; 6 apply: the
+plan cannot be read, or a line or the plan is wrong, nothing sent. apply
+exits with the first of 6, 3, 1, 5 and 4 that holds.
 )");
 }
 

@@ -18,6 +18,8 @@ namespace plim::cli {
 inline constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{2000};
 // list: how long the search may take at most without --timeout.
 inline constexpr std::chrono::milliseconds LIST_DEFAULT_TIMEOUT{10000};
+// apply: how long each device is followed after its set telegram.
+inline constexpr std::chrono::milliseconds APPLY_DEFAULT_WAIT{120'000};
 inline constexpr std::chrono::milliseconds MIN_TIMEOUT{100};
 inline constexpr std::chrono::milliseconds MAX_TIMEOUT{600'000};
 
@@ -28,6 +30,7 @@ inline constexpr int EXIT_USAGE = 2;          // bad arguments; nothing was sent
 inline constexpr int EXIT_NETWORK = 3;        // port 10999 taken, or nothing could be sent
 inline constexpr int EXIT_NOT_FOUND = 4;      // set: no device with that MAC answered
 inline constexpr int EXIT_DROPPED = 5;        // replies to the last query were dropped: the list may miss devices
+inline constexpr int EXIT_PLAN_WRONG = 6;     // apply: the plan can't be read or is wrong; nothing was sent
 
 enum class OutputFormat { TABLE, JSON, CSV };
 
@@ -58,11 +61,25 @@ struct SetRequest {
     std::optional<std::chrono::milliseconds> wait;
 };
 
+// Reads a plan file, finds its devices by a search as list does, checks the
+// plan and shows what it changes; unless a dry run, sends the set telegrams
+// paced and follows every device until it shows its new values.
+struct ApplyRequest {
+    std::string plan;  // the file's path, as typed (UTF-8)
+    bool dry_run = false;
+    OutputFormat format = OutputFormat::TABLE;  // TABLE or JSON
+    // The search for the devices, as list's (a --timeout given sets both).
+    std::chrono::milliseconds listen_at_least = DEFAULT_TIMEOUT;
+    std::chrono::milliseconds timeout = LIST_DEFAULT_TIMEOUT;
+    // How long after its set telegram each device is followed at most.
+    std::chrono::milliseconds wait = APPLY_DEFAULT_WAIT;
+};
+
 struct UsageError {
     std::string message;
 };
 
-using Request = std::variant<HelpRequest, VersionRequest, ListRequest, SetRequest, UsageError>;
+using Request = std::variant<HelpRequest, VersionRequest, ListRequest, SetRequest, ApplyRequest, UsageError>;
 
 // `arguments` excludes the program name; they are read as UTF-8.
 Request ParseCommandLine(const std::vector<std::string>& arguments);

@@ -55,8 +55,8 @@ void WarnWithoutInterfaces() {
     }
 }
 
-// Host name in messages: quoted, as UTF-8 (Latin-1 bytes converted).
-std::string QuotedHost(const std::string& host) { return "\"" + HostAsUtf8(host) + "\""; }
+// Host name in messages: quoted, as the table shows it (no control character raw).
+std::string QuotedHost(const std::string& host) { return "\"" + VisibleHost(host) + "\""; }
 
 // Says how many replies were lost; true when any were.
 bool ReportDrops(const DropCounts& lost) {
@@ -232,6 +232,11 @@ int main(int argc, char** argv) {
     if (std::holds_alternative<VersionRequest>(request)) {
         std::cout << "plim-discover " << PLIM_VERSION << "\n";
         return EXIT_OK;
+    }
+    if (std::holds_alternative<ApplyRequest>(request)) {
+        // Its command line, checks and output are done; the search and the
+        // sending it drives are wired to the network separately.
+        return Fail(EXIT_USAGE, "apply is not wired to the network in this build");
     }
     // For every socket from here on.
     const plim::SocketLayer sockets;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
 
 #include "tools/discover/translated.h"
@@ -14,22 +13,6 @@ struct Column {
     const char* title;
     std::string (*text)(const NodeInfo&);
 };
-
-// Control characters would upset a terminal: a table shows them as \xNN.
-std::string Printable(const std::string& utf8) {
-    std::string shown;
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-            shown += escape;
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
 
 // Columns count characters, not bytes, so that Latin-1 names line up.
 std::size_t DisplayWidth(const std::string& utf8) {
@@ -43,7 +26,7 @@ const std::array<Column, 6> COLUMNS = {{
     {TranslatedLater("Mask"), [](const NodeInfo& node) { return node.mask; }},
     {TranslatedLater("Gate"), [](const NodeInfo& node) { return node.gate; }},
     {TranslatedLater("Config IP"), [](const NodeInfo& node) { return node.config_ip; }},
-    {TranslatedLater("Host"), [](const NodeInfo& node) { return Printable(HostAsUtf8(node.host)); }},
+    {TranslatedLater("Host"), [](const NodeInfo& node) { return VisibleHost(node.host); }},
 }};
 
 }  // namespace

@@ -16,11 +16,14 @@ namespace plim::cli {
 // order, sorted by MAC text.
 std::vector<NodeInfo> LatestByMac(const std::vector<TelegramBytes>& replies);
 
+// Host names as VisibleHost shows them: no control character reaches the
+// terminal.
 std::string FormatTable(const std::vector<NodeInfo>& nodes);
-// CSV and JSON as the window saves them.
+// CSV (for scripts: plain UTF-8, commas) and JSON as the window saves them.
 using plim::FormatCsv;
 using plim::FormatJson;
 using plim::HostAsUtf8;
+using plim::VisibleHost;
 std::string FormatNodes(const std::vector<NodeInfo>& nodes, OutputFormat format);
 
 // What was lost, for standard error; empty when nothing was.

@@ -71,6 +71,18 @@ TelegramBytes DeviceReply(std::size_t index) {
     return bytes;
 }
 
+TelegramBytes ForgedReply(std::uint32_t number) {
+    TelegramBytes bytes = DeviceReply(number & 0xFFFF);
+    const std::array<std::uint8_t, MAC_SIZE> mac = {0x02,
+                                                    0xF2,
+                                                    static_cast<std::uint8_t>(number >> 24),
+                                                    static_cast<std::uint8_t>(number >> 16),
+                                                    static_cast<std::uint8_t>(number >> 8),
+                                                    static_cast<std::uint8_t>(number)};
+    std::memcpy(bytes.data() + MAC_OFFSET, mac.data(), mac.size());
+    return bytes;
+}
+
 std::vector<Datagram> Decoys(std::size_t index) {
     auto decoy = [index](std::uint8_t type, std::size_t length) {
         TelegramBytes bytes = DeviceReply(index);

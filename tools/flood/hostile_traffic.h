@@ -23,6 +23,10 @@ Datagram RandomJunk(std::mt19937_64& random, std::size_t max_length);
 // text, bytes behind the first zero byte).
 TelegramBytes DeviceReply(std::size_t index);
 
+// A valid reply of a device that exists only in this datagram: MAC
+// 02:F2 and the 32 bits of `number`, the rest as DeviceReply(number).
+TelegramBytes ForgedReply(std::uint32_t number);
+
 // Datagrams that look like replies but must never be shown: the program's own
 // queries and set telegrams, other types, 42-byte replies. Their MACs start
 // 02:DE (or are all zero, for the query).

@@ -56,6 +56,11 @@ exactly those devices.
   --seconds T         how long --query-every runs (default 60, at most
                       86400); with a flood, stop throwing random datagrams
                       after T seconds even if fewer than N went out
+  --forged N          instead of a flood, N valid replies of N devices that
+                      exist nowhere else, each with a MAC of its own (at
+                      most 4294967296), as fast as --rate allows
+  --one-device T      instead of a flood, the reply of one device again and
+                      again for T seconds (at most 86400), at --rate
   --to ADDR           destination, 255.255.255.255 (default) or an address in
                       198.18.0.0/15 or 127.0.0.0/8
   --port P            destination port (default 10999)
@@ -77,6 +82,8 @@ struct Options {
     std::uint64_t seed = 1;
     std::string expect_file;
     double query_every = 0;
+    double forged = 0;
+    double one_device = 0;
     double seconds = 60;
     bool seconds_given = false;
     std::string to = "255.255.255.255";
@@ -127,6 +134,10 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         } else if (arg == "--seconds") {
             if (!number(0.001, 86400, false, options.seconds)) return std::nullopt;
             options.seconds_given = true;
+        } else if (arg == "--forged") {
+            if (!number(1, 4294967296.0, true, options.forged)) return std::nullopt;
+        } else if (arg == "--one-device") {
+            if (!number(0.001, 86400, false, options.one_device)) return std::nullopt;
         } else if (arg == "--to" && next != nullptr) {
             options.to = argv[++i];
         } else if (arg == "--port") {
@@ -229,6 +240,27 @@ int Flood(const Options& options, Sender& sender) {
     return 0;
 }
 
+int Forged(const Options& options, Sender& sender) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto count = static_cast<std::uint64_t>(options.forged);
+    for (std::uint64_t number = 0; number < count; ++number) {
+        if (!sender.Send(plim::flood::ForgedReply(static_cast<std::uint32_t>(number)))) return 1;
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("plim-flood: sent %zu replies of as many forged devices in %.2f s\n", sender.Sent(), took.count());
+    return 0;
+}
+
+int OneDevice(const Options& options, Sender& sender) {
+    const plim::TelegramBytes reply = plim::flood::DeviceReply(0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(options.one_device);
+    while (std::chrono::steady_clock::now() < end) {
+        if (!sender.Send(reply)) return 1;
+    }
+    std::printf("plim-flood: sent %zu replies of one device\n", sender.Sent());
+    return 0;
+}
+
 int Queries(const Options& options, Sender& sender) {
     const plim::TelegramBytes query = plim::QueryTelegram();
     const auto start = std::chrono::steady_clock::now();
@@ -277,5 +309,7 @@ int main(int argc, char** argv) {
     const int on = 1;
     setsockopt(socket_fd.Get(), SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     Sender sender(std::move(socket_fd), destination, options->rate);
+    if (options->forged > 0) return Forged(*options, sender);
+    if (options->one_device > 0) return OneDevice(*options, sender);
     return options->query_every > 0 ? Queries(*options, sender) : Flood(*options, sender);
 }
