@@ -3,6 +3,7 @@
 #include <wx/panel.h>
 
 #include "ui/node_setup_view.h"
+#include "ui/program_icon.h"
 #include "ui/settings.h"
 #include "ui/text_bytes.h"
 
@@ -16,6 +17,7 @@ constexpr const char* PLACEMENT_GROUP = "/PropertyFrame";
 PropertyFrame::PropertyFrame(std::unique_ptr<NodeSetupView> view, wxWindow* parent, const wxString& title,
                              const wxPoint& position, const wxSize& size, long style, const wxString& name)
     : wxFrame(parent, wxID_ANY, title, position, size, style, name), m_view(std::move(view)) {
+    SetIcons(ProgramIcons());
     // The stored placement replaces the size given; values are taken as they are.
     ApplyPlacement(*this, ReadPlacement(PLACEMENT_GROUP));
 

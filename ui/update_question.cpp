@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/translation.h>
 
+#include "ui/program_icon.h"
 #include "ui/text_bytes.h"
 
 namespace plim {
@@ -24,6 +25,7 @@ wxString Shown(const SetupChange& change, const std::string& text) {
 UpdateQuestion::UpdateQuestion(wxWindow* parent, const std::vector<SetupChange>& changes)
     : wxDialog(parent, wxID_ANY, _("Setup"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "update"),
       m_question(_("Update?")) {
+    SetIcons(ProgramIcons());
     const int gap = FromDIP(6);
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* question = new wxStaticText(this, wxID_ANY, m_question);
