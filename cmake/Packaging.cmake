@@ -12,7 +12,13 @@ endforeach()
 # The manual that Help opens, in each language, with its pictures, in the
 # package's doc folder (manual/LANG/manual.html); the README goes along.
 plim_manual(plim_manual ${PROJECT_BINARY_DIR}/doc/manual)
-install(DIRECTORY ${PROJECT_BINARY_DIR}/doc/manual DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/plim-discoverer)
+# What the manual is made of now, file by file: a build folder may still hold
+# what an earlier manual was made of.
+foreach(file IN LISTS PLIM_MANUAL_FILES)
+  get_filename_component(subfolder ${file} DIRECTORY)
+  install(FILES ${PROJECT_BINARY_DIR}/doc/manual/${file}
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/plim-discoverer/manual/${subfolder})
+endforeach()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/plim-discoverer)
 
 # Debian's copyright file: the licence paragraph is LICENSE itself (without
