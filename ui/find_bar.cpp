@@ -52,8 +52,12 @@ void FindBar::OpenShowing(const wxString& showing) {
 
 void FindBar::Close() {
     m_field->SetHint(DefaultHint());
-    // Emptied first, so that every row is back before the bar goes.
+    // Emptied first, so that every row is back before the bar goes; an empty
+    // field (the rows of devices that did not answer shown) tells no change
+    // of its own.
+    const bool was_empty = m_field->IsEmpty();
     m_field->Clear();
+    if (was_empty) m_changed(wxString());
     Hide();
     LayOutAndRedraw(*GetParent());
     if (m_focus_after_close != nullptr) m_focus_after_close->SetFocus();

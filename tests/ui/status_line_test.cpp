@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/statusbr.h>
 #include <wx/weakref.h>
@@ -185,6 +186,66 @@ TEST_F(StatusLineTest, FlaggedDevicesShowAnIconAndTheSelectedRowExplainsIt) {
     // Wide enough, nothing is cut and there is no tooltip.
     window.frame->SetClientSize(900, 300);
     EXPECT_TRUE(WaitFor("no tooltip", [&] { return window.status->GetToolTipText().empty(); })) << window.status->GetToolTipText();
+}
+
+// A device that stops answering keeps its row, marked, counted apart and
+// explained; when it answers again nothing of that is left. Nothing said of
+// the rows outlives them: a setup window empties them, and "All ... answered"
+// goes with them.
+TEST_F(StatusLineTest, ADeviceThatDidNotAnswerIsMarkedUntilItAnswersAndNoWordOutlivesItsCause) {
+    const TemporaryFile staying("02:00:5E:52:00:01 198.18.0.91 255.255.255.0 198.18.0.1 198.18.0.91 stays-1\n"
+                                "02:00:5E:52:00:02 198.18.0.92 255.255.255.0 198.18.0.1 198.18.0.92 stays-2\n");
+    const TemporaryFile leaving("02:00:5E:52:00:09 198.18.0.99 255.255.255.0 198.18.0.1 198.18.0.99 leaves\n");
+    Devsim stays(LabLans().at(0), {"--devices", staying.Path(), "--seconds", "60"});
+    ASSERT_TRUE(stays.Ready());
+    Window window;
+    ASSERT_TRUE(window.shown);
+    {
+        Devsim leaves(LabLans().at(1), {"--devices", leaving.Path(), "--seconds", "60"});
+        ASSERT_TRUE(leaves.Ready());
+        PressKey(WXK_F5);
+        ASSERT_TRUE(window.WaitForRows(3, STATUS_WAIT));
+        EXPECT_TRUE(window.WaitForMessage("All 3 devices answered")) << window.Message();
+    }  // unplugged
+    PressKey(WXK_F5);
+    EXPECT_TRUE(window.WaitForMessage("1 device listed earlier did not answer this time")) << window.Message();
+    ASSERT_EQ(window.list->GetItemCount(), 3) << "its row stays";
+    EXPECT_TRUE(window.Summary().StartsWith("3 devices · 1 not answering · last query ")) << window.Summary();
+    EXPECT_TRUE(Has(window.Course(), "All 2 devices answered")) << window.Course();
+    const long gone = window.RowOf("02:00:5E:52:00:09");
+    ASSERT_GE(gone, 0);
+    EXPECT_EQ(window.Image(gone), 4) << "the not-answering icon";
+    ClickAt(RowCenter(*window.list, gone));
+    EXPECT_TRUE(window.WaitForSelected("Did not answer the search at ")) << window.Selected();
+    EXPECT_TRUE(Has(window.Selected(), "; last answer ")) << window.Selected();
+    // Show them: only its row.
+    wxButton* show = window.bar->ActionButton(StatusMessage::Action::SHOW_NOT_ANSWERING);
+    ASSERT_TRUE(show != nullptr && show->IsShown());
+    ClickAt(show->GetScreenRect().GetPosition() + show->GetSize() / 2);
+    EXPECT_TRUE(window.WaitForRows(1, STATUS_WAIT));
+    EXPECT_EQ(window.list->GetItemText(0, 0), "02:00:5E:52:00:09");
+    PressKey(WXK_ESCAPE);
+    EXPECT_TRUE(window.WaitForRows(3, STATUS_WAIT)) << "Escape shows every row again";
+
+    // It is back (restarted): every word of it goes.
+    Devsim back(LabLans().at(1), {"--devices", leaving.Path(), "--seconds", "60"});
+    ASSERT_TRUE(back.Ready());
+    PressKey(WXK_F5);
+    EXPECT_TRUE(window.WaitForMessage("All 3 devices answered")) << window.Message();
+    EXPECT_FALSE(Has(window.Message(), "did not answer")) << window.Message();
+    EXPECT_FALSE(Has(window.Summary(), "not answering")) << window.Summary();
+    EXPECT_NE(window.Image(window.RowOf("02:00:5E:52:00:09")), 4);
+
+    // A setup window empties the rows: what was said of them goes too.
+    window.list->SetFocus();
+    DoubleClickAt(RowCenter(*window.list, 0));
+    SetupWindowDriver setup;
+    ASSERT_TRUE(setup.Attach(FindSetupWindow(window.frame)));
+    EXPECT_TRUE(WaitFor("the rows emptied", [&] { return window.list->GetItemCount() == 0; }));
+    EXPECT_FALSE(Has(window.Message(), "answered")) << window.Message();
+    EXPECT_TRUE(window.Summary().StartsWith("0 devices")) << window.Summary();
+    ClickAt(Middle(*setup.Cancel()));
+    EXPECT_TRUE(setup.WaitClosed());
 }
 
 TEST_F(StatusLineTest, F5EmptiesTheRowsAndSendsExactlyOneQueryThatRefillsThem) {
