@@ -95,7 +95,7 @@ void StatusLine::Fit(const wxString& event_text, const wxString& device_text, co
     };
     const int event = needed(event_text);
     const int device = needed(device_text);
-    const int room = std::max(0, GetClientSize().GetWidth() - m_summary_width);
+    const int room = SharedRoom();
     // Both whole where they fit; else a text no wider than half the room
     // stays whole and the other has the rest, and two wider ones share the
     // room by their widths.
@@ -115,6 +115,17 @@ void StatusLine::Fit(const wxString& event_text, const wxString& device_text, co
     event_width = std::max(least(event), std::min(event_width, room - least(device)));
     const int widths[] = {event_width, -1, m_summary_width};
     SetStatusWidths(FIELDS, widths);
+}
+
+int StatusLine::SharedRoom() {
+    // What the library leaves the first two fields beside the count: the
+    // line less its size grip, where it draws one.
+    const int widths[] = {EMPTY_FIELD, -1, m_summary_width};
+    SetStatusWidths(FIELDS, widths);
+    wxRect event;
+    wxRect device;
+    if (!GetFieldRect(EVENT_FIELD, event) || !GetFieldRect(DEVICE_FIELD, device)) return 0;
+    return std::max(0, event.GetWidth() + device.GetWidth() + 4 * GetBorderX());
 }
 
 void StatusLine::ShowCutFields() {

@@ -32,6 +32,8 @@ private:
     void Redraw();
     // The fields' widths for these texts.
     void Fit(const wxString& event_text, const wxString& device_text, const wxString& summary_text);
+    // The width the first two fields share beside the count's.
+    int SharedRoom();
     // The texts of the fields too narrow for them, as the line's tooltip.
     void ShowCutFields();
 
