@@ -6,6 +6,8 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
+
 #include <wx/settings.h>
 
 namespace plim {
@@ -24,7 +26,7 @@ GtkMessageType MessageType(StatusMessage::Kind kind) {
 // `colour` laid over `under`, as the theme's translucent colours show.
 wxColour Over(const GdkRGBA& colour, const wxColour& under) {
     const auto mix = [&colour](double top, unsigned char bottom) {
-        return static_cast<unsigned char>(top * 255.0 * colour.alpha + bottom * (1.0 - colour.alpha) + 0.5);
+        return static_cast<unsigned char>(std::lround(top * 255.0 * colour.alpha + bottom * (1.0 - colour.alpha)));
     };
     return wxColour(mix(colour.red, under.Red()), mix(colour.green, under.Green()), mix(colour.blue, under.Blue()));
 }

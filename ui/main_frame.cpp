@@ -114,7 +114,11 @@ void MainFrame::ShowStatus() {
     for (StatusMessage& said : m_search.Messages()) {
         // The search's course in the line, where it moves no row; what the
         // user should read in the bar.
-        (said.routine ? routine : for_bar).push_back(std::move(said));
+        if (said.routine) {
+            routine.push_back(std::move(said));
+        } else {
+            for_bar.push_back(std::move(said));
+        }
     }
     // What is under way first ("Settings sent to ..."), then what is done:
     // where the line is short, its end is cut.
