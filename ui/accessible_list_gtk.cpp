@@ -4,7 +4,9 @@
 // are the column headings and then the cells, row by row, as GTK's own tree
 // view lays them out. The table manages its descendants: cells are made only
 // when asked for, and a screen reader follows the current one through
-// active-descendant events instead of walking every row.
+// active-descendant events instead of walking every row. A row's
+// description (its flags in words) is the table's row description and its
+// first cell's description.
 #include "ui/accessible_list.h"
 
 #include <gtk/gtk-a11y.h>
