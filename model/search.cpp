@@ -377,7 +377,8 @@ std::string Search::Summary(std::size_t shown, std::size_t all) const {
         shown != all ? FilledIn(TranslatedNowPlural("%s of %s device", "%s of %s devices", all), {count, std::to_string(all)})
                      : FilledIn(TranslatedNowPlural("%s device", "%s devices", shown), {count});
     if (const std::size_t silent = m_nodes.NotAnsweringRows(); silent > 0) {
-        summary += " · " + FilledIn(TranslatedNow("%s not answering"), {std::to_string(silent)});
+        summary += " · " + FilledIn(TranslatedNowPlural("%s not answering", "%s not answering", silent),
+                                    {std::to_string(silent)});
     }
     summary += " · ";
     summary += m_last_query_wall ? FilledIn(TranslatedNow("last query %s"), {TimeOfDay(*m_last_query_wall)})

@@ -197,10 +197,18 @@ std::vector<StatusMessage> SetFollowUp::OneDevicesMessages(const Target& target)
 }
 
 std::vector<StatusMessage> SetFollowUp::Messages() const {
+    std::vector<StatusMessage> messages = m_targets.size() == 1 ? OneDevicesMessages(m_targets.front()) : ManyDevicesMessages();
+    // While devices are waited for, the words change every few seconds: a
+    // routine course, shown where it moves nothing. What became of the
+    // devices needs the user's eye.
+    for (StatusMessage& message : messages) message.routine = message.kind == StatusMessage::Kind::PROGRESS;
+    return messages;
+}
+
+std::vector<StatusMessage> SetFollowUp::ManyDevicesMessages() const {
     using Kind = StatusMessage::Kind;
     using Action = StatusMessage::Action;
     if (m_targets.empty()) return {};
-    if (m_targets.size() == 1) return OneDevicesMessages(m_targets.front());
 
     const Counts& count = m_count;
     if (count.confirmed == count.targets) {

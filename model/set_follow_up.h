@@ -107,7 +107,8 @@ public:
 
     // For one device its own words ("Settings for 02:00:5E:00:00:01
     // confirmed ..."); for several the counts ("Confirmed 95 of 100 · 5
-    // waiting…"), then what became of them all.
+    // waiting…"), then what became of them all. Words said while devices
+    // are still waited for are routine; what became of them is not.
     std::vector<StatusMessage> Messages() const;
 
 private:
@@ -124,6 +125,7 @@ private:
     void CatchUp(Target& target, Clock::time_point now);
     void Settle(Target& target, State state, Clock::duration after);
     std::vector<StatusMessage> OneDevicesMessages(const Target& target) const;
+    std::vector<StatusMessage> ManyDevicesMessages() const;
 
     Clock::duration m_answer_wait;
     Clock::duration m_longest;

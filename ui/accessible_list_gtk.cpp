@@ -4,7 +4,9 @@
 // are the column headings and then the cells, row by row, as GTK's own tree
 // view lays them out. The table manages its descendants: cells are made only
 // when asked for, and a screen reader follows the current one through
-// active-descendant events instead of walking every row.
+// active-descendant events instead of walking every row. A row's
+// description (its flags in words) is the table's row description and its
+// first cell's description.
 #include "ui/accessible_list.h"
 
 #include <gtk/gtk-a11y.h>
@@ -21,6 +23,8 @@
 #include <wx/listctrl.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
+
+#include "ui/accessible_object_gtk.h"
 
 namespace plim {
 namespace {
@@ -85,6 +89,8 @@ struct TableState {
     std::map<std::pair<long, int>, ObjectRef<AtkObject>> cells;
     std::vector<std::pair<long, int>> kept_order;
     std::vector<std::string> descriptions;
+    RowDescriber describe_row;
+    std::string row_description;  // what get_row_description last handed out
     // What a screen reader was last told.
     long rows = 0;
     long focused = -1;
@@ -129,6 +135,8 @@ struct CellState {
     bool gone = false;
     std::string text;       // what get_name last handed out
     std::string announced;  // what a screen reader was last told
+    std::string description;            // what get_description last handed out
+    std::string announced_description;  // the description a screen reader was last told
 };
 
 using PlimListCellPrivate = CellState;
@@ -163,6 +171,22 @@ std::string CurrentText(AtkObject* cell) {
     return Utf8(list->GetItemText(state.row, state.column));
 }
 
+// What the row says beyond its cells; empty without a describer.
+std::string RowDescription(AtkObject* table, long row) {
+    const TableState& state = StateOf(table);
+    const wxListCtrl* list = state.list.get();
+    if (!state.describe_row || list == nullptr || row < 0 || row >= list->GetItemCount()) return std::string();
+    return Utf8(state.describe_row(row));
+}
+
+// A row's first cell carries its description: the cell a screen reader
+// reads as the current row.
+std::string CurrentDescription(AtkObject* cell) {
+    const CellState& state = CellOf(cell);
+    if (state.gone || state.column != 0) return std::string();
+    return RowDescription(TableOfCell(cell), state.row);
+}
+
 AtkObject* CellAt(AtkObject* table, long row, int column) {
     TableState& state = StateOf(table);
     const auto key = std::make_pair(row, column);
@@ -182,6 +206,7 @@ AtkObject* CellAt(AtkObject* table, long row, int column) {
     state.cells.emplace(key, ObjectRef<AtkObject>::Adopt(cell));
     state.kept_order.push_back(key);
     CellOf(cell).announced = CurrentText(cell);
+    CellOf(cell).announced_description = CurrentDescription(cell);
     return cell;
 }
 
@@ -262,6 +287,11 @@ void Announce(AtkObject* table) {
         if (text != place.announced) {
             place.announced = text;
             g_object_notify(G_OBJECT(cell.get()), "accessible-name");
+        }
+        if (key.second != 0) continue;
+        if (std::string description = CurrentDescription(cell.get()); description != place.announced_description) {
+            place.announced_description = std::move(description);
+            g_object_notify(G_OBJECT(cell.get()), "accessible-description");
         }
     }
 
@@ -433,6 +463,12 @@ const gchar* TableColumnDescription(AtkTable* table, gint column) {
     return descriptions[static_cast<std::size_t>(column)].c_str();
 }
 
+const gchar* TableRowDescription(AtkTable* table, gint row) {
+    auto& description = StateOf(ATK_OBJECT(table)).row_description;
+    description = RowDescription(ATK_OBJECT(table), row);
+    return description.c_str();
+}
+
 gint TableSelectedRows(AtkTable* table, gint** selected) {
     const wxListCtrl* list = ListOf(ATK_OBJECT(table));
     const long row = list != nullptr ? StateOf(ATK_OBJECT(table)).selected_row : -1;
@@ -479,6 +515,7 @@ void TableInterfaceInit(AtkTableIface* iface) {
     iface->get_n_rows = TableRows;
     iface->get_column_header = TableColumnHeader;
     iface->get_column_description = TableColumnDescription;
+    iface->get_row_description = TableRowDescription;
     iface->get_selected_rows = TableSelectedRows;
     iface->is_row_selected = TableRowSelected;
     iface->is_selected = TableCellSelected;
@@ -552,6 +589,12 @@ const gchar* CellName(AtkObject* cell) {
     CellState& state = CellOf(cell);
     state.text = CurrentText(cell);
     return state.text.c_str();
+}
+
+const gchar* CellDescription(AtkObject* cell) {
+    CellState& state = CellOf(cell);
+    state.description = CurrentDescription(cell);
+    return state.description.c_str();
 }
 
 gint CellIndexInParent(AtkObject* cell) {
@@ -738,95 +781,29 @@ void plim_list_cell_init(PlimListCell* cell) {
 void plim_list_cell_class_init(PlimListCellClass* klass) {
     G_OBJECT_CLASS(klass)->finalize = CellFinalize;
     ATK_OBJECT_CLASS(klass)->get_name = CellName;
+    ATK_OBJECT_CLASS(klass)->get_description = CellDescription;
     ATK_OBJECT_CLASS(klass)->get_index_in_parent = CellIndexInParent;
     ATK_OBJECT_CLASS(klass)->ref_state_set = CellRefStateSet;
 }
 
-
-// ---------------------------------------------------------------------------
-// Handing the table to GTK: the widget class's accessible lookup sees to the
-// widgets that have a list behind them and leaves every other one to GTK.
-
-using AccessibleLookup = AtkObject* (*)(GtkWidget*);
-
-struct Source {
-    wxWeakRef<wxListCtrl> list;
-    std::string name;
-};
-
-GQuark SourceQuark() {
-    static const GQuark quark = g_quark_from_static_string("plim-accessible-list-source");
-    return quark;
-}
-GQuark TableQuark() {
-    static const GQuark quark = g_quark_from_static_string("plim-accessible-list-table");
-    return quark;
-}
-
-std::map<GType, AccessibleLookup>& OriginalLookups() {
-    static std::map<GType, AccessibleLookup> lookups;
-    return lookups;
-}
-
-AtkObject* MakeTable(GtkWidget* widget, const Source& source) {
-    // As GTK makes a widget's accessible object.
-    AtkObject* table = ATK_OBJECT(g_object_new(plim_list_table_get_type(), "widget", widget, nullptr));
-    StateOf(table).list = source.list.get();
-    atk_object_initialize(table, widget);
-    atk_object_set_role(table, ATK_ROLE_TABLE);
-    atk_object_set_name(table, source.name.c_str());
-    FollowList(table);
-    return table;
-}
-
-AtkObject* AccessibleOf(GtkWidget* widget) {
-    if (void* table = g_object_get_qdata(G_OBJECT(widget), TableQuark())) return ATK_OBJECT(table);
-    if (const auto* source = static_cast<const Source*>(g_object_get_qdata(G_OBJECT(widget), SourceQuark()));
-        source != nullptr && source->list) {
-        AtkObject* table = MakeTable(widget, *source);
-        g_object_set_qdata_full(G_OBJECT(widget), TableQuark(), table, g_object_unref);
-        return table;
-    }
-    // Classes made after the lookup was replaced inherit it: the nearest
-    // class whose own lookup was kept.
-    for (GType type = G_OBJECT_TYPE(widget); type != 0; type = g_type_parent(type)) {
-        if (const auto found = OriginalLookups().find(type); found != OriginalLookups().end()) {
-            return found->second(widget);
-        }
-    }
-    return nullptr;
-}
-
-void LookUpTablesFor(GtkWidget* widget) {
-    const GType type = G_OBJECT_TYPE(widget);
-    auto* klass = GTK_WIDGET_GET_CLASS(widget);
-    if (klass->get_accessible == AccessibleOf) return;
-    OriginalLookups().emplace(type, klass->get_accessible);
-    klass->get_accessible = AccessibleOf;
-}
-
-void OnWidgetDestroyed(GtkWidget* widget, gpointer) {
-    // As GTK lets go of a widget's own accessible object.
-    if (void* table = g_object_get_qdata(G_OBJECT(widget), TableQuark())) {
-        gtk_accessible_set_widget(GTK_ACCESSIBLE(table), nullptr);
-        g_object_set_qdata(G_OBJECT(widget), TableQuark(), nullptr);
-    }
-    g_object_set_qdata(G_OBJECT(widget), SourceQuark(), nullptr);
-}
-
 }  // namespace
 
-void MakeListAccessible(wxListCtrl& list, const wxString& name) {
+void MakeListAccessible(wxListCtrl& list, const wxString& name, RowDescriber describe_row) {
     wxWindow* rows = list.GetTargetWindow();
-    GtkWidget* widget = rows != nullptr ? rows->m_wxwindow : nullptr;
-    if (widget == nullptr || g_object_get_qdata(G_OBJECT(widget), SourceQuark()) != nullptr) return;
-    auto source = std::make_unique<Source>();
-    source->list = &list;
-    source->name = Utf8(name);
-    g_object_set_qdata_full(G_OBJECT(widget), SourceQuark(), source.release(),
-                            [](gpointer data) { delete static_cast<Source*>(data); });
-    g_signal_connect(widget, "destroy", G_CALLBACK(OnWidgetDestroyed), nullptr);
-    LookUpTablesFor(widget);
+    if (rows == nullptr) return;
+    const wxWeakRef<wxListCtrl> source(&list);
+    ReplaceAccessible(rows->m_wxwindow, [source, name = Utf8(name), describe_row = std::move(describe_row)](GtkWidget* widget) {
+        if (!source) return static_cast<AtkObject*>(nullptr);
+        // As GTK makes a widget's accessible object.
+        AtkObject* table = ATK_OBJECT(g_object_new(plim_list_table_get_type(), "widget", widget, nullptr));
+        StateOf(table).list = source.get();
+        StateOf(table).describe_row = describe_row;
+        atk_object_initialize(table, widget);
+        atk_object_set_role(table, ATK_ROLE_TABLE);
+        atk_object_set_name(table, name.c_str());
+        FollowList(table);
+        return table;
+    });
 }
 
 }  // namespace plim

@@ -4,6 +4,6 @@
 
 namespace plim {
 
-void MakeListAccessible(wxListCtrl&, const wxString&) {}
+void MakeListAccessible(wxListCtrl&, const wxString&, RowDescriber) {}
 
 }  // namespace plim

@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include "ui/accessible_list.h"
+
 class wxListCtrl;
 class wxWindow;
 
@@ -24,8 +26,9 @@ void SetAccessibleNotice(const wxWindow& window, const wxString& text);
 
 // The same for a (generic) list control and the window its rows are drawn
 // in, which has the focus while the list has it and shows its rows as a
-// table (accessible_list.h); `headings` names the row
-// of column headings where there is one.
-void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString& headings = wxString());
+// table (accessible_list.h), each row described by `describe_row` where it
+// is given; `headings` names the row of column headings where there is one.
+void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString& headings = wxString(),
+                           RowDescriber describe_row = {});
 
 }  // namespace plim

@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <utility>
+
 #include <wx/listctrl.h>
 #include <wx/window.h>
 
@@ -24,7 +26,7 @@ void SetAccessibleNotice(const wxWindow& window, const wxString& text) {
     }
 }
 
-void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString& headings) {
+void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString& headings, RowDescriber describe_row) {
     SetAccessibleName(list, name);
     // The generic list's children: the rows' window, whose table of cells is
     // made only when asked for, and, in report view with a header, the
@@ -33,7 +35,7 @@ void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxStrin
     for (const wxWindow* child : list.GetChildren()) {
         if (child != rows && !headings.empty()) SetAccessibleName(*child, headings);
     }
-    MakeListAccessible(list, name);
+    MakeListAccessible(list, name, std::move(describe_row));
 }
 
 }  // namespace plim

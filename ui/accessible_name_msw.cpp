@@ -39,10 +39,11 @@ void SetAccessibleName(const wxWindow& window, const wxString& name) {
 void SetAccessibleNotice(const wxWindow& window, const wxString& text) { SetAccessibleName(window, text); }
 
 // The system's list view has no separate windows for its rows and its
-// headings: one name for it. (GTK's version changes the list's children, so
-// the shared declaration takes the list as it is.)
+// headings: one name for it; its rows are the system's, with their own
+// images. (GTK's version changes the list's children, so the shared
+// declaration takes the list as it is.)
 // cppcheck-suppress constParameter
-void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString&) {
+void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString&, RowDescriber) {
     SetAccessibleName(list, name);
 }
 

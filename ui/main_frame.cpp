@@ -52,7 +52,9 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     // The search sends every query, the first one too.
     m_receiver_options.send_startup_query = false;
 
-    SetAccessibleListName(*m_list, _("Devices"), _("Column headings"));
+    // A row's flags, which its icon shows, in words for a screen reader.
+    SetAccessibleListName(*m_list, _("Devices"), _("Column headings"),
+                          [list = m_list](long row) { return list->RowDescription(row); });
     for (int column = 0; column < NODE_COLUMNS; ++column) {
         m_list->InsertColumn(column, wxGetTranslation(HEADINGS[column]), wxLIST_FORMAT_LEFT, START_WIDTH);
     }
@@ -108,16 +110,22 @@ void MainFrame::ShowChanges(const Search::Changes& changes) {
 
 void MainFrame::ShowStatus() {
     std::vector<StatusMessage> for_bar;
-    std::vector<std::string> course;
+    std::vector<StatusMessage> routine;
     for (StatusMessage& said : m_search.Messages()) {
         // The search's course in the line, where it moves no row; what the
         // user should read in the bar.
         if (said.routine) {
-            course.push_back(std::move(said.text));
+            routine.push_back(std::move(said));
         } else {
             for_bar.push_back(std::move(said));
         }
     }
+    // What is under way first ("Settings sent to ..."), then what is done:
+    // where the line is short, its end is cut.
+    std::stable_partition(routine.begin(), routine.end(),
+                          [](const StatusMessage& said) { return said.kind == StatusMessage::Kind::PROGRESS; });
+    std::vector<std::string> course;
+    for (StatusMessage& said : routine) course.push_back(std::move(said.text));
     m_message_bar->ShowMessages(for_bar);
     const long selected = m_list->SelectedRow();
     m_status_line->ShowTexts(course, selected >= 0 ? m_search.Explain(static_cast<std::size_t>(selected)) : std::vector<std::string>{},

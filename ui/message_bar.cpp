@@ -5,13 +5,15 @@
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
-#include <wx/settings.h>
+#include <wx/dcclient.h>
+#include <wx/pen.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/translation.h>
 
 #include "ui/accessible_name.h"
+#include "ui/info_bar_look.h"
 #include "ui/manual.h"
 #include "ui/relayout.h"
 
@@ -40,8 +42,6 @@ MessageBar::MessageBar(wxWindow* parent, std::function<void()> search_again, std
       m_search_again(std::move(search_again)),
       m_show_not_answering(std::move(show_not_answering)) {
     Hide();
-    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
-    SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
 
     m_icon = new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_BUTTON));
     m_label = new wxStaticText(this, wxID_ANY, wxEmptyString);
@@ -76,6 +76,27 @@ MessageBar::MessageBar(wxWindow* parent, std::function<void()> search_again, std
         LayOutAndRedraw(*GetParent());
     });
     Bind(wxEVT_SIZE, &MessageBar::OnSize, this);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(this);
+        if (m_look.border == m_look.background) return;
+        dc.SetPen(wxPen(m_look.border));
+        const wxSize size = GetClientSize();
+        dc.DrawLine(0, size.GetHeight() - 1, size.GetWidth(), size.GetHeight() - 1);
+    });
+    // Another theme: its colours.
+    Bind(wxEVT_SYS_COLOUR_CHANGED, [this](wxSysColourChangedEvent& event) {
+        event.Skip();
+        ShowLook();
+    });
+    ShowLook();
+}
+
+void MessageBar::ShowLook() {
+    m_look = InfoBarLookFor(m_messages.empty() ? StatusMessage::Kind::DONE : m_messages.front().kind);
+    SetBackgroundColour(m_look.background);
+    SetForegroundColour(m_look.text);
+    m_label->SetForegroundColour(m_look.text);
+    Refresh();
 }
 
 wxButton* MessageBar::ActionButton(StatusMessage::Action action) const {
@@ -118,6 +139,7 @@ void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
         Hide();
     } else {
         m_icon->SetBitmap(wxArtProvider::GetBitmap(KindIcon(m_messages.front().kind), wxART_BUTTON));
+        ShowLook();
         m_manual_button->SetLabel(ManualButtonLabel(m_section));
         // The row of buttons first: showing it shows every button in it.
         GetSizer()->Show(m_buttons, search_again || manual || show);

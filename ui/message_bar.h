@@ -4,6 +4,14 @@
 // a button for the command that helps: Search again, or the manual's
 // section that the message names. Hidden while there is nothing to say, or
 // after its close button until the messages change.
+//
+// It has the colours of the system's information bar for its most serious
+// message (info_bar_look.h), and is one for screen readers, named by its
+// text. It is a panel of the program's own rather than the library's
+// wxInfoBar (GTK's own bar on GTK): that one puts its buttons beside the
+// text at their full width and the text in what is left, one line high,
+// so that with two buttons not a word of a message showed, at 350 pixels
+// nor at 700; here the buttons have a line of their own under the text.
 #pragma once
 
 #include <functional>
@@ -13,6 +21,7 @@
 #include <wx/panel.h>
 
 #include "model/status_message.h"
+#include "ui/info_bar_look.h"
 
 class wxBoxSizer;
 class wxButton;
@@ -40,6 +49,8 @@ public:
     const std::string& ManualSection() const { return m_section; }
 
 private:
+    // The colours for the messages shown.
+    void ShowLook();
     void OnSize(wxSizeEvent& event);
     // Wraps the text to the room beside the icon and the close button.
     void Wrap();
@@ -52,6 +63,7 @@ private:
     // without one).
     std::string m_section;
     int m_wrapped_at = -1;
+    InfoBarLook m_look;
     wxStaticBitmap* m_icon = nullptr;
     wxStaticText* m_label = nullptr;
     wxButton* m_close = nullptr;

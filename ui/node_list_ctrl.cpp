@@ -238,6 +238,16 @@ int NodeListCtrl::OnGetItemImage(long item) const {
     return IMAGE_NONE;
 }
 
+wxString NodeListCtrl::RowDescription(long row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_nodes.RowCount()) return wxString();
+    const auto index = static_cast<std::size_t>(row);
+    wxString description;
+    for (const std::string& text : ExplainFlags(m_nodes, *m_nodes.RowRecord(index), m_nodes.RowFlags(index), {})) {
+        description += (description.empty() ? wxString() : wxString("; ")) + wxString::FromUTF8(text);
+    }
+    return description;
+}
+
 wxItemAttr* NodeListCtrl::OnGetItemAttr(long item) const {
     if (item < 0 || static_cast<std::size_t>(item) >= m_nodes.RowCount()) return nullptr;
     return (m_nodes.RowFlags(static_cast<std::size_t>(item)) & FLAG_NOT_ANSWERING) != 0 ? &m_not_answering : nullptr;

@@ -56,6 +56,10 @@ public:
     void EmptyRows();
     // The selected device's row, -1 without one.
     long SelectedRow() const;
+    // The row's flags (its icon, NodeList::RowFlags) in words, for screen
+    // readers: "IP 198.18.0.50 is used by another device too"; empty
+    // without flags.
+    wxString RowDescription(long row) const;
 
     bool SetFont(const wxFont& font) override;
 

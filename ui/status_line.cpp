@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "ui/accessible_status.h"
 #include "ui/text_bytes.h"
 
 namespace plim {
@@ -33,11 +34,11 @@ wxString Shown(const std::string& text) {
 }  // namespace
 
 StatusLine::StatusLine(wxWindow* parent)
-    // Cut in the middle, a saved file's path keeps its name. The library's
-    // own tips for cut fields need the pointer to stay still over the field;
-    // the line's tooltip (ShowCutFields) also serves the keyboard's and a
-    // screen reader's look at it.
-    : wxStatusBar(parent, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_ELLIPSIZE_MIDDLE | wxFULL_REPAINT_ON_RESIZE, "status") {
+    // A sentence cut keeps its start, where it says what it is about. The
+    // library's own tips for cut fields need the pointer to stay still over
+    // the field; the line's tooltip (ShowCutFields) shows every cut field
+    // whole, and a screen reader reads each field whole.
+    : wxStatusBar(parent, wxID_ANY, wxSTB_SIZEGRIP | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE, "status") {
     const int widths[] = {-1, -1, 1};
     SetFieldsCount(FIELDS, widths);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -46,6 +47,7 @@ StatusLine::StatusLine(wxWindow* parent)
         ShowCutFields();
     });
     Redraw();
+    MakeStatusAccessible(*this);
 }
 
 void StatusLine::ShowTexts(const std::vector<std::string>& course, std::vector<std::string> selected_device,
@@ -93,10 +95,19 @@ void StatusLine::FitFields(const wxString& event_text, const wxString& device_te
     };
     const int event = needed(event_text);
     const int device = needed(device_text);
-    const int room = std::max(0, GetClientSize().GetWidth() - m_summary_width);
+    const int room = SharedRoom();
+    // Both whole where they fit; else a text no wider than half the room
+    // stays whole and the other has the rest, and two wider ones share the
+    // room by their widths.
     int event_width = event;
     if (event + device > room) {
-        event_width = event + device > 0 ? static_cast<int>(static_cast<long long>(room) * event / (event + device)) : 0;
+        if (event <= room / 2) {
+            event_width = event;
+        } else if (device <= room / 2) {
+            event_width = room - device;
+        } else {
+            event_width = static_cast<int>(static_cast<long long>(room) * event / (event + device));
+        }
     }
     // Never so narrow that nothing of a text shows, and room left for the
     // device's field, which takes the rest.
@@ -104,6 +115,17 @@ void StatusLine::FitFields(const wxString& event_text, const wxString& device_te
     event_width = std::max(least(event), std::min(event_width, room - least(device)));
     const int widths[] = {event_width, -1, m_summary_width};
     SetStatusWidths(FIELDS, widths);
+}
+
+int StatusLine::SharedRoom() {
+    // What the library leaves the first two fields beside the count: the
+    // line less its size grip, where it draws one.
+    const int widths[] = {EMPTY_FIELD, -1, m_summary_width};
+    SetStatusWidths(FIELDS, widths);
+    wxRect event;
+    wxRect device;
+    if (!GetFieldRect(EVENT_FIELD, event) || !GetFieldRect(DEVICE_FIELD, device)) return 0;
+    return std::max(0, event.GetWidth() + device.GetWidth() + 4 * GetBorderX());
 }
 
 void StatusLine::ShowCutFields() {

@@ -1,10 +1,12 @@
 // The main window's status line, three fields: what happened (a command's
 // report, else the search's routine course: "All 40 devices answered"),
 // what is known of the selected device, and the number of devices shown
-// with the time of the last query. The first two share the room by the
-// length of their texts, so that neither is cut while the line is wide
-// enough for both. It only shows what it is given. A field whose text is
-// cut shows it whole as the line's tooltip.
+// with the time of the last query. The first two share the room beside the
+// count: neither is cut while the line is wide enough for both, and else a
+// text no wider than half that room stays whole. It only shows what it is
+// given. A field whose text is cut shows it whole as the line's tooltip; a
+// screen reader finds a status bar with every field's text whole
+// (accessible_status.h).
 #pragma once
 
 #include <string>
@@ -30,6 +32,8 @@ private:
     void Redraw();
     // The fields' widths for these texts.
     void FitFields(const wxString& event_text, const wxString& device_text, const wxString& summary_text);
+    // The width the first two fields share beside the count's.
+    int SharedRoom();
     // The texts of the fields too narrow for them, as the line's tooltip.
     void ShowCutFields();
 

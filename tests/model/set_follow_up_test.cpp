@@ -131,6 +131,7 @@ struct Played {
     std::vector<Clock::time_point> follow_up_queries;
     std::optional<std::string> progress_seen;  // a text while devices were waited for
     std::optional<Clock::time_point> settled_at;
+    std::vector<StatusMessage> said_while_waiting;  // each once, as first said
 };
 
 Played Play(SetFollowUp& follow_up, const std::vector<Device>& devices, Clock::duration until = 150s) {
@@ -175,6 +176,12 @@ Played Play(SetFollowUp& follow_up, const std::vector<Device>& devices, Clock::d
         follow_up.Advance(now);
         if (follow_up.Waiting() && !run.progress_seen && now > T0 + 4s) {
             run.progress_seen = follow_up.Messages().at(0).text;
+        }
+        if (follow_up.Waiting()) {
+            for (const StatusMessage& said : follow_up.Messages()) {
+                auto& seen = run.said_while_waiting;
+                if (std::find(seen.begin(), seen.end(), said) == seen.end()) seen.push_back(said);
+            }
         }
         if (!run.settled_at && follow_up.AllSettled()) run.settled_at = now;
         if (follow_up.QueryDue()) {
@@ -350,6 +357,60 @@ TEST(FollowUpOfMany, OneDeviceLeftKeepsItsOwnWordsAndForgettingEndsAll) {
     EXPECT_EQ(follow_up.Count().targets, 0u);
     EXPECT_FALSE(follow_up.AllSettled());
 }
+
+// While devices are waited for, the words change every few seconds: they
+// are the routine course (shown in the status line, where they move no
+// row). What became of the devices needs the user's eye (the bar above
+// the list), never routine.
+struct WordsCase {
+    const char* name;
+    std::vector<Group> groups;
+    // How many different texts are said while waiting.
+    std::size_t texts_at_least;
+    std::size_t texts_at_most;
+};
+
+class FollowUpWords : public testing::TestWithParam<WordsCase> {};
+
+TEST_P(FollowUpWords, AreRoutineWhileDevicesAreWaitedForAndTheOutcomeIsNot) {
+    const WordsCase& c = GetParam();
+    SetFollowUp follow_up;
+    const Played run = Play(follow_up, Devices(c.groups));
+    ASSERT_TRUE(follow_up.AllSettled());
+
+    EXPECT_GE(run.said_while_waiting.size(), c.texts_at_least);
+    EXPECT_LE(run.said_while_waiting.size(), c.texts_at_most);
+    for (const StatusMessage& said : run.said_while_waiting) {
+        SCOPED_TRACE(said.text);
+        EXPECT_EQ(said.kind, StatusMessage::Kind::PROGRESS);
+        EXPECT_TRUE(said.routine);
+        EXPECT_EQ(said.action, StatusMessage::Action::NONE);
+    }
+    const std::vector<StatusMessage> outcome = follow_up.Messages();
+    ASSERT_EQ(outcome.size(), 1u);
+    EXPECT_NE(outcome[0].kind, StatusMessage::Kind::PROGRESS) << outcome[0].text;
+    EXPECT_FALSE(outcome[0].routine) << outcome[0].text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FollowUpWords,
+    testing::Values(
+        // "Settings sent to ..., waiting for its answer", then confirmed.
+        WordsCase{"OneAppliedAtOnce", {{1, Takes::AT_ONCE}}, 1, 1},
+        // ... then "not shown yet: the device has not answered since" until
+        // it comes back with them.
+        WordsCase{"OneAfterARestart", {{1, Takes::AFTER_RESTART}}, 2, 2},
+        // ... "not shown yet: the device still answers with other values"
+        // for two minutes, then not confirmed.
+        WordsCase{"OneKeepingItsValues", {{1, Takes::IGNORES_IT}}, 2, 2},
+        WordsCase{"OneSilentForGood", {{1, Takes::NEVER_ANSWERS}}, 2, 2},
+        WordsCase{"OneNotSent", {{1, Takes::NOT_SENT}}, 0, 0},
+        // "Confirmed 0 of 2 · 2 waiting…", the counts growing as set
+        // telegrams go out, then falling as devices settle.
+        WordsCase{"ManyOfEveryKind",
+                  {{10, Takes::AT_ONCE}, {5, Takes::AFTER_RESTART}, {3, Takes::IGNORES_IT}, {2, Takes::NOT_SENT}},
+                  20, 40}),
+    test::CASE_NAME);
 
 // A reply of a device that is not followed, or arriving once its device is
 // settled, changes nothing.

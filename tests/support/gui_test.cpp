@@ -144,14 +144,19 @@ void ResetSettings() {
     if (wxFileName::FileExists(path)) wxRemoveFile(path);
 }
 
-void SaveScreen(const wxRect& area, const wxString& name) {
+wxImage ScreenImage(const wxRect& area) {
     wxBitmap picture(area.GetSize());
     {
         wxScreenDC screen;
         wxMemoryDC memory(picture);
-        ASSERT_TRUE(memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y));
+        if (!memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y)) return wxImage();
     }
-    const wxImage image = picture.ConvertToImage();
+    return picture.ConvertToImage();
+}
+
+void SaveScreen(const wxRect& area, const wxString& name) {
+    const wxImage image = ScreenImage(area);
+    ASSERT_TRUE(image.IsOk()) << "the screen could not be read";
     // A window, not an empty screen: text, frame and art in many colours.
     EXPECT_GT(image.CountColours(1000), 16u);
     wxString folder;

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/string.h>
 
 #include "discovery/transport.h"
@@ -55,6 +56,9 @@ void ReloadSettings();
 // Releases the store and removes the settings file: the next use starts with
 // nothing stored.
 void ResetSettings();
+
+// What a part of the screen shows now (screen coordinates).
+wxImage ScreenImage(const wxRect& area);
 
 // Saves a part of the screen as PLIM_BUILD_DIR/`name` (PNG), for the
 // documentation; fails the test when it shows no window.

@@ -5,15 +5,20 @@
 // its close button hides it until the messages change; a stand-in browser
 // notes the page it was given.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/dcclient.h>
+#include <wx/infobar.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/tokenzr.h>
@@ -26,12 +31,14 @@
 #include "tests/support/gui_test.h"
 #include "tests/support/main_window.h"
 #include "tests/support/search_segment.h"
+#include "tests/support/setup_driver.h"
 #include "tests/support/stand_in_browser.h"
 #include "tests/support/temporary_file.h"
 #include "ui/main_frame.h"
 #include "ui/manual.h"
 #include "ui/message_bar.h"
 #include "ui/telegram_event.h"
+#include "ui/text_bytes.h"
 #include "ui/translations.h"
 
 namespace plim {
@@ -192,13 +199,16 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
     // devices missing that answered before, and a set telegram's eight
     // reports.
     ASSERT_EQ(messages.size(), 25u);
-    const StatusMessage* longest = &messages.front();
+    const StatusMessage* longest = nullptr;
     for (const StatusMessage& message : messages) {
+        // The routine course is said in the status line, never here.
+        if (message.routine) continue;
         const auto width = [&](const StatusMessage& m) {
             return window.bar->GetTextExtent(wxString::FromUTF8(m.text)).GetWidth();
         };
-        if (width(message) > width(*longest)) longest = &message;
+        if (longest == nullptr || width(message) > width(*longest)) longest = &message;
     }
+    ASSERT_NE(longest, nullptr);
     const wxString text = wxString::FromUTF8(longest->text);
     SCOPED_TRACE(text);
     EXPECT_GT(window.bar->GetTextExtent(text).GetWidth(), 2 * 350) << "so long that it takes lines";
@@ -293,6 +303,176 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     test::PressKey(WXK_F5);
     EXPECT_TRUE(WaitFor("the bar to say sending failed", [&] { return window.Says(_("Query not sent: sending failed on every network card")); }))
         << "a new message shows it again";
+}
+
+// Runs the event loop for `time`: GTK draws on its frame clock, after the
+// events are handled.
+void RunFor(std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    WaitFor("the time to pass", [end] { return std::chrono::steady_clock::now() >= end; }, time + 1s);
+}
+
+wxColour ScreenColourAt(const wxPoint& point) {
+    const wxImage image = test::ScreenImage(wxRect(point, wxSize(1, 1)));
+    return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+}
+
+// The same once it stayed so for half a second: GTK draws a bar that was
+// shown some frames later, fading it in.
+wxColour SteadyColourAt(const wxPoint& point) {
+    wxColour seen = ScreenColourAt(point);
+    int steady = 0;
+    WaitFor("the screen to settle", [&] {
+        RunFor(100ms);
+        steady = std::exchange(seen, ScreenColourAt(point)) == seen ? steady + 1 : 0;
+        return steady >= 5;
+    });
+    return seen;
+}
+
+// The colour of `area` (screen coordinates) furthest from `background`:
+// that of the text drawn there.
+wxColour TextColourIn(const wxRect& area, const wxColour& background) {
+    const wxImage image = test::ScreenImage(area);
+    wxColour furthest = background;
+    int distance = -1;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const int d = std::abs(image.GetRed(x, y) - background.Red()) +
+                          std::abs(image.GetGreen(x, y) - background.Green()) +
+                          std::abs(image.GetBlue(x, y) - background.Blue());
+            if (d > distance) {
+                distance = d;
+                furthest = wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+            }
+        }
+    }
+    return furthest;
+}
+
+testing::AssertionResult Near(const wxColour& ours, const wxColour& theirs, int tolerance) {
+    const bool near = std::abs(ours.Red() - theirs.Red()) <= tolerance &&
+                      std::abs(ours.Green() - theirs.Green()) <= tolerance &&
+                      std::abs(ours.Blue() - theirs.Blue()) <= tolerance;
+    if (near) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << ours.GetAsString(wxC2S_HTML_SYNTAX) << " where GTK's bar shows "
+                                       << theirs.GetAsString(wxC2S_HTML_SYNTAX);
+}
+
+// The bar looks like the system's information bar in the theme in use (run
+// in the default theme and in a dark one): in one window, above GTK's own
+// bar (the library's wxInfoBar) saying a message of the same kind, the
+// screen shows both in the same colours, the background, the line under
+// it and the text, none of them the tooltip's.
+TEST_F(MessageBarTest, LooksLikeTheSystemsInformationBarInTheThemeInUse) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Bars");
+    auto* ours = new MessageBar(frame, [] {}, [] {});
+    auto* gtk_bar = new wxInfoBar(frame);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(ours, wxSizerFlags().Expand());
+    column->Add(gtk_bar, wxSizerFlags().Expand());
+    column->AddStretchSpacer();
+    frame->SetSizer(column);
+    frame->SetClientSize(350, 200);
+    ASSERT_TRUE(test::ShowAndWait(*frame));
+
+    struct Case {
+        StatusMessage::Kind kind;
+        int icon;
+    };
+    const wxColour tooltip = wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK);
+    for (const Case c : {Case{StatusMessage::Kind::PROBLEM, wxICON_ERROR}, Case{StatusMessage::Kind::WARNING, wxICON_WARNING},
+                         Case{StatusMessage::Kind::DONE, wxICON_INFORMATION}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const char* text = "Settings for 02:00:5E:00:00:01 confirmed";
+        ours->ShowMessages({{text, c.kind}});
+        gtk_bar->ShowMessage(text, c.icon);
+        frame->Layout();
+        ASSERT_TRUE(WaitFor("both bars shown", [&] { return ours->IsShownOnScreen() && gtk_bar->IsShownOnScreen(); }));
+        const wxRect mine = ours->GetScreenRect();
+        const wxRect theirs = gtk_bar->GetScreenRect();
+        // The premise: GTK's bar is on the screen, in colours of its own.
+        const wxPoint window_at = frame->ClientToScreen(wxPoint(2, frame->GetClientSize().GetHeight() - 3));
+        ASSERT_TRUE(WaitFor("GTK's bar drawn", [&] {
+            RunFor(50ms);
+            return ScreenColourAt(theirs.GetTopLeft() + wxPoint(2, 2)) != ScreenColourAt(window_at);
+        })) << "GTK's bar in the window's colour " << ScreenColourAt(window_at).GetAsString(wxC2S_HTML_SYNTAX);
+        const wxColour background = SteadyColourAt(mine.GetTopLeft() + wxPoint(2, 2));
+        EXPECT_TRUE(Near(background, SteadyColourAt(theirs.GetTopLeft() + wxPoint(2, 2)), 2)) << "the background";
+        EXPECT_TRUE(Near(SteadyColourAt(mine.GetBottomLeft() + wxPoint(2, 0)),
+                         SteadyColourAt(theirs.GetBottomLeft() + wxPoint(2, 0)), 2))
+            << "the line under the bar";
+        const wxRect gtk_text(theirs.x, theirs.y, theirs.width / 2, theirs.height);
+        EXPECT_TRUE(Near(TextColourIn(ours->Label()->GetScreenRect(), background), TextColourIn(gtk_text, background), 24))
+            << "the text";
+        EXPECT_FALSE(Near(background, tooltip, 8)) << "not the tooltip's colour";
+    }
+    frame->Destroy();
+}
+
+// While a device is followed after its set telegram, what the follow-up
+// says as it goes ("waiting for its answer", "not shown yet ... asking
+// again") is said in the status line: the bar above the list stays away,
+// and the rows stay where they are under the user's pointer. Only what
+// became of the device comes to the bar.
+TEST_F(MessageBarTest, AFollowedDevicesProgressMovesNoRow) {
+    Window window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    const TelegramBytes before = test::Device(1);
+    window.Deliver({before});
+    ASSERT_TRUE(window.WaitForRows(1));
+    test::Settle(SearchRounds::QUIET + 200ms);
+    ASSERT_FALSE(window.bar->IsShown()) << "the premise: nothing for the bar";
+
+    test::DoubleClickAt(test::RowCenter(*window.list, 0));
+    test::SetupWindowDriver setup;
+    ASSERT_TRUE(setup.Attach(test::FindSetupWindow(window.frame)));
+    setup.ClickLine(test::HOST_LINE);
+    setup.TypeIntoField("renamed");
+    setup.OkAndAnswer(test::AnswerYes());
+    ASSERT_TRUE(setup.WaitClosed());
+    ASSERT_EQ(window.SetThrough().size(), 1u) << "the set telegram went out";
+    const TelegramBytes set = *std::find_if(window.sent.begin(), window.sent.end(), [](const auto& one) {
+                                   return one.set.has_value();
+                               })->set;
+
+    // The device answers with its old values (it applies them only after a
+    // restart) for longer than the follow-up waits before asking again.
+    window.Deliver({before});
+    ASSERT_TRUE(window.WaitForRows(1));
+    const wxPoint list_at = window.list->GetScreenPosition();
+    const wxPoint row_at = test::RowCenter(*window.list, 0);
+    std::vector<wxString> said;
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < SetFollowUp::ANSWER_WAIT + 2s) {
+        window.Deliver({before});
+        test::Settle(250ms);
+        const wxString course = window.frame->GetStatusBar()->GetStatusText(0);
+        if (said.empty() || said.back() != course) said.push_back(course);
+        ASSERT_FALSE(window.bar->IsShown()) << window.bar->Text();
+        ASSERT_EQ(window.list->GetScreenPosition(), list_at) << "after " << said.size() << " texts";
+        ASSERT_EQ(test::RowCenter(*window.list, 0), row_at);
+    }
+    const wxString mac = BytesToText(NodeInfo(before).mac);
+    const auto has = [&said](const wxString& part) {
+        return std::any_of(said.begin(), said.end(), [&](const wxString& text) { return text.find(part) != wxString::npos; });
+    };
+    EXPECT_TRUE(has(wxString::Format(wxGetTranslation("Settings sent to %s, waiting for its answer"), mac)));
+    EXPECT_TRUE(has(wxString::Format(wxGetTranslation("Settings for %s not shown yet: the device still answers with "
+                                                      "other values; asking again every few seconds for up to 2 "
+                                                      "minutes…"),
+                                     mac)));
+
+    // It comes back with them: that is for the bar.
+    DiscoveryTelegram shows(set);
+    shows.SetType(TELE_REPLY);
+    window.Deliver({shows.Bytes()});
+    // "Settings for 02:... confirmed after ", whatever the seconds.
+    wxString confirmed = wxGetTranslation("Settings for %s confirmed after %s s: the device answers with them");
+    confirmed.Replace("%s", mac, false);
+    confirmed = confirmed.BeforeFirst('%');
+    EXPECT_TRUE(WaitFor("the bar to say the settings were confirmed", [&] { return window.Says(confirmed); }))
+        << window.bar->Text();
 }
 
 // The manual's button says which section it opens: the one the message
