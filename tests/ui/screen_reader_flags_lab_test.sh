@@ -45,7 +45,7 @@ answered=Alle 5 Geräte haben geantwortet
 summary=5 Geräte · letzte Anfrage 
 duplicate=IP 198.18.0.50 wird auch von einem anderen Gerät benutzt
 configured=Die eingestellte IP 198.18.0.61 gilt erst nach einem Neustart
-not_answering= · 1 antworten nicht · 
+not_answering= · 1 antwortet nicht · 
 silent_row=Hat auf die letzte Suche nicht geantwortet; letzte Antwort 
 silent_selected=Hat auf die Suche um 
 TEXTS
