@@ -3,6 +3,7 @@
 #include <wx/panel.h>
 
 #include "ui/node_setup_view.h"
+#include "ui/program_icon.h"
 #include "ui/settings.h"
 #include "ui/text_bytes.h"
 
@@ -15,9 +16,15 @@ constexpr const char* PLACEMENT_GROUP = "/PropertyFrame";
 
 PropertyFrame::PropertyFrame(std::unique_ptr<NodeSetupView> view, wxWindow* parent, const wxString& title,
                              const wxPoint& position, const wxSize& size, long style, const wxString& name)
-    : wxFrame(parent, wxID_ANY, title, position, size, style, name), m_view(std::move(view)) {
-    // The stored placement replaces the size given; values are taken as they are.
-    ApplyPlacement(*this, ReadPlacement(PLACEMENT_GROUP));
+    : wxFrame(parent, wxID_ANY, title, position, size, style, name), m_view(std::move(view)), m_held_keys(*this) {
+    SetIcons(ProgramIcons());
+    // The stored placement replaces the size given; the first window, and
+    // one whose place no display shows, opens over its parent.
+    const Placement stored = ReadPlacement(PLACEMENT_GROUP);
+    const Placement usable = ApplyPlacement(*this, stored);
+    if (parent != nullptr && (!HasStoredPosition(PLACEMENT_GROUP) || usable.x != stored.x || usable.y != stored.y)) {
+        CentreOnParent();
+    }
 
     // The only child, so the frame keeps it filling the client area.
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
@@ -41,12 +48,13 @@ void PropertyFrame::OnCloseWindow(wxCloseEvent& event) {
     Destroy();
 }
 
-PropertyFrame* OpenNodeSetup(wxWindow* parent, NodeRecord node, DeviceSender send) {
+PropertyFrame* OpenNodeSetup(wxWindow* parent, NodeRecord node, DeviceSender send, SetupContext context) {
     // The host name as its cell shows it: a title gets no control character.
     const wxString title = ShownBytes(node->host);
-    auto view = std::make_unique<NodeSetupView>(std::move(node), std::move(send));
+    auto view = std::make_unique<NodeSetupView>(std::move(node), std::move(send), std::move(context));
+    // Transient for the main window: kept above it and minimised with it.
     auto* frame = new PropertyFrame(std::move(view), parent, title, wxDefaultPosition, wxSize(400, 500),
-                                    wxDEFAULT_FRAME_STYLE, "frame");
+                                    wxDEFAULT_FRAME_STYLE | wxFRAME_FLOAT_ON_PARENT, "frame");
     frame->Show();
     return frame;
 }

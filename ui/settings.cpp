@@ -190,10 +190,24 @@ Positioning DisplayPositioning() {
 #endif
 }
 
-void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement, Positioning positioning) {
+Placement ApplyPlacement(wxTopLevelWindow& window, const Placement& placement, Positioning positioning) {
     const Placement usable = UsablePlacement(placement, DisplayAreas(), window.GetMinClientSize(), positioning);
     if (positioning == Positioning::BY_PROGRAM) window.Move(usable.x, usable.y);
     window.SetClientSize(usable.w, usable.h);
+    return usable;
+}
+
+bool HasStoredPosition(const wxString& group) {
+    wxLogNull quiet;
+    wxConfigBase* store = Store();
+    if (store == nullptr) return false;
+    // Read as ReadPlacement reads them: a value that is no int is none.
+    const auto stored = [store](const wxString& key) {
+        long value = 0;
+        return store->Read(key, &value) && value >= std::numeric_limits<int>::min() &&
+               value <= std::numeric_limits<int>::max();
+    };
+    return stored(Key(group, "x")) && stored(Key(group, "y"));
 }
 
 void WritePlacement(const wxString& group, const wxTopLevelWindow& window, Positioning positioning) {

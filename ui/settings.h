@@ -59,9 +59,14 @@ Positioning DisplayPositioning();
 
 // Moves `window` to the placement (unless the compositor places windows)
 // and sets its client size, as UsablePlacement makes it for the displays
-// attached now and the window's own minimum size.
-void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement,
-                    Positioning positioning = DisplayPositioning());
+// attached now and the window's own minimum size; gives back that usable
+// placement.
+Placement ApplyPlacement(wxTopLevelWindow& window, const Placement& placement,
+                         Positioning positioning = DisplayPositioning());
+
+// Whether `group` holds a position of its own ("x" and "y", integers), as
+// a window writes it when it closes.
+bool HasStoredPosition(const wxString& group);
 
 // Writes the window's position and client size to "x", "y", "w", "h" of
 // `group`, in that order; where the compositor places windows only "w" and

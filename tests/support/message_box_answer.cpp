@@ -51,8 +51,10 @@ std::string FocusedWindowTitle() {
 }  // namespace
 
 std::vector<Keystroke> AnswerYes() { return {{WXK_RETURN, wxMOD_NONE}}; }
-// Shift+Tab moves the focus from Yes to No, Space presses it.
-std::vector<Keystroke> AnswerNo() { return {{WXK_TAB, wxMOD_SHIFT}, {WXK_SPACE, wxMOD_NONE}}; }
+// The buttons' mnemonics: each presses its button whichever has the focus
+// (Shift+Tab from the default, once Yes, may reach either).
+std::vector<Keystroke> AnswerNo() { return {{'n', wxMOD_ALT}}; }
+std::vector<Keystroke> AnswerYesWhateverTheDefault() { return {{'y', wxMOD_ALT}}; }
 
 // The modal box runs its own loop; a timer keeps looking from inside it.
 class MessageBoxAnswer::Poller : public wxTimer {
@@ -77,12 +79,12 @@ MessageBoxAnswer::~MessageBoxAnswer() {
 int MessageBoxAnswer::Enter(wxDialog* dialog) {
     if (const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
         m_shown.push_back(
-            {box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle(), box->GetExtendedMessage(), 0});
+            {box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle(), box->GetExtendedMessage(), 0, {}, 0});
     } else if (const auto* question = dynamic_cast<UpdateQuestion*>(dialog)) {
-        m_shown.push_back(
-            {question->Question(), question->GetTitle(), wxYES_NO, question->Details(), question->GetSize().x});
+        m_shown.push_back({question->Question(), question->GetTitle(), wxYES_NO, question->Details(),
+                           question->GetSize().x, question->Warnings(), question->DefaultAnswer()});
     } else {
-        m_shown.push_back({wxString(), dialog != nullptr ? dialog->GetTitle() : wxString(), 0, wxString(), 0});
+        m_shown.push_back({wxString(), dialog != nullptr ? dialog->GetTitle() : wxString(), 0, wxString(), 0, {}, 0});
     }
     m_answered = false;
     m_deadline = std::chrono::steady_clock::now() + m_timeout;

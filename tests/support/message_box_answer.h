@@ -11,13 +11,17 @@
 
 namespace plim::test {
 
-// Keys for the answers of a Yes/No box: Yes is the default button.
+// Keys for the answers of a Yes/No box. Return presses the default button:
+// Yes, except in an "Update?" that changes nothing, where it is No.
 struct Keystroke {
     int key_code;
     int modifiers;
 };
 std::vector<Keystroke> AnswerYes();
+// Alt+N and Alt+Y: No and Yes whichever button is the default (their
+// mnemonics, English only).
 std::vector<Keystroke> AnswerNo();
+std::vector<Keystroke> AnswerYesWhateverTheDefault();
 
 class MessageBoxAnswer : public wxModalDialogHook {
 public:
@@ -34,6 +38,8 @@ public:
         long style;
         wxString details;  // the extended message, or what "Update?" lists
         int width = 0;     // of "Update?" as it is shown, outer pixels
+        wxString warnings;   // what "Update?" warns of, one a line
+        int default_answer = 0;  // of "Update?": wxID_YES or wxID_NO
     };
     // The message boxes shown so far.
     const std::vector<Shown>& ShownBoxes() const { return m_shown; }
