@@ -26,6 +26,7 @@
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
+#include "discovery/address_text.h"
 #include "discovery/telegram.h"
 #include "tests/support/message_box_answer.h"
 #include "tests/support/setup_driver.h"
@@ -94,8 +95,8 @@ protected:
 
     // Opens the window as the main window does and waits until it has the
     // focus, on its OK button.
-    PropertyFrame* Open(NodeRecord node) {
-        PropertyFrame* frame = OpenNodeSetup(m_main, std::move(node), Recorder());
+    PropertyFrame* Open(NodeRecord node, SetupContext context = {}) {
+        PropertyFrame* frame = OpenNodeSetup(m_main, std::move(node), Recorder(), std::move(context));
         EXPECT_TRUE(m_setup.Attach(frame)) << "the setup window did not get the focus on OK";
         m_frame = frame;
         return frame;
@@ -563,6 +564,57 @@ INSTANTIATE_TEST_SUITE_P(
                       NamedDevice{"NoHostName", "", "Update 02:00:00:00:00:07?"},
                       NamedDevice{"LatinOne", "caf\xE9", "Update 02:00:00:00:00:07 (caf\xC3\xA9)?"},
                       NamedDevice{"ControlCharacters", "x\n\x1B[2J\x9B", "Update 02:00:00:00:00:07 (x\xE2\x90\x8A\xE2\x90\x9B[2J\xEF\xBF\xBD)?"}),
+    test::CASE_NAME);
+
+// "Update?" warns of what the checks of a change find, in their words, and
+// still sends on Yes: the user may mean it. The device answered on eth0
+// (198.18.0.1/24); another listed device uses 198.18.0.30.
+struct ChangeWarning {
+    const char* name;
+    test::SetupLine line;
+    const char* typed;
+    const char* warnings;  // one a line
+};
+
+class SetupWindowWarning : public SetupWindow, public ::testing::WithParamInterface<ChangeWarning> {};
+
+TEST_P(SetupWindowWarning, UpdateWarnsAndYesStillSends) {
+    const ChangeWarning& c = GetParam();
+    const auto device = std::make_shared<const NodeInfo>(Reply("board-1"), 2);
+    const auto other = std::make_shared<const NodeInfo>(test::ReplyBytes({.host = "other",
+                                                                           .mac = {0x02, 0, 0, 0, 0, 0x08},
+                                                                           .ip = {198, 18, 0, 30},
+                                                                           .mask = {255, 255, 255, 0},
+                                                                           .config_ip = {198, 18, 0, 30}}),
+                                                        2);
+    SetupContext context;
+    context.listed = [device, other] { return std::vector<NodeRecord>{device, other}; };
+    context.cards = [] {
+        return std::vector<InterfaceAddress>{{"eth0", 2, true, true, true, false, ReadStrictIp("198.18.0.1").value(),
+                                              ReadStrictIp("255.255.255.0").value()}};
+    };
+    Open(device, context);
+    ClickLine(c.line);
+    TypeIntoField(c.typed);
+    test::MessageBoxAnswer::Shown question;
+    OkAndAnswer(test::AnswerYes(), &question);
+    EXPECT_EQ(question.warnings, wxString::FromUTF8(c.warnings));
+    EXPECT_EQ(question.default_answer, wxID_YES);
+    EXPECT_EQ(SetTelegramThenQuery()[TYPE_OFFSET], TELE_SET) << "warned of, and sent all the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SetupWindowWarning,
+    ::testing::Values(
+        ChangeWarning{"NothingToWarnOf", IP_LINE, "198.18.0.99", ""},
+        ChangeWarning{"AddressInUse", IP_LINE, "198.18.0.30", "198.18.0.30 is in use by 02:00:00:00:00:08 (other)"},
+        ChangeWarning{"GatewayOutsideTheSubnet", GATE_LINE, "10.0.0.1",
+                      "the gateway 10.0.0.1 is outside the subnet 198.18.0.0/24"},
+        ChangeWarning{"OutsideTheCardsSubnets", IP_LINE, "198.19.5.5",
+                      "the gateway 198.18.0.1 is outside the subnet 198.19.5.0/24\n"
+                      "198.19.5.5 is outside the subnets of eth0, the card the device answered on: it will not be "
+                      "reachable from here"},
+        ChangeWarning{"TheSubnetsNetworkAddress", IP_LINE, "198.18.0.0", "198.18.0.0 is the network address of 198.18.0.0/24"}),
     test::CASE_NAME);
 
 class SetupWindowTitle : public SetupWindow, public ::testing::WithParamInterface<std::string> {};
