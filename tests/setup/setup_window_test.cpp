@@ -20,10 +20,13 @@
 #include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/utils.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/modalhook.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include "discovery/address_text.h"
@@ -218,6 +221,91 @@ TEST_F(SetupWindow, ReturnOnTheFirstFocusIsOk) {
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(answer.ShownBoxes().size(), 1u);
     EXPECT_EQ(SetTelegramThenQuery()[TYPE_OFFSET], TELE_SET);
+}
+
+// A Return held down since before a window opened presses nothing there
+// while the system repeats it; released, the next Return acts. Held longer
+// than the X server's repeat delay, so that it repeats as a held key does
+// on a desktop (the repeats are counted, so that the test cannot pass
+// without any).
+class ReturnsCounted : public wxEventFilter {
+public:
+    ReturnsCounted() { wxEvtHandler::AddFilter(this); }
+    ~ReturnsCounted() override { wxEvtHandler::RemoveFilter(this); }
+    ReturnsCounted(const ReturnsCounted&) = delete;
+    ReturnsCounted& operator=(const ReturnsCounted&) = delete;
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_CHAR_HOOK && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_RETURN) {
+            ++presses;
+        }
+        return Event_Skip;
+    }
+    int presses = 0;
+};
+
+constexpr auto LONGER_THAN_THE_REPEAT_DELAY = 1500ms;
+
+// The setup window opened while Return is held (as by the Return on the
+// list), its OK focused:
+TEST_F(SetupWindow, AReturnHeldSinceItOpenedPressesNothingUntilReleased) {
+    wxUIActionSimulator keys;
+    keys.KeyDown(WXK_RETURN);
+    Open(Node("board-1"));
+    test::MessageBoxAnswer answer(test::AnswerNo());
+    {
+        const ReturnsCounted held;  // after the window's own guard, so that it sees every press
+        const auto until = std::chrono::steady_clock::now() + LONGER_THAN_THE_REPEAT_DELAY;
+        while (std::chrono::steady_clock::now() < until) test::Settle(20ms);
+        keys.KeyUp(WXK_RETURN);
+        test::Settle();
+        ASSERT_GE(held.presses, 2) << "the held key did not repeat";
+    }
+    EXPECT_TRUE(m_frame) << "the held Return closed the window";
+    EXPECT_TRUE(answer.ShownBoxes().empty()) << "the held Return pressed OK";
+    PressKey(WXK_RETURN);
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_EQ(answer.ShownBoxes().size(), 1u) << "a fresh Return pressed OK";
+    ExpectOnlyQuery();
+}
+
+// ... and "Update?" opened by a click on OK while Return is held, Yes its
+// default: the repeats press nothing, Alt+N after the release answers No.
+TEST_F(SetupWindow, AReturnHeldSinceUpdateOpenedPressesNotYes) {
+    Open(Node("board-1"));
+    ClickLine(HOST_LINE);
+    TypeIntoField("renamed");
+    ClickLine(MASK_LINE);
+    wxUIActionSimulator keys;
+    keys.KeyDown(WXK_RETURN);
+    test::Settle();
+    using K = test::Keystroke;
+    // Held on while the question is open, then released.
+    test::MessageBoxAnswer answer({K{WXK_RETURN, wxMOD_NONE, K::DOWN, LONGER_THAN_THE_REPEAT_DELAY},
+                                   K{WXK_RETURN, wxMOD_NONE, K::UP}, K{'n', wxMOD_ALT}});
+    // Counted from when the question shows, after its own guard.
+    class CountedInTheQuestion : public wxModalDialogHook {
+    public:
+        CountedInTheQuestion() { Register(); }
+        ~CountedInTheQuestion() override { Unregister(); }
+        CountedInTheQuestion(const CountedInTheQuestion&) = delete;
+        CountedInTheQuestion& operator=(const CountedInTheQuestion&) = delete;
+        int Enter(wxDialog*) override {
+            counted.emplace();
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {
+            presses = counted ? counted->presses : 0;
+            counted.reset();
+        }
+        std::optional<ReturnsCounted> counted;
+        int presses = 0;
+    } held;
+    ClickAt(Middle(*Ok()));
+    ASSERT_TRUE(WaitClosed());
+    ASSERT_GE(held.presses, 2) << "the held key did not repeat";
+    ASSERT_EQ(answer.ShownBoxes().size(), 1u);
+    EXPECT_EQ(answer.ShownBoxes()[0].default_answer, wxID_YES);
+    ExpectOnlyQuery();
 }
 
 // Return, Return, Return from the list must not send what the device has

@@ -87,6 +87,7 @@ int MessageBoxAnswer::Enter(wxDialog* dialog) {
         m_shown.push_back({wxString(), dialog != nullptr ? dialog->GetTitle() : wxString(), 0, wxString(), 0, {}, 0});
     }
     m_answered = false;
+    m_next_key = 0;
     m_deadline = std::chrono::steady_clock::now() + m_timeout;
     m_poller->Start(20);
     return wxID_NONE;  // the real dialog is shown and answered by keys
@@ -97,10 +98,24 @@ void MessageBoxAnswer::Exit(wxDialog*) { m_poller->Stop(); }
 void MessageBoxAnswer::Poll() {
     if (m_answered || m_shown.empty()) return;
     wxUIActionSimulator simulator;
-    if (FocusedWindowTitle() == m_shown.back().caption.utf8_string()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_next_key > 0 || FocusedWindowTitle() == m_shown.back().caption.utf8_string()) {
+        if (m_next_key > 0 && now < m_resume_at) return;
+        // Pressed in order, pausing where a key says so.
+        while (m_next_key < m_keys.size()) {
+            const Keystroke& key = m_keys[m_next_key++];
+            switch (key.action) {
+                case Keystroke::PRESS: simulator.Char(key.key_code, key.modifiers); break;
+                case Keystroke::DOWN: simulator.KeyDown(key.key_code, key.modifiers); break;
+                case Keystroke::UP: simulator.KeyUp(key.key_code, key.modifiers); break;
+            }
+            if (key.pause.count() > 0) {
+                m_resume_at = now + key.pause;
+                if (m_next_key < m_keys.size()) return;
+            }
+        }
         m_answered = true;
-        for (const Keystroke& key : m_keys) simulator.Char(key.key_code, key.modifiers);
-    } else if (std::chrono::steady_clock::now() > m_deadline) {
+    } else if (now > m_deadline) {
         m_answered = true;
         m_all_answered = false;
         simulator.Char(WXK_ESCAPE);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -16,6 +17,11 @@ namespace plim::test {
 struct Keystroke {
     int key_code;
     int modifiers;
+    // Pressed and released; or only pressed (held down: the system repeats
+    // it), or only released.
+    enum Action { PRESS, DOWN, UP } action = PRESS;
+    // How long nothing more is pressed after it.
+    std::chrono::milliseconds pause{0};
 };
 std::vector<Keystroke> AnswerYes();
 // Alt+N and Alt+Y: No and Yes whichever button is the default (their
@@ -60,6 +66,8 @@ private:
     std::vector<Shown> m_shown;
     std::unique_ptr<Poller> m_poller;
     std::chrono::steady_clock::time_point m_deadline;
+    std::size_t m_next_key = 0;  // of m_keys, once the box has the focus
+    std::chrono::steady_clock::time_point m_resume_at;
     bool m_answered = false;
     bool m_all_answered = true;
 };

@@ -518,7 +518,8 @@ TEST_F(MainFrameTest, TheSetTelegramGoesThroughTheCardOfTheDevicesLatestReply) {
     test::DoubleClickAt(test::RowCenter(*window.list, 0));
     test::SetupWindowDriver setup;
     ASSERT_TRUE(setup.Attach(test::FindSetupWindow(window.frame)));
-    setup.OkAndAnswer(test::AnswerYes());
+    // Nothing changed: Yes by its own key.
+    setup.OkAndAnswer(test::AnswerYesWhateverTheDefault());
     EXPECT_TRUE(setup.WaitClosed());
     EXPECT_EQ(window.SetThrough(), std::vector<unsigned>{7});
     EXPECT_EQ(window.Queries(), 2) << "the first search's, and the one at closing";
