@@ -512,7 +512,9 @@ TEST_F(MainFrameTest, TheSetTelegramGoesThroughTheCardOfTheDevicesLatestReply) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({Reply(1, 0, "first")}, 3);
-    window.Deliver({Reply(2, 0, "second"), Reply(1, 1, "first")}, 7);  // the first device again, on card 7
+    // The first device again, on card 7 (with the same settings: one sender
+    // heard through two cards).
+    window.Deliver({Reply(2, 0, "second"), Reply(1, 0, "first")}, 7);
     ASSERT_TRUE(window.WaitForRows(2));
     ASSERT_EQ(window.Column(4), (std::vector<wxString>{"first", "second"}));
     test::DoubleClickAt(test::RowCenter(*window.list, 0));
