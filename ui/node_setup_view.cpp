@@ -220,6 +220,10 @@ void NodeSetupView::OfferSenders(std::vector<NodeRecord> senders) {
     m_column->Insert(0, choice_row, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP, GAP));
     m_column->Insert(0, note_row, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP, GAP));
     m_sender_choice->Bind(wxEVT_CHOICE, &NodeSetupView::OnSenderChosen, this);
+    // Taller by the two rows, so that the lines keep their room.
+    m_grown_by = note_row->GetMinSize().GetHeight() + choice_row->GetMinSize().GetHeight() + 2 * GAP;
+    const wxSize client = m_frame->GetClientSize();
+    m_frame->SetClientSize(client.GetWidth(), client.GetHeight() + m_grown_by);
     m_panel->Layout();
 }
 
@@ -242,6 +246,8 @@ void NodeSetupView::EditAnswerOf(const NodeRecord& sender) {
     if (m_selected >= 0) m_field->ChangeValue(m_values[m_selected]);
     ShowChangedLines();
     FitValueColumn();
+    // Titled with the host name of the device it edits, as cells show it.
+    m_frame->SetTitle(ShownBytes(m_node->host));
 }
 
 void NodeSetupView::Revert() {

@@ -59,6 +59,10 @@ public:
     // the devices answer again. The editor handles nothing afterwards.
     void OnClose();
 
+    // How much taller the editor made its window to offer two senders, so
+    // that the lines keep their room: not the user's size.
+    int GrownBy() const { return m_grown_by; }
+
 private:
     void OnPropertySelected(wxListEvent& event);
     void OnConfirm(wxCommandEvent& event);
@@ -106,6 +110,7 @@ private:
     // Two senders: their answers as offered, and whether one was chosen.
     std::vector<NodeRecord> m_senders;
     bool m_sender_chosen = false;
+    int m_grown_by = 0;
 
     wxTopLevelWindow* m_frame = nullptr;
     wxPanel* m_panel = nullptr;

@@ -18,17 +18,18 @@ PropertyFrame::PropertyFrame(std::unique_ptr<NodeSetupView> view, wxWindow* pare
                              const wxPoint& position, const wxSize& size, long style, const wxString& name)
     : wxFrame(parent, wxID_ANY, title, position, size, style, name), m_view(std::move(view)), m_held_keys(*this) {
     SetIcons(ProgramIcons());
-    // The stored placement replaces the size given; the first window, and
-    // one whose place no display shows, opens over its parent.
+    // The stored placement replaces the size given.
     const Placement stored = ReadPlacement(PLACEMENT_GROUP);
     const Placement usable = ApplyPlacement(*this, stored);
-    if (parent != nullptr && (!HasStoredPosition(PLACEMENT_GROUP) || usable.x != stored.x || usable.y != stored.y)) {
-        CentreOnParent();
-    }
 
     // The only child, so the frame keeps it filling the client area.
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     m_view->ShowView(panel, this);
+    // The first window, and one whose place no display shows, opens over its
+    // parent (at the size the editor made it).
+    if (parent != nullptr && (!HasStoredPosition(PLACEMENT_GROUP) || usable.x != stored.x || usable.y != stored.y)) {
+        CentreOnParent();
+    }
     Bind(wxEVT_CLOSE_WINDOW, &PropertyFrame::OnCloseWindow, this);
 }
 
@@ -43,7 +44,8 @@ void PropertyFrame::OnCloseWindow(wxCloseEvent& event) {
         return;
     }
     m_closed = true;
-    WritePlacement(PLACEMENT_GROUP, *this);
+    const wxSize client = GetClientSize();
+    WritePlacement(PLACEMENT_GROUP, *this, wxSize(client.GetWidth(), client.GetHeight() - m_view->GrownBy()));
     m_view->OnClose();
     Destroy();
 }

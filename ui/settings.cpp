@@ -211,6 +211,11 @@ bool HasStoredPosition(const wxString& group) {
 }
 
 void WritePlacement(const wxString& group, const wxTopLevelWindow& window, Positioning positioning) {
+    WritePlacement(group, window, window.GetClientSize(), positioning);
+}
+
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window, const wxSize& client,
+                    Positioning positioning) {
     wxLogNull quiet;
     wxConfigBase* store = Store();
     if (store == nullptr) return;
@@ -219,7 +224,6 @@ void WritePlacement(const wxString& group, const wxTopLevelWindow& window, Posit
         store->Write(Key(group, "x"), static_cast<long>(position.x));
         store->Write(Key(group, "y"), static_cast<long>(position.y));
     }
-    const wxSize client = window.GetClientSize();
     store->Write(Key(group, "w"), static_cast<long>(client.x));
     store->Write(Key(group, "h"), static_cast<long>(client.y));
 }

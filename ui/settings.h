@@ -74,6 +74,10 @@ bool HasStoredPosition(const wxString& group);
 // nothing without a store; reports nothing.
 void WritePlacement(const wxString& group, const wxTopLevelWindow& window,
                     Positioning positioning = DisplayPositioning());
+// The same with the client size given: a window grown by a part that is
+// not always there stores the size the user gave it.
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window, const wxSize& client,
+                    Positioning positioning = DisplayPositioning());
 
 // The text stored at `key` (e.g. "/MainFrame/sort"); empty when missing or
 // unreadable. Nothing is reported.
