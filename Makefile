@@ -3,11 +3,12 @@
 #   make test   install what is missing, build, run every test in the lab
 #   make package  the Debian package;  make demo  the program with simulated devices
 #   make windows  the Windows programs: a portable zip and an installer in dist/
+#   make screenshots  the manual's pictures, made from the programs in the lab
 JOBS ?= $(shell nproc)
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all deps build run test bench bench-windows fuzz soak package demo windows translations clean
+.PHONY: all deps build run test bench bench-windows fuzz soak package demo screenshots windows translations clean
 
 all: build
 
@@ -80,6 +81,18 @@ demo:
 	@scripts/install-deps demo
 	$(MAKE) build
 	scripts/demo --build-dir $(BUILD) $(DEMO_OPTIONS)
+
+# make screenshots: every picture of the manual (docs/manual/LANG/pictures),
+# made from the programs of $(BUILD) and, where `make windows` built them,
+# of $(WINDOWS_BUILD), in the lab with simulated devices, in English and
+# German; the Windows pictures stay as they are without the Windows build.
+# Needs root or user namespaces (the lab). SCREENSHOTS_OPTIONS="--systems
+# linux --languages de" makes only some.
+SCREENSHOTS_OPTIONS ?=
+screenshots:
+	@scripts/install-deps screenshots
+	$(MAKE) build
+	scripts/screenshots --build-dir $(BUILD) --windows-build-dir $(WINDOWS_BUILD) $(SCREENSHOTS_OPTIONS)
 
 # make windows: cross-built with Debian's MinGW-w64 in $(WINDOWS_BUILD)
 # against wxWidgets for Windows, which is built once per machine from

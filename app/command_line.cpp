@@ -1,61 +1,21 @@
 #include "app/command_line.h"
 
 #include <cstring>
-#include <filesystem>
-#include <memory>
-#include <system_error>
-#include <vector>
+#include <iostream>
 
 #include <wx/cmdline.h>
+#include <wx/log.h>
+#include <wx/msgout.h>
 #include <wx/translation.h>
-#include <wx/utils.h>
 
-#include "ui/translations.h"
+#include "discovery/platform.h"
+#include "language/catalogues.h"
 
 namespace plim {
 namespace {
 
-// The catalogues in LOCALE/LANG/LC_MESSAGES/DOMAIN.mo of the given folders.
-// The library's own loader finds them through the application object, which
-// does not exist yet when the command line is answered.
-class CatalogueFolders : public wxTranslationsLoader {
-public:
-    explicit CatalogueFolders(std::vector<std::filesystem::path> folders) : m_folders(std::move(folders)) {}
-
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString& language) override {
-        for (const auto& folder : m_folders) {
-            const auto file = folder / language.utf8_string() / "LC_MESSAGES" / (domain.utf8_string() + ".mo");
-            std::error_code error;
-            if (std::filesystem::is_regular_file(file, error)) {
-                return wxMsgCatalog::CreateFromFile(wxString::FromUTF8(file.string()), domain);
-            }
-        }
-        return nullptr;
-    }
-
-    wxArrayString GetAvailableTranslations(const wxString& domain) const override {
-        wxArrayString languages;
-        for (const auto& folder : m_folders) {
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-                const auto file = entry.path() / "LC_MESSAGES" / (domain.utf8_string() + ".mo");
-                const wxString language = wxString::FromUTF8(entry.path().filename().string());
-                if (std::filesystem::is_regular_file(file, error) && languages.Index(language) == wxNOT_FOUND) {
-                    languages.Add(language);
-                }
-            }
-        }
-        return languages;
-    }
-
-private:
-    std::vector<std::filesystem::path> m_folders;
-};
-
 // The user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) for the command
-// line's texts, the program's and the library's, for as long as it lives:
-// from PREFIX/share/locale of the installed program or the build tree's
-// locale/ beside app/, and the library's own prefix.
+// line's texts, the program's and the library's, for as long as it lives.
 class LanguageWithoutWindow {
 public:
     LanguageWithoutWindow();
@@ -65,19 +25,28 @@ public:
 };
 
 LanguageWithoutWindow::LanguageWithoutWindow() {
-    std::vector<std::filesystem::path> folders;
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        folders.push_back(program.parent_path() / "../share/locale");
-        folders.push_back(program.parent_path() / "../locale");
-    }
-    folders.emplace_back((wxGetInstallPrefix() + "/share/locale").utf8_string());
-    auto translations = std::make_unique<wxTranslations>();
-    translations->SetLoader(new CatalogueFolders(std::move(folders)));  // the translations own it
-    translations->AddStdCatalog();
-    translations->AddCatalog(MESSAGE_CATALOGUE);
-    wxTranslations::Set(translations.release());  // the library owns it from here
+    wxTranslations::Set(MakeTranslations(LibraryTexts::TRANSLATED).release());  // the library owns it from here
+}
+
+// The library's messages of a parse, kept instead of shown.
+class KeptMessages : public wxMessageOutput {
+public:
+    KeptMessages() : m_before(wxMessageOutput::Set(this)) {}
+    ~KeptMessages() override { wxMessageOutput::Set(m_before); }
+    KeptMessages(const KeptMessages&) = delete;
+    KeptMessages& operator=(const KeptMessages&) = delete;
+
+    void Output(const wxString& text) override { m_text += text; }
+    const wxString& Text() const { return m_text; }
+
+private:
+    wxMessageOutput* m_before;
+    wxString m_text;
+};
+
+bool AsksForHelp(const char* argument) {
+    return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0 ||
+           (ThisSystem() == System::WINDOWS && std::strcmp(argument, "/?") == 0);
 }
 
 }  // namespace
@@ -87,6 +56,8 @@ void DescribeCommandLine(wxCmdLineParser& parser) {
                      "settings."));
     // The library's own two switches, in its own words and catalogue.
     parser.AddSwitch("h", "help", wxGetTranslation("show this help message"), wxCMD_LINE_OPTION_HELP);
+    // The library takes "/" for "-" on Windows.
+    if (ThisSystem() == System::WINDOWS) parser.AddSwitch("?", "", "", wxCMD_LINE_OPTION_HELP | wxCMD_LINE_HIDDEN);
     parser.AddSwitch("", "verbose", wxGetTranslation("generate verbose log messages"));
     parser.AddSwitch("", "version", _("show the version and the licence"));
 }
@@ -103,7 +74,7 @@ std::optional<int> AnswerWithoutWindow(int argc, char** argv, std::ostream& out)
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
         if (std::strcmp(argument, "--") == 0) break;
-        if (std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0) {
+        if (AsksForHelp(argument)) {
             const LanguageWithoutWindow language;
             wxCmdLineParser parser(argc > 0 ? 1 : 0, argv);
             DescribeCommandLine(parser);
@@ -118,12 +89,32 @@ std::optional<int> AnswerWithoutWindow(int argc, char** argv, std::ostream& out)
     return std::nullopt;
 }
 
-bool CommandLineIsValid(int argc, wxChar** argv) {
-    const LanguageWithoutWindow language;
+std::optional<CommandLineAnswer> AnswerCommandLine(int argc, wxChar** argv) {
     wxCmdLineParser parser(argc, argv);
     DescribeCommandLine(parser);
-    // Says what is wrong and shows the usage text, on stderr.
-    return parser.Parse(true) == 0;
+    const KeptMessages kept;
+    switch (parser.Parse(true)) {
+        case 0: break;
+        case -1: return CommandLineAnswer{0, parser.GetUsageString(), false};
+        default: {
+            // The library says what is wrong after the usage text; it comes first here.
+            const wxString usage = parser.GetUsageString();
+            wxString text = kept.Text();
+            if (text.StartsWith(usage)) text = text.Mid(usage.length()) + "\n" + usage;
+            return CommandLineAnswer{EXIT_REFUSED, text, true};
+        }
+    }
+    if (parser.Found("version")) return CommandLineAnswer{0, VersionText(), false};
+    if (parser.Found("verbose")) wxLog::SetVerbose(true);
+    return std::nullopt;
+}
+
+bool CommandLineIsValid(int argc, wxChar** argv) {
+    const LanguageWithoutWindow language;
+    const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv);
+    if (!answer || !answer->refused) return true;
+    std::cerr << answer->text.utf8_str();
+    return false;
 }
 
 }  // namespace plim

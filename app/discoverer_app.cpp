@@ -2,8 +2,8 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 
-#include <wx/cmdline.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/translation.h>
@@ -56,12 +56,17 @@ bool DiscovererApp::OnInit() {
         return false;
     }
     // Help and version were answered before the library started where they
-    // could be written out; anything unknown is refused with the usage text
-    // (on stderr, or in message boxes where a program has no console).
-    if (!wxApp::OnInit()) {
-        // The library does not call OnExit after a failed OnInit.
-        StopSocketLayer();
-        return false;
+    // could be written out. Here they come in a box where a program has no
+    // console (Windows), as does an option the program does not know, which
+    // goes to stderr where there is one.
+    if (const std::optional<CommandLineAnswer> answer = AnswerCommandLine(argc, argv)) {
+        if (answer->refused && StandardOutputIsOpen()) {
+            std::cerr << answer->text.utf8_str();
+        } else {
+            wxMessageBox(answer->text, "Plim/OS Discoverer", wxOK | (answer->refused ? wxICON_ERROR : wxICON_INFORMATION));
+        }
+        m_answered = answer->status;
+        return true;
     }
     PrepareSettingsStore();
 
@@ -79,6 +84,8 @@ bool DiscovererApp::OnInit() {
 #endif
     return true;
 }
+
+int DiscovererApp::OnRun() { return m_answered ? *m_answered : wxApp::OnRun(); }
 
 void DiscovererApp::CloseOnSignal() {
     if (m_dialogs) m_dialogs->EndAll();
@@ -99,18 +106,6 @@ void DiscovererApp::CloseAfterDialogs() {
     } else {
         ExitMainLoop();
     }
-}
-
-void DiscovererApp::OnInitCmdLine(wxCmdLineParser& parser) { DescribeCommandLine(parser); }
-
-bool DiscovererApp::OnCmdLineParsed(wxCmdLineParser& parser) {
-    if (parser.Found("version")) {
-        // Only where the program has nowhere to write it (a window program on
-        // Windows has no console).
-        wxMessageBox(VersionText(), "Plim/OS Discoverer", wxOK | wxICON_INFORMATION);
-        return false;
-    }
-    return wxApp::OnCmdLineParsed(parser);
 }
 
 int DiscovererApp::OnExit() {

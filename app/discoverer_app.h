@@ -1,9 +1,10 @@
 // The application object: names the settings store, starts the socket
-// layer, lets the library read the command line, opens the main window and
-// closes it on a request to end (a signal on Unix).
+// layer, reads the command line, opens the main window and closes it on a
+// request to end (a signal on Unix).
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <wx/app.h>
 #include <wx/frame.h>
@@ -17,8 +18,9 @@ class DiscovererApp : public wxApp {
 public:
     bool Initialize(int& argc, wxChar** argv) override;
     bool OnInit() override;
-    void OnInitCmdLine(wxCmdLineParser& parser) override;
-    bool OnCmdLineParsed(wxCmdLineParser& parser) override;
+    // At once with the command line's exit status where it asked for the
+    // help or the version, or held what the program does not know.
+    int OnRun() override;
     int OnExit() override;
 
     // What SIGTERM, SIGINT and SIGHUP do (on Unix; in the event loop, not in
@@ -33,6 +35,7 @@ private:
 
     std::unique_ptr<OpenDialogs> m_dialogs;
     wxWeakRef<wxFrame> m_main_window;
+    std::optional<int> m_answered;
 };
 
 }  // namespace plim

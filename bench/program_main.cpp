@@ -11,21 +11,20 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <wx/app.h>
 #include <wx/dcclient.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
-#include <wx/timer.h>
 
 #include "bench/fleet.h"
 #include "bench/measure.h"
+#include "bench/window_bench.h"
 #include "discovery/transport.h"
 #include "tools/common/lab_guard.h"
 #include "ui/main_frame.h"
@@ -264,86 +263,59 @@ struct WaveResult {
     std::string problem;
 };
 
-class BenchApp : public wxApp {
+class ProgramBench {
 public:
-    bool OnInit() override;
-    int OnExit() override { return 0; }
-    int OnRun() override {
-        wxApp::OnRun();
-        return m_status;
-    }
+    explicit ProgramBench(const Options& options) : m_options(options) {}
+    // The three waves; 0 when every table was right.
+    int Measure();
 
 private:
-    void Measure();
     // Runs the event loop until `done` holds or the deadline passes, looking
     // every millisecond: often enough for the figures, seldom enough that the
     // looking costs the program under measurement next to nothing (looking
     // after every handled event would cost it as much as a reply does).
-    bool RunUntil(const std::function<bool()>& done, std::int64_t deadline_ns);
+    static bool RunUntil(const std::function<bool()>& done, std::int64_t deadline_ns);
     WaveResult WaitForTable(wxListCtrl* list, const ExpectedTable& expected, std::int64_t start_ns);
     void Print(int wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
                std::int64_t resident_before, std::int64_t heap_before, const Losses& losses);
 
     Options m_options;
-    int m_status = 1;
-    std::function<void()> m_check;
 };
 
-bool BenchApp::OnInit() {
+bool Parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         using plim::bench::OptionValue;
         using plim::bench::ParseNumber;
         bool good = false;
         if (const char* v = OptionValue(argc, argv, &i, "--count")) {
-            good = ParseNumber(v, 1, static_cast<double>(plim::bench::MAX_DEVICES), &m_options.count);
+            good = ParseNumber(v, 1, static_cast<double>(plim::bench::MAX_DEVICES), &options.count);
         } else if (const char* v = OptionValue(argc, argv, &i, "--pace")) {
-            m_options.pace = v;
+            options.pace = v;
             good = true;
         } else if (const char* v = OptionValue(argc, argv, &i, "--receive-buffer")) {
-            good = ParseNumber(v, 1024, 1 << 30, &m_options.receive_buffer);
+            good = ParseNumber(v, 1024, 1 << 30, &options.receive_buffer);
         } else if (const char* v = OptionValue(argc, argv, &i, "--timeout-s")) {
-            good = ParseNumber(v, 1, 600, &m_options.timeout_s);
+            good = ParseNumber(v, 1, 600, &options.timeout_s);
         } else if (const char* v = OptionValue(argc, argv, &i, "--settle-ms")) {
-            good = ParseNumber(v, 10, 60000, &m_options.settle_ms);
+            good = ParseNumber(v, 10, 60000, &options.settle_ms);
         }
-        if (!good) {
-            std::fprintf(stderr,
-                         "Usage: plim-bench-program --count N [--pace LABEL] [--receive-buffer BYTES] [--timeout-s S] "
-                         "[--settle-ms MS]\n");
-            return false;
-        }
+        if (!good) return false;
     }
-    SetAppName("PlimDiscoverer");
-    SetVendorName("velmor");
-    CallAfter([this] { Measure(); });
     return true;
 }
 
-bool BenchApp::RunUntil(const std::function<bool()>& done, std::int64_t deadline_ns) {
-    wxGUIEventLoop loop;
+bool ProgramBench::RunUntil(const std::function<bool()>& done, std::int64_t deadline_ns) {
     bool reached = false;
-    m_check = [&] {
-        if (!loop.IsRunning()) return;
-        if (done()) {
-            reached = true;
-            loop.Exit();
-        } else if (MonotonicNs() >= deadline_ns) {
-            loop.Exit();
-        }
-    };
-    wxTimer heartbeat;
-    heartbeat.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_check(); });
-    heartbeat.Start(1);
-    CallAfter([this] {
-        if (m_check) m_check();
-    });
-    loop.Run();
-    heartbeat.Stop();
-    m_check = nullptr;
+    plim::bench::RunEventLoopUntil(
+        [&] {
+            reached = done();
+            return reached || MonotonicNs() >= deadline_ns;
+        },
+        std::chrono::milliseconds(1));
     return reached;
 }
 
-WaveResult BenchApp::WaitForTable(wxListCtrl* list, const ExpectedTable& expected, std::int64_t start_ns) {
+WaveResult ProgramBench::WaitForTable(wxListCtrl* list, const ExpectedTable& expected, std::int64_t start_ns) {
     const std::int64_t deadline_ns = start_ns + static_cast<std::int64_t>(m_options.timeout_s) * plim::bench::NS_PER_S;
     WaveResult result;
     result.done = Moment::Now();
@@ -382,7 +354,7 @@ WaveResult BenchApp::WaitForTable(wxListCtrl* list, const ExpectedTable& expecte
     return result;
 }
 
-void BenchApp::Print(int wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
+void ProgramBench::Print(int wave, const WaveResult& result, const TableAnalysis& analysis, const Moment& start,
                      std::int64_t resident_before, std::int64_t heap_before, const Losses& losses) {
     const auto n = static_cast<std::int64_t>(m_options.count);
     std::string problem = result.problem.empty() ? analysis.problem : result.problem;
@@ -414,7 +386,7 @@ void BenchApp::Print(int wave, const WaveResult& result, const TableAnalysis& an
         .Print();
 }
 
-void BenchApp::Measure() {
+int ProgramBench::Measure() {
     const std::size_t n = m_options.count;
     // A window like the main one, shown first, so that the toolkit's own
     // start-up memory is not counted as the table's. It also holds the plain
@@ -459,8 +431,7 @@ void BenchApp::Measure() {
                      plim::ID_NODE_LIST);
         frame->Destroy();
         scratch->Destroy();
-        ExitMainLoop();
-        return;
+        return 1;
     }
     if (list->GetFont() != plain->GetFont()) {
         std::fprintf(stderr, "plim-bench-program: the node list uses another font than the reference list\n");
@@ -498,16 +469,22 @@ void BenchApp::Measure() {
         lost = lost_now;
         all_ok = all_ok && result.problem.empty() && analysis.problem.empty();
     }
-    m_status = all_ok ? 0 : 1;
     frame->Destroy();
     scratch->Destroy();
-    ExitMainLoop();
+    return all_ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     plim::tools::RequireLab();
-    wxApp::SetInstance(new BenchApp);
-    return wxEntry(argc, argv);
+    Options options;
+    if (!Parse(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "Usage: plim-bench-program --count N [--pace LABEL] [--receive-buffer BYTES] [--timeout-s S] "
+                     "[--settle-ms MS]\n");
+        return 2;
+    }
+    ProgramBench bench(options);
+    return plim::bench::RunWindowBench(argc, argv, [&bench] { return bench.Measure(); });
 }

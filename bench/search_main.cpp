@@ -6,23 +6,22 @@
 // report line: devices listed, when the last new device came (ms from the
 // first query), when the search ended, and what it concluded. The devices
 // (plim-devsim) count the queries.
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/statusbr.h>
-#include <wx/timer.h>
 
 #include "bench/fleet.h"
 #include "bench/measure.h"
+#include "bench/window_bench.h"
 #include "discovery/transport.h"
 #include "tools/common/lab_guard.h"
 #include "tools/discover/list_search.h"
 #include "ui/main_frame.h"
+#include "ui/message_bar.h"
 
 namespace {
 
@@ -82,44 +81,31 @@ int RunCli(const Options& options) {
     return 0;
 }
 
-class WindowBench : public wxApp {
-public:
-    explicit WindowBench(const Options& options) : m_options(options) {}
-    bool OnInit() override {
-        SetAppName("PlimDiscoverer");
-        SetVendorName("velmor");
-        CallAfter([this] { Measure(); });
-        return true;
-    }
-    int OnRun() override {
-        wxApp::OnRun();
-        return m_status;
-    }
-
-private:
-    void Measure() {
-        const std::int64_t start = MonotonicNs();
-        const std::int64_t timeout_ns = static_cast<std::int64_t>(m_options.timeout_s) * plim::bench::NS_PER_S;
-        const std::int64_t deadline = start + timeout_ns;
-        plim::DiscoveryThread::Options receiver;
-        receiver.receive_buffer_bytes = m_options.receive_buffer;
-        auto* frame = new plim::MainFrame("Plim/OS Discoverer", plim::NetworkSender(), receiver);
-        frame->Show();
-        auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
-        wxStatusBar* status = frame->GetStatusBar();
-        long rows = 0;
-        std::int64_t last_new_row = start;
-        std::int64_t ended = 0;
-        std::string said;
-        wxGUIEventLoop loop;
-        wxTimer poll;
-        poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+int MeasureWindow(const Options& options) {
+    const std::int64_t start = MonotonicNs();
+    const std::int64_t timeout_ns = static_cast<std::int64_t>(options.timeout_s) * plim::bench::NS_PER_S;
+    const std::int64_t deadline = start + timeout_ns;
+    plim::DiscoveryThread::Options receiver;
+    receiver.receive_buffer_bytes = options.receive_buffer;
+    auto* frame = new plim::MainFrame("Plim/OS Discoverer", plim::NetworkSender(), receiver);
+    frame->Show();
+    auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
+    wxStatusBar* status = frame->GetStatusBar();
+    long rows = 0;
+    std::int64_t last_new_row = start;
+    std::int64_t ended = 0;
+    std::string said;
+    plim::bench::RunEventLoopUntil(
+        [&] {
             const std::int64_t now = MonotonicNs();
             if (list->GetItemCount() != rows) {
                 rows = list->GetItemCount();
                 last_new_row = now;
             }
-            const std::string text = status->GetStatusText(0).utf8_string();
+            // The search's course in the status line, a warning in the bar above the list.
+            const auto* bar = dynamic_cast<plim::MessageBar*>(frame->FindWindow("message bar"));
+            const std::string text =
+                status->GetStatusText(0).utf8_string() + "\n" + (bar != nullptr ? bar->Text().utf8_string() : "");
             const bool all = text.find("devices answered") != std::string::npos ||
                              text.find("device answered") != std::string::npos;
             const bool missing = text.find("may still be missing") != std::string::npos;
@@ -128,27 +114,20 @@ private:
                 said = all ? "complete" : "missing";
             }
             // A second after the conclusion: nothing more comes.
-            if ((ended != 0 && now - ended > plim::bench::NS_PER_S) || now > deadline) loop.Exit();
-        });
-        poll.Start(2);
-        loop.Run();
-        poll.Stop();
-        plim::bench::Report()
-            .Add("mode", "window")
-            .Add("n", static_cast<std::int64_t>(m_options.count))
-            .Add("listed", static_cast<std::int64_t>(rows))
-            .Add("complete_ms", plim::bench::Milliseconds(last_new_row - start))
-            .Add("ended_ms", plim::bench::Milliseconds(ended == 0 ? -1 : ended - start))
-            .Add("said", said.empty() ? "nothing" : said)
-            .Print();
-        m_status = said.empty() ? 1 : 0;
-        frame->Destroy();
-        ExitMainLoop();
-    }
-
-    Options m_options;
-    int m_status = 1;
-};
+            return (ended != 0 && now - ended > plim::bench::NS_PER_S) || now > deadline;
+        },
+        std::chrono::milliseconds(2));
+    plim::bench::Report()
+        .Add("mode", "window")
+        .Add("n", static_cast<std::int64_t>(options.count))
+        .Add("listed", static_cast<std::int64_t>(rows))
+        .Add("complete_ms", plim::bench::Milliseconds(last_new_row - start))
+        .Add("ended_ms", plim::bench::Milliseconds(ended == 0 ? -1 : ended - start))
+        .Add("said", said.empty() ? "nothing" : said)
+        .Print();
+    frame->Destroy();
+    return said.empty() ? 1 : 0;
+}
 
 }  // namespace
 
@@ -161,6 +140,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.window) return RunCli(options);
-    wxApp::SetInstance(new WindowBench(options));
-    return wxEntry(argc, argv);
+    return plim::bench::RunWindowBench(argc, argv, [&options] { return MeasureWindow(options); });
 }

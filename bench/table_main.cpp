@@ -12,12 +12,10 @@
 #include <cstdlib>
 #include <string>
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/listctrl.h>
-#include <wx/timer.h>
 
 #include "bench/fleet.h"
+#include "bench/window_bench.h"
 #include "discovery/address_text.h"
 #include "discovery/platform.h"
 #include "discovery/transport.h"
@@ -48,92 +46,75 @@ bool RowShows(const wxListCtrl& list, long row, std::size_t device) {
     return true;
 }
 
-class TableBench : public wxApp {
-public:
-    bool OnInit() override {
-        for (int i = 1; i + 1 < argc; i += 2) {
-            const wxString option = argv[i];
-            long value = 0;
-            if (!wxString(argv[i + 1]).ToLong(&value) || value <= 0) return Usage();
-            if (option == "--count" && value <= static_cast<long>(plim::bench::MAX_DEVICES)) {
-                m_count = static_cast<std::size_t>(value);
-            } else if (option == "--receive-buffer") {
-                m_receiver.receive_buffer_bytes = static_cast<int>(value);
-            } else if (option == "--timeout-s") {
-                m_timeout = std::chrono::seconds(value);
-            } else {
-                return Usage();
-            }
+struct Options {
+    std::size_t count = 0;
+    plim::DiscoveryThread::Options receiver;
+    std::chrono::seconds timeout{60};
+};
+
+// --count N [--receive-buffer BYTES] [--timeout-s S], each a positive number.
+bool Parse(int argc, char** argv, Options& options) {
+    if (argc % 2 == 0) return false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string option = argv[i];
+        char* end = nullptr;
+        const long value = std::strtol(argv[i + 1], &end, 10);
+        if (end == argv[i + 1] || *end != '\0' || value <= 0) return false;
+        if (option == "--count" && value <= static_cast<long>(plim::bench::MAX_DEVICES)) {
+            options.count = static_cast<std::size_t>(value);
+        } else if (option == "--receive-buffer" && value <= (1L << 30)) {
+            options.receiver.receive_buffer_bytes = static_cast<int>(value);
+        } else if (option == "--timeout-s") {
+            options.timeout = std::chrono::seconds(value);
+        } else {
+            return false;
         }
-        if (argc % 2 == 0 || m_count == 0) return Usage();
-        SetVendorName("velmor");
-        SetAppName("PlimDiscoverer");
-        CallAfter([this] { Measure(); });
-        return true;
     }
-    int OnRun() override {
-        wxApp::OnRun();
-        return m_status;
-    }
+    return options.count > 0;
+}
 
-private:
-    bool Usage() {
-        std::fprintf(stderr, "Usage: plim-bench-table --count N [--receive-buffer BYTES] [--timeout-s S]\n");
-        return false;
+// The list holds every device, the last to answer on top; both ends are
+// looked at each time, every row once they are right.
+bool Complete(const wxListCtrl& list, std::size_t devices) {
+    const auto count = static_cast<long>(devices);
+    if (list.GetItemCount() != count) return false;
+    if (!RowShows(list, 0, devices - 1) || !RowShows(list, count - 1, 0)) return false;
+    for (long row = 1; row + 1 < count; ++row) {
+        if (!RowShows(list, row, devices - 1 - static_cast<std::size_t>(row))) return false;
     }
+    return true;
+}
 
-    // The list holds every device, the last to answer on top; both ends are
-    // looked at each time, every row once they are right.
-    bool Complete(wxListCtrl& list) {
-        const auto count = static_cast<long>(m_count);
-        if (list.GetItemCount() != count) return false;
-        if (!RowShows(list, 0, m_count - 1) || !RowShows(list, count - 1, 0)) return false;
-        for (long row = 1; row + 1 < count; ++row) {
-            if (!RowShows(list, row, m_count - 1 - static_cast<std::size_t>(row))) return false;
-        }
-        return true;
-    }
-
-    void Measure() {
-        const Clock::time_point start = Clock::now();
-        auto* frame = new plim::MainFrame("Plim/OS Discoverer", plim::NetworkSender(), m_receiver);
-        frame->Show();
-        auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
-        Clock::time_point changed = start;
-        Clock::time_point done = start;
-        long rows = 0;
-        bool complete = false;
-        wxGUIEventLoop loop;
-        wxTimer look;
-        // Every 10 ms: often enough for the figure, seldom enough to cost
-        // the window next to nothing.
-        look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+int Measure(const Options& options) {
+    const Clock::time_point start = Clock::now();
+    auto* frame = new plim::MainFrame("Plim/OS Discoverer", plim::NetworkSender(), options.receiver);
+    frame->Show();
+    auto* list = dynamic_cast<wxListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
+    Clock::time_point changed = start;
+    Clock::time_point done = start;
+    long rows = 0;
+    bool complete = false;
+    // Every 10 ms: often enough for the figure, seldom enough to cost the
+    // window next to nothing.
+    plim::bench::RunEventLoopUntil(
+        [&] {
             const Clock::time_point now = Clock::now();
             if (list->GetItemCount() != rows) {
                 rows = list->GetItemCount();
                 changed = now;
             }
             // Seen complete now; checking every row is not part of the time.
-            complete = rows == static_cast<long>(m_count) && Complete(*list);
+            complete = rows == static_cast<long>(options.count) && Complete(*list, options.count);
             done = complete ? now : changed;
-            if (complete || now - start > m_timeout) loop.Exit();
-        });
-        look.Start(10);
-        loop.Run();
-        look.Stop();
-        const auto took = std::chrono::duration<double, std::milli>(done - start);
-        std::printf("count=%zu rows=%ld complete=%d ms=%.1f\n", m_count, rows, complete ? 1 : 0, took.count());
-        std::fflush(stdout);
-        m_status = complete ? 0 : 1;
-        frame->Destroy();
-        ExitMainLoop();
-    }
-
-    std::size_t m_count = 0;
-    plim::DiscoveryThread::Options m_receiver;
-    std::chrono::seconds m_timeout{60};
-    int m_status = 1;
-};
+            return complete || now - start > options.timeout;
+        },
+        std::chrono::milliseconds(10));
+    const auto took = std::chrono::duration<double, std::milli>(done - start);
+    std::printf("count=%zu rows=%ld complete=%d ms=%.1f\n", options.count, rows, complete ? 1 : 0, took.count());
+    std::fflush(stdout);
+    frame->Destroy();
+    return complete ? 0 : 1;
+}
 
 }  // namespace
 
@@ -147,6 +128,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plim-bench-table: %s\n", plim::ErrorText(sockets.Error()).c_str());
         return 3;
     }
-    wxApp::SetInstance(new TableBench);
-    return wxEntry(argc, argv);
+    Options options;
+    if (!Parse(argc, argv, options)) {
+        std::fprintf(stderr, "Usage: plim-bench-table --count N [--receive-buffer BYTES] [--timeout-s S]\n");
+        return 2;
+    }
+    return plim::bench::RunWindowBench(argc, argv, [&options] { return Measure(options); });
 }

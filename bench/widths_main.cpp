@@ -6,19 +6,21 @@
 // every queued text is measured. Three waves as in the benchmark: all new; all
 // known with another IP; all known with the first IP again.
 //   scripts/lab -- scripts/with-x -- build/bench/plim-bench-widths [--counts "1000 10000 50000"]
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
 #include "bench/fleet.h"
 #include "bench/measure.h"
+#include "bench/window_bench.h"
 #include "discovery/pending_replies.h"
 #include "tools/common/lab_guard.h"
 #include "ui/main_frame.h"
@@ -52,48 +54,36 @@ bool RunUntilSettled(plim::NodeListCtrl* list) {
     return list->Nodes().Widths().Settled();
 }
 
-void Pause(int ms) {
-    wxGUIEventLoop loop;
-    wxTimer done;
-    done.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
-    done.StartOnce(ms);
-    loop.Run();
+// The counts of --counts "1000 10000 50000"; none when they are not
+// numbers from 1 to MAX_DEVICES.
+std::vector<std::size_t> Counts(int argc, char** argv) {
+    std::string counts = "1000 10000 50000";
+    for (int i = 1; i < argc; ++i) {
+        if (const char* v = plim::bench::OptionValue(argc, argv, &i, "--counts")) {
+            counts = v;
+        } else {
+            return {};
+        }
+    }
+    std::vector<std::size_t> numbers;
+    std::istringstream in(counts);
+    for (std::size_t n = 0; in >> n;) {
+        if (n < 1 || n > plim::bench::MAX_DEVICES) return {};
+        numbers.push_back(n);
+    }
+    return numbers;
 }
 
-class WidthsApp : public wxApp {
+class WidthsBench {
 public:
-    bool OnInit() override {
-        std::string counts = "1000 10000 50000";
-        for (int i = 1; i < argc; ++i) {
-            if (const char* v = plim::bench::OptionValue(argc, argv, &i, "--counts")) {
-                counts = v;
-            } else {
-                std::fprintf(stderr, "Usage: plim-bench-widths [--counts \"1000 10000 50000\"]\n");
-                return false;
-            }
-        }
-        std::istringstream in(counts);
-        for (std::size_t n = 0; in >> n;) {
-            if (n < 1 || n > plim::bench::MAX_DEVICES) {
-                std::fprintf(stderr, "plim-bench-widths: counts from 1 to %zu\n", plim::bench::MAX_DEVICES);
-                return false;
-            }
-            m_counts.push_back(n);
-        }
-        SetAppName("PlimDiscoverer");
-        CallAfter([this] { Measure(); });
-        return true;
-    }
-    int OnRun() override {
-        wxApp::OnRun();
+    explicit WidthsBench(std::vector<std::size_t> counts) : m_counts(std::move(counts)) {}
+
+    int Measure() {
+        for (const std::size_t n : m_counts) MeasureCount(n);
         return m_status;
     }
 
 private:
-    void Measure() {
-        for (const std::size_t n : m_counts) MeasureCount(n);
-        ExitMainLoop();
-    }
 
     void MeasureCount(std::size_t n) {
         plim::DiscoveryThread::Options quiet;
@@ -102,7 +92,7 @@ private:
                                         [](const plim::TelegramBytes&, unsigned) { return plim::SendResult{}; }};
         auto* frame = new plim::MainFrame("Plim/OS Discoverer", silent, quiet);
         frame->Show();
-        Pause(300);
+        plim::bench::Pause(std::chrono::milliseconds(300));
         auto* list = dynamic_cast<plim::NodeListCtrl*>(frame->FindWindow(plim::ID_NODE_LIST));
         int wave_number = 0;
         for (const Wave wave : {Wave::FIRST, Wave::SECOND, Wave::FIRST}) {
@@ -137,7 +127,7 @@ private:
                 .Print();
         }
         frame->Destroy();
-        Pause(100);
+        plim::bench::Pause(std::chrono::milliseconds(100));
     }
 
     std::vector<std::size_t> m_counts;
@@ -148,6 +138,12 @@ private:
 
 int main(int argc, char** argv) {
     plim::tools::RequireLab();
-    wxApp::SetInstance(new WidthsApp);
-    return wxEntry(argc, argv);
+    std::vector<std::size_t> counts = Counts(argc, argv);
+    if (counts.empty()) {
+        std::fprintf(stderr, "Usage: plim-bench-widths [--counts \"1000 10000 50000\"] (counts from 1 to %zu)\n",
+                     plim::bench::MAX_DEVICES);
+        return 2;
+    }
+    WidthsBench bench(std::move(counts));
+    return plim::bench::RunWindowBench(argc, argv, [&bench] { return bench.Measure(); });
 }

@@ -9,25 +9,16 @@ foreach(program IN ITEMS plim-discoverer plim-devsim plim-discover)
   endif()
 endforeach()
 
-# The manual that Help opens: an HTML page made from the README, with its
-# images beside it (docs/...), in the package's doc folder; the README itself
-# goes along.
-# The system's Python, where Debian's python3-markdown goes (scripts/install-deps).
-find_program(PLIM_SYSTEM_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
-execute_process(COMMAND ${PLIM_SYSTEM_PYTHON3} -c "import markdown" RESULT_VARIABLE PLIM_NO_MARKDOWN
-  OUTPUT_QUIET ERROR_QUIET)
-if(NOT PLIM_NO_MARKDOWN EQUAL 0)
-  message(FATAL_ERROR "The manual needs Python's markdown module: scripts/install-deps build")
-endif()
-set(PLIM_MANUAL_DIR ${PROJECT_BINARY_DIR}/doc/manual)
-add_custom_command(OUTPUT ${PLIM_MANUAL_DIR}/manual.html ${PLIM_MANUAL_DIR}/firewall.html ${PLIM_MANUAL_DIR}/many-devices.html
-  COMMAND ${PLIM_SYSTEM_PYTHON3} ${PROJECT_SOURCE_DIR}/resources/doc/make-manual
-    ${PROJECT_SOURCE_DIR}/README.md ${PLIM_MANUAL_DIR} ${PROJECT_VERSION} ${PROJECT_BINARY_DIR}/doc/manual.d
-  DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/resources/doc/make-manual
-  DEPFILE ${PROJECT_BINARY_DIR}/doc/manual.d
-  VERBATIM)
-add_custom_target(plim_manual ALL DEPENDS ${PLIM_MANUAL_DIR}/manual.html)
-install(DIRECTORY ${PLIM_MANUAL_DIR}/ DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/plim-discoverer)
+# The manual that Help opens, in each language, with its pictures, in the
+# package's doc folder (manual/LANG/manual.html); the README goes along.
+plim_manual(plim_manual ${PROJECT_BINARY_DIR}/doc/manual)
+# What the manual is made of now, file by file: a build folder may still hold
+# what an earlier manual was made of.
+foreach(file IN LISTS PLIM_MANUAL_FILES)
+  get_filename_component(subfolder ${file} DIRECTORY)
+  install(FILES ${PROJECT_BINARY_DIR}/doc/manual/${file}
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/plim-discoverer/manual/${subfolder})
+endforeach()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/plim-discoverer)
 
 # Debian's copyright file: the licence paragraph is LICENSE itself (without

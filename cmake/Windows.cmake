@@ -48,6 +48,16 @@ add_custom_command(OUTPUT ${PLIM_ICO}
   VERBATIM)
 add_custom_target(plim_ico DEPENDS ${PLIM_ICO})
 
+# The picture of the installer's welcome and finish pages: the icon, drawn
+# for the size, on the dark blue of its tile.
+set(PLIM_INSTALLER_PICTURE ${PROJECT_BINARY_DIR}/resources/installer-picture.bmp)
+add_custom_command(OUTPUT ${PLIM_INSTALLER_PICTURE}
+  COMMAND ${PROJECT_SOURCE_DIR}/resources/windows/make-installer-picture ${PLIM_INSTALLER_PICTURE}
+  DEPENDS ${PROJECT_SOURCE_DIR}/resources/windows/make-installer-picture
+    ${PROJECT_SOURCE_DIR}/resources/icons/plim-discoverer-large.svg
+  VERBATIM)
+add_custom_target(plim_installer_picture DEPENDS ${PLIM_INSTALLER_PICTURE})
+
 # The copyright line of the version resource, as LICENSE states it.
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE PLIM_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
 

@@ -39,7 +39,12 @@ bool SearchRounds::Proves(const QueryTally& tally) {
 void SearchRounds::Heard(const QueryTally& tally, Clock::time_point at) {
     if (m_state == State::IDLE || m_state == State::ASK_AGAIN) return;
     if (tally == m_tally) return;
+    // Datagrams that are no answers (this computer's own query coming back)
+    // are no sign that answers are still coming.
+    const bool answers_came = tally.known != m_tally.known || tally.answered != m_tally.answered ||
+                              tally.lost.Total() != m_tally.lost.Total() || tally.refused_by_list != m_tally.refused_by_list;
     m_tally = tally;
+    if (!answers_came) return;
     m_last_heard = at;
     m_not_before.reset();
     // What comes after the answers seemed to have stopped belongs to the same

@@ -1,9 +1,11 @@
 #include "ui/about_box.h"
 
 #include <wx/aboutdlg.h>
+#include <wx/generic/aboutdlgg.h>
 #include <wx/translation.h>
 
-#include "ui/translations.h"
+#include "language/catalogues.h"
+#include "ui/program_icon.h"
 
 namespace plim {
 
@@ -24,7 +26,17 @@ void ShowAboutBox(wxWindow* parent) {
             if (!translator.empty()) info.AddTranslator(translator);
         }
     }
+    const wxIconBundle icons = ProgramIcons();
+    info.SetIcon(icons.GetIcon(wxSize(48, 48), wxIconBundle::FALLBACK_NEAREST_LARGER));
+#ifdef __WXMSW__
+    // Windows has no about box of its own for all of this: the library's,
+    // with the program's icon in its frame too.
+    wxGenericAboutDialog dialog(info, parent);
+    dialog.SetIcons(icons);
+    dialog.ShowModal();
+#else
     wxAboutBox(info, parent);
+#endif
 }
 
 }  // namespace plim

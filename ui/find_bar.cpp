@@ -8,6 +8,7 @@
 #include <wx/translation.h>
 
 #include "ui/accessible_name.h"
+#include "ui/relayout.h"
 
 namespace plim {
 namespace {
@@ -37,7 +38,7 @@ FindBar::FindBar(wxWindow* parent, wxWindow* focus_after_close, TextChanged chan
 void FindBar::Open() {
     if (!IsShown()) {
         Show();
-        GetParent()->Layout();
+        LayOutAndRedraw(*GetParent());
     }
     m_field->SetFocus();
     m_field->SelectAll();
@@ -54,7 +55,7 @@ void FindBar::Close() {
     // Emptied first, so that every row is back before the bar goes.
     m_field->Clear();
     Hide();
-    GetParent()->Layout();
+    LayOutAndRedraw(*GetParent());
     if (m_focus_after_close != nullptr) m_focus_after_close->SetFocus();
 }
 

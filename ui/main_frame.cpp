@@ -120,7 +120,7 @@ void MainFrame::ShowStatus() {
     }
     m_message_bar->ShowMessages(for_bar);
     const long selected = m_list->SelectedRow();
-    m_status_line->Show(course, selected >= 0 ? m_search.Explain(static_cast<std::size_t>(selected)) : std::vector<std::string>{},
+    m_status_line->ShowTexts(course, selected >= 0 ? m_search.Explain(static_cast<std::size_t>(selected)) : std::vector<std::string>{},
                         m_search.Summary(m_nodes.RowCount(), m_nodes.UnfilteredRowCount()));
 
     const auto deadline = m_search.NextDeadline();

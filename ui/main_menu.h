@@ -22,8 +22,10 @@ inline constexpr int ID_SORT_FIRST_COLUMN = wxID_HIGHEST + 10;
 inline constexpr int ID_SORT_ARRIVAL = wxID_HIGHEST + 20;
 inline constexpr int ID_SORT_DESCENDING = wxID_HIGHEST + 21;
 
-// "Devices", "View" and "Help". Setup...'s Enter is the list's own activation, shown
-// in the menu and taken only when nothing else does.
+// "Devices", "View" and "Help", the library's own items (Copy, Quit, About)
+// in the words of the user's system, every shortcut in those of its
+// language. Setup...'s Enter is the list's own activation, shown in the menu
+// and taken only when nothing else does.
 std::unique_ptr<wxMenuBar> MakeMainMenuBar();
 
 // Setup..., Open web page, Copy row, Copy MAC, Copy IP, Search again.

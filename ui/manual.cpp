@@ -1,69 +1,95 @@
 #include "ui/manual.h"
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/stdpaths.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
+
+#include "discovery/platform.h"
+#include "language/catalogues.h"
 
 namespace plim {
 namespace {
 
 constexpr const char* MANUAL_FILE = "manual.html";
+constexpr const char* FALLBACK_LANGUAGE = "en";
 
-// The pages resources/doc/make-manual writes beside the manual, named by
-// their anchors.
-constexpr ManualSection SECTIONS[] = {
-    // TRANSLATORS: a button of the message bar that opens the manual's section "Firewall".
-    {"Firewall", "firewall", wxTRANSLATE("&Firewall help")},
+// The sections with a button of their own in the message bar.
+struct LabelledSection {
+    const char* section;
+    const char* button;  // untranslated, for wxGetTranslation
+};
+constexpr LabelledSection LABELLED_SECTIONS[] = {
+    // TRANSLATORS: a button of the message bar that opens the manual's section on firewalls.
+    {manual_section::FIREWALL_LINUX, wxTRANSLATE("&Firewall help")},
+    {manual_section::FIREWALL_WINDOWS, wxTRANSLATE("&Firewall help")},
     // TRANSLATORS: a button of the message bar that opens the manual's section "Many devices".
-    {"Many devices", "many-devices", wxTRANSLATE("Help on &many devices")},
+    {manual_section::MANY_DEVICES, wxTRANSLATE("Help on &many devices")},
 };
 
-wxString PageFile(const ManualSection* section) {
-    return section == nullptr ? wxString(MANUAL_FILE) : wxString(section->anchor) + ".html";
+// Where the manual's language folders may lie, in the order they are
+// tried: where it is installed on this system (on Linux the package's doc
+// folder, PREFIX/bin and PREFIX/share/doc; on Windows beside the program),
+// then this program's build tree.
+std::vector<std::filesystem::path> ManualFolders() {
+    std::vector<std::filesystem::path> folders;
+    const std::filesystem::path program = ProgramFolder();
+    if (!program.empty()) {
+        folders.push_back(ThisSystem() == System::WINDOWS
+                              ? program / "manual"
+                              : (program / ".." / "share" / "doc" / "plim-discoverer" / "manual").lexically_normal());
+    }
+#ifdef PLIM_BUILD_MANUAL_FOLDER
+    folders.emplace_back(PLIM_BUILD_MANUAL_FOLDER);
+#endif
+    return folders;
 }
 
-// Where the package puts it, beside the folder of the program: PREFIX/bin
-// and PREFIX/share/doc (the library's install prefix is known on Unix only).
-wxString InstalledFolder() {
-    wxFileName folder = wxFileName::DirName(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() +
-                                            "/../share/doc/plim-discoverer");
-    folder.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
-    return folder.GetPathWithSep();
+std::string PageFile(const std::string& section) { return section.empty() ? MANUAL_FILE : section + ".html"; }
+
+bool IsFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
 }
+
+wxString TextOf(const std::filesystem::path& path) { return wxString(path.wstring()); }
 
 }  // namespace
 
-const ManualSection* SectionWithAnchor(const std::string& anchor) {
-    // Both firewalls are one section of today's manual.
-    const std::string page = anchor.rfind("firewall-", 0) == 0 ? "firewall" : anchor;
-    for (const ManualSection& section : SECTIONS) {
-        if (page == section.anchor) return &section;
+std::string ManualLanguage() {
+    wxTranslations* translations = wxTranslations::Get();
+    if (translations == nullptr || !translations->IsLoaded(MESSAGE_CATALOGUE)) return FALLBACK_LANGUAGE;
+    // "de_DE", "de_AT@euro": the manual's folders are named by language only.
+    std::string language =
+        translations->GetBestTranslation(MESSAGE_CATALOGUE, FALLBACK_LANGUAGE).BeforeFirst('_').BeforeFirst('@').utf8_string();
+    if (language.empty()) return FALLBACK_LANGUAGE;
+    for (const std::filesystem::path& folder : ManualFolders()) {
+        if (IsFile(folder / language / MANUAL_FILE)) return language;
     }
-    return nullptr;
+    return FALLBACK_LANGUAGE;
 }
 
-wxString ManualPage(const ManualSection* section) {
-    std::vector<wxString> folders = {InstalledFolder(),
-                                     wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPathWithSep()};
-#ifdef PLIM_BUILD_MANUAL
-    folders.push_back(wxFileName(PLIM_BUILD_MANUAL).GetPathWithSep());
-#endif
-    for (const wxString& folder : folders) {
-        if (wxFileName::FileExists(folder + PageFile(section))) return folder + PageFile(section);
+wxString ManualPage(const std::string& section) {
+    const std::string language = ManualLanguage();
+    for (const std::filesystem::path& folder : ManualFolders()) {
+        const std::filesystem::path page = folder / language / PageFile(section);
+        if (IsFile(page)) return TextOf(std::filesystem::absolute(page));
     }
     return wxString();
 }
 
-bool OpenManual(wxWindow* parent, const ManualSection* section) {
+bool OpenManual(wxWindow* parent, const std::string& section) {
     const wxString page = ManualPage(section);
     if (page.empty()) {
-        wxMessageBox(wxString::Format(_("The manual is not installed: %s is missing."),
-                                      InstalledFolder() + PageFile(section)),
+        const std::vector<std::filesystem::path> folders = ManualFolders();
+        const std::filesystem::path expected =
+            (folders.empty() ? std::filesystem::path("manual") : folders.front()) / ManualLanguage() / PageFile(section);
+        wxMessageBox(wxString::Format(_("The manual is not installed: %s is missing."), TextOf(expected)),
                      _("Manual"), wxOK | wxICON_WARNING, parent);
         return false;
     }
@@ -81,6 +107,13 @@ bool OpenManual(wxWindow* parent, const ManualSection* section) {
                      _("Manual"), wxOK | wxICON_INFORMATION, parent);
     }
     return opened;
+}
+
+wxString ManualButtonLabel(const std::string& section) {
+    for (const LabelledSection& labelled : LABELLED_SECTIONS) {
+        if (section == labelled.section) return wxGetTranslation(labelled.button);
+    }
+    return _("&Manual");
 }
 
 }  // namespace plim

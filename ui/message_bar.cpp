@@ -13,6 +13,7 @@
 
 #include "ui/accessible_name.h"
 #include "ui/manual.h"
+#include "ui/relayout.h"
 
 namespace plim {
 namespace {
@@ -72,7 +73,7 @@ MessageBar::MessageBar(wxWindow* parent, std::function<void()> search_again, std
     m_show_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_show_not_answering(); });
     m_close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         Hide();
-        GetParent()->Layout();
+        LayOutAndRedraw(*GetParent());
     });
     Bind(wxEVT_SIZE, &MessageBar::OnSize, this);
 }
@@ -99,7 +100,7 @@ void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
     bool search_again = false;
     bool manual = false;
     bool show = false;
-    m_section = nullptr;
+    m_section.clear();
     for (const StatusMessage& message : m_messages) {
         const wxString text = wxString::FromUTF8(message.text);
         m_text += (m_text.empty() ? wxString() : wxString("\n")) + text;
@@ -107,7 +108,7 @@ void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
         show = show || message.action == StatusMessage::Action::SHOW_NOT_ANSWERING;
         if (message.action == StatusMessage::Action::READ_MANUAL && !manual) {
             manual = true;
-            m_section = SectionWithAnchor(message.section);
+            m_section = message.section;
         }
     }
     // The bar is named by what it says, so that a screen reader reads it as
@@ -117,7 +118,7 @@ void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
         Hide();
     } else {
         m_icon->SetBitmap(wxArtProvider::GetBitmap(KindIcon(m_messages.front().kind), wxART_BUTTON));
-        m_manual_button->SetLabel(m_section != nullptr ? wxGetTranslation(m_section->button) : _("&Manual"));
+        m_manual_button->SetLabel(ManualButtonLabel(m_section));
         // The row of buttons first: showing it shows every button in it.
         GetSizer()->Show(m_buttons, search_again || manual || show);
         m_search_again_button->Show(search_again);
@@ -127,7 +128,7 @@ void MessageBar::ShowMessages(const std::vector<StatusMessage>& messages) {
         Wrap();
         Show();
     }
-    GetParent()->Layout();
+    LayOutAndRedraw(*GetParent());
 }
 
 void MessageBar::OnSize(wxSizeEvent& event) {
@@ -138,7 +139,7 @@ void MessageBar::OnSize(wxSizeEvent& event) {
     InvalidateBestSize();
     // Narrower, the text takes more lines: the window gives the bar more room.
     if (GetBestSize().GetHeight() != before.GetHeight()) {
-        CallAfter([this] { GetParent()->Layout(); });
+        CallAfter([this] { LayOutAndRedraw(*GetParent()); });
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <wx/panel.h>
@@ -19,8 +20,6 @@ class wxStaticBitmap;
 class wxStaticText;
 
 namespace plim {
-
-struct ManualSection;
 
 class MessageBar : public wxPanel {
 public:
@@ -36,6 +35,9 @@ public:
     wxStaticText* Label() const { return m_label; }
     // The button of `action`; hidden when no message offers it.
     wxButton* ActionButton(StatusMessage::Action action) const;
+    // The section of the manual its manual button opens; empty for the
+    // whole manual.
+    const std::string& ManualSection() const { return m_section; }
 
 private:
     void OnSize(wxSizeEvent& event);
@@ -46,8 +48,9 @@ private:
     std::function<void()> m_show_not_answering;
     std::vector<StatusMessage> m_messages;
     wxString m_text;
-    // The section the manual's button opens (the whole manual without one).
-    const ManualSection* m_section = nullptr;
+    // The section the manual's button opens (an anchor id; the whole manual
+    // without one).
+    std::string m_section;
     int m_wrapped_at = -1;
     wxStaticBitmap* m_icon = nullptr;
     wxStaticText* m_label = nullptr;

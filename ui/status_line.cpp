@@ -42,13 +42,13 @@ StatusLine::StatusLine(wxWindow* parent)
     SetFieldsCount(FIELDS, widths);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
         event.Skip();
-        Fit(GetStatusText(EVENT_FIELD), GetStatusText(DEVICE_FIELD), GetStatusText(SUMMARY_FIELD));
+        FitFields(GetStatusText(EVENT_FIELD), GetStatusText(DEVICE_FIELD), GetStatusText(SUMMARY_FIELD));
         ShowCutFields();
     });
     Redraw();
 }
 
-void StatusLine::Show(const std::vector<std::string>& course, std::vector<std::string> selected_device,
+void StatusLine::ShowTexts(const std::vector<std::string>& course, std::vector<std::string> selected_device,
                       const std::string& summary) {
     if (selected_device != m_selected_device) m_report.clear();
     m_course = course;
@@ -76,14 +76,14 @@ void StatusLine::Redraw() {
         return;
     }
     // The fields first: a text is drawn into its field as it is set.
-    Fit(event, device, summary);
+    FitFields(event, device, summary);
     SetStatusText(event, EVENT_FIELD);
     SetStatusText(device, DEVICE_FIELD);
     SetStatusText(summary, SUMMARY_FIELD);
     ShowCutFields();
 }
 
-void StatusLine::Fit(const wxString& event_text, const wxString& device_text, const wxString& summary_text) {
+void StatusLine::FitFields(const wxString& event_text, const wxString& device_text, const wxString& summary_text) {
     // Only ever wider, so that the texts beside it don't shift with each count.
     m_summary_width = std::max(m_summary_width, GetTextExtent(summary_text).GetWidth() + SUMMARY_PADDING);
     // The other two share what is left in proportion to their texts: each

@@ -21,7 +21,7 @@ public:
     // The search's course and the selected device's texts (UTF-8), then the
     // summary; the report of a command stays before the device's texts until
     // another device is selected.
-    void Show(const std::vector<std::string>& course, std::vector<std::string> selected_device,
+    void ShowTexts(const std::vector<std::string>& course, std::vector<std::string> selected_device,
               const std::string& summary);
     // What a command did ("Saved 40 devices to ...").
     void ShowReport(const wxString& report);
@@ -29,7 +29,7 @@ public:
 private:
     void Redraw();
     // The fields' widths for these texts.
-    void Fit(const wxString& event_text, const wxString& device_text, const wxString& summary_text);
+    void FitFields(const wxString& event_text, const wxString& device_text, const wxString& summary_text);
     // The texts of the fields too narrow for them, as the line's tooltip.
     void ShowCutFields();
 

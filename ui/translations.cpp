@@ -1,11 +1,10 @@
 #include "ui/translations.h"
 
-#include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/stdpaths.h>
 #include <wx/translation.h>
 #include <wx/uilocale.h>
 
+#include "language/catalogues.h"
 #include "model/translatable.h"
 
 namespace plim {
@@ -25,15 +24,7 @@ void UseUserLanguage() {
     // A language without a locale of its own on this system is no error.
     wxLogNull quiet;
     wxUILocale::UseDefault();
-    auto* translations = new wxTranslations;
-    wxTranslations::Set(translations);  // the library owns it from here
-    // Installed: PREFIX/share/locale, which the library looks in by itself.
-    // From a build tree (make run): the catalogues built next to app/.
-    const wxFileName program(wxStandardPaths::Get().GetExecutablePath());
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(program.GetPath() + "/../locale");
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(program.GetPath() + "/../share/locale");
-    translations->AddStdCatalog();
-    translations->AddCatalog(MESSAGE_CATALOGUE);
+    wxTranslations::Set(MakeTranslations(LibraryTexts::TRANSLATED).release());  // the library owns it from here
     UseTranslator({TextFromCatalogue, PluralFromCatalogue});
 }
 

@@ -4,13 +4,8 @@
 
 namespace plim {
 
-// The program's message catalogue ("plim-discoverer.mo"), shared with
-// plim-discover.
-inline constexpr const char* MESSAGE_CATALOGUE = "plim-discoverer";
-
 // Takes the language from the environment (LANG, LC_ALL, LC_MESSAGES,
-// LANGUAGE) and loads the catalogues for it from the standard locale
-// folder of the install prefix, or from a build tree's locale/ folder.
+// LANGUAGE) and loads the catalogues for it where CatalogueFolders() says.
 // Call once, after the library has started and before the first window.
 // Without a catalogue for the language, texts stay English.
 void UseUserLanguage();

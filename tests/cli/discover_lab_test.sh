@@ -30,7 +30,7 @@ cat >"$work/devices" <<'EOF'
 02:00:5E:10:00:04  198.18.0.24   255.255.0.0    198.18.0.254 198.18.0.40   plc,"quoted"
 EOF
 
-start_devsim "$PLIM_LAB_LAN1" sim --devices "$work/devices" --seconds 100 --json || exit 1
+start_devsim "$PLIM_LAB_LAN1" sim --devices "$work/devices" --seconds 300 --json || exit 1
 sim_pid=$devsim_pid
 
 run() { # name args...: runs plim-discover, keeps its output and status

@@ -110,6 +110,21 @@ TEST(SearchRounds, AHeldCallerWaitsOnceMoreAndLateNewsIsWeighedAgain) {
     EXPECT_TRUE(search.AskAgain());
 }
 
+// This computer's own query coming back is a datagram read, no answer: the
+// search still waits its first-answer time for one (a device may answer
+// late, a slow system may deliver late).
+TEST(SearchRounds, ItsOwnQueryComingBackIsNoAnswer) {
+    SearchRounds search;
+    search.Started(T0);
+    search.Heard({0, 0, 0, 1, Socket(0), 0, BUFFER}, T0 + 1ms);
+    EXPECT_EQ(search.NextDeadline(), T0 + SearchRounds::FIRST_ANSWER_WAIT);
+    search.Advance(T0 + 1s);
+    EXPECT_TRUE(search.Running());
+    search.Heard({3, 3, 3, 4, Socket(0), 0, BUFFER}, T0 + 2s);
+    search.Advance(T0 + 2s + SearchRounds::QUIET);
+    EXPECT_TRUE(search.Complete());
+}
+
 TEST(SearchRounds, StopsAtItsBoundAndWhenARepeatCannotBeSent) {
     SearchRounds search(2);
     search.Started(T0);

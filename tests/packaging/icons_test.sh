@@ -1,6 +1,8 @@
 #!/bin/sh
 # The shipped hicolor icons are those that resources/icons/make-icons draws
-# from the program's own image: redraw them and compare pixel by pixel.
+# from the program's own image and its drawings for larger sizes: redraw
+# them and compare pixel by pixel. The large ones are drawn for their size,
+# in full colour, not the 16-colour image blown up.
 # Needs ImageMagick and rsvg-convert (librsvg2-bin).
 #   icons_test.sh SOURCE_DIR
 set -u
@@ -29,5 +31,9 @@ differing=$(compare -metric AE "$source_dir/resources/plimdisc.xpm" "$shipped/32
 rsvg-convert -w 32 -h 32 "$shipped/scalable/apps/plim-discoverer.svg" -o "$fresh/svg32.png" || exit 1
 differing=$(compare -metric AE "$source_dir/resources/plimdisc.xpm" "$fresh/svg32.png" /dev/null 2>&1)
 [ "$differing" = 0 ] || { echo "FAILED: the SVG drawn at 32x32 is not the program's image: $differing"; status=1; }
-[ $status -eq 0 ] && echo "the icons match plimdisc.xpm"
+for size in 48x48 256x256; do
+    colours=$(identify -format %k "$shipped/$size/apps/plim-discoverer.png")
+    [ "$colours" -ge 64 ] || { echo "FAILED: the $size icon has $colours colours: a blow-up of the 16-colour image?"; status=1; }
+done
+[ $status -eq 0 ] && echo "the icons match plimdisc.xpm and its drawings"
 exit $status

@@ -112,21 +112,25 @@ contents)
     check "firewalld service" "$source_dir/tests/packaging/check_metadata.sh" firewalld \
         "$root/usr/lib/firewalld/services/plim-discoverer.xml"
     check "ufw profile" "$source_dir/tests/packaging/check_metadata.sh" ufw "$root/etc/ufw/applications.d/plim-discoverer"
-    # The manual that Help opens, with every picture it shows.
-    manual="$root/usr/share/doc/plim-discoverer/manual.html"
-    check "the manual installed" grep -q '<h1 id="plimos-discoverer">Plim/OS Discoverer</h1>' "$manual"
-    pictures=$(grep -o '<img [^>]*src="[^"]*"' "$manual" | sed 's/.*src="//; s/"$//')
-    missing=$(for picture in $pictures; do [ -f "$(dirname "$manual")/$picture" ] || echo "$picture"; done)
-    check "the manual shows pictures" [ -n "$pictures" ]
-    check "every picture of the manual installed beside it (missing: ${missing//$'\n'/ })" [ -z "$missing" ]
-    # The pages the message bar opens, each leading to a section of it.
-    for anchor in firewall many-devices; do
-        check "$anchor.html leads to the manual's section" \
-            grep -q "url=manual.html#$anchor\"" "$(dirname "$manual")/$anchor.html"
-        check "the manual has the section $anchor" grep -q "<h2 id=\"$anchor\">" "$manual"
+    # The manual that Help opens, in English and in German, each with every
+    # picture it shows and the pages that lead to the sections the program
+    # opens.
+    for language in en de; do
+        manual="$root/usr/share/doc/plim-discoverer/manual/$language/manual.html"
+        check "the $language manual installed" grep -q "<html lang=\"$language\">" "$manual"
+        pictures=$(grep -o '<img [^>]*src="[^"]*"' "$manual" | sed 's/.*src="//; s/"$//')
+        missing=$(for picture in $pictures; do [ -f "$(dirname "$manual")/$picture" ] || echo "$picture"; done)
+        check "the $language manual shows pictures" [ -n "$pictures" ]
+        check "every picture of the $language manual installed beside it (missing: ${missing//$'\n'/ })" [ -z "$missing" ]
+        for anchor in first-start main-window many-devices setup-window following-a-device firewall-linux \
+            firewall-windows port-in-use no-network-card command-line troubleshooting keyboard; do
+            check "$language/$anchor.html leads to the manual's section" \
+                grep -q "url=manual.html#$anchor\"" "$(dirname "$manual")/$anchor.html"
+            check "the $language manual has the section $anchor" grep -q "<h[23] id=\"$anchor\">" "$manual"
+        done
     done
     # Nothing else: no headers, static libraries or build leftovers.
-    unexpected=$(cd "$root" && find . -type f | grep -Ev '^\./usr/bin/plim-(discoverer|devsim|discover)$|^\./usr/share/(man/man1/[a-z-]+\.1\.gz|applications/plim-discoverer\.desktop|metainfo/com\.velmor\.plimdiscoverer\.metainfo\.xml|icons/hicolor/[0-9a-z]+/apps/plim-discoverer\.(png|svg)|doc/plim-discoverer/(copyright|changelog\.gz|README\.md|(manual|firewall|many-devices)\.html|docs/[a-z0-9/-]+\.png)|locale/[a-z_]+/LC_MESSAGES/plim-discoverer\.mo)$|^\./usr/lib/firewalld/services/plim-discoverer\.xml$|^\./etc/ufw/applications\.d/plim-discoverer$')
+    unexpected=$(cd "$root" && find . -type f | grep -Ev '^\./usr/bin/plim-(discoverer|devsim|discover)$|^\./usr/share/(man/man1/[a-z-]+\.1\.gz|applications/plim-discoverer\.desktop|metainfo/com\.velmor\.plimdiscoverer\.metainfo\.xml|icons/hicolor/[0-9a-z]+/apps/plim-discoverer\.(png|svg)|doc/plim-discoverer/(copyright|changelog\.gz|README\.md|manual/(en|de)/([a-z-]+\.html|pictures/[a-z0-9-]+\.png))|locale/[a-z_]+/LC_MESSAGES/plim-discoverer\.mo)$|^\./usr/lib/firewalld/services/plim-discoverer\.xml$|^\./etc/ufw/applications\.d/plim-discoverer$')
     check "no unexpected files (${unexpected//$'\n'/ })" [ -z "$unexpected" ]
     finish
     ;;

@@ -19,7 +19,8 @@ DiscoveryThread::Options Quiet() {
 
 }  // namespace
 
-MainWindow::MainWindow() : MainWindow(SilentSender(), Quiet()) {}
+MainWindow::MainWindow()
+    : MainWindow({[this] { return SendResult{query_outcome, {}}; }, SilentSender().set}, Quiet()) {}
 
 MainWindow::MainWindow(const DiscoveryThread::Options& receiver) : MainWindow(NetworkSender(), receiver) {}
 

@@ -21,6 +21,10 @@ inline constexpr const char* MAIN_WINDOW_TITLE = "Plim/OS Discoverer";
 // Built hidden, as the program builds it; destroyed as its close box does.
 class MainWindow {
 public:
+    // What the queries of a window made by MainWindow() come back with: sent,
+    // unless a test says that no card is up (NO_CARD) or every send failed.
+    SendResult::Outcome query_outcome = SendResult::Outcome::SENT;
+
     // A receiver that sends no start-up query, so that replies come only
     // through Deliver(); the sender records and sends nothing.
     MainWindow();

@@ -67,13 +67,16 @@ void Segment::Step(std::chrono::steady_clock::duration passes) {
 
 bool Segment::UntilSent() {
     const std::size_t before = sent.size();
-    while (sent.size() == before) {
+    for (;;) {
         const auto deadline = search.NextDeadline();
         if (!deadline) return false;
         now = std::max(now, *deadline);
+        // The search sends through this segment's sender, which records it
+        // in `sent`: a change cppcheck does not follow through the callback.
         search.Advance(Now());
+        // cppcheck-suppress knownConditionTrueFalse
+        if (sent.size() > before) return true;
     }
-    return true;
 }
 
 int Segment::Queries() const {

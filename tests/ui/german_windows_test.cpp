@@ -26,6 +26,7 @@
 #include "tests/support/main_window.h"
 #include "tests/support/reply_bytes.h"
 #include "ui/main_frame.h"
+#include "language/catalogues.h"
 #include "ui/translations.h"
 
 namespace plim {
@@ -56,11 +57,8 @@ std::vector<wxString> Headings(const wxListCtrl& list) {
 class GermanWindowsTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        // The test program sits in tests/ui; the catalogues were built into
-        // the build tree's locale/, where the program itself looks for them.
-        wxString build_dir;
-        ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &build_dir));
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(build_dir + "/locale");
+        // The test program sits in tests/ui, two levels below the build
+        // tree's locale/, where the catalogues were built.
         UseUserLanguage();
     }
     void SetUp() override { test::ResetSettings(); }

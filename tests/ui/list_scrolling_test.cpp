@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,14 +14,11 @@
 #include <gtk/gtk.h>
 
 #include <wx/listctrl.h>
-#include <wx/weakref.h>
 
-#include "discovery/pending_replies.h"
 #include "discovery/telegram.h"
 #include "tests/support/gui_test.h"
-#include "ui/main_frame.h"
+#include "tests/support/main_window.h"
 #include "ui/node_list_ctrl.h"
-#include "ui/telegram_event.h"
 
 namespace plim {
 namespace {
@@ -55,27 +51,12 @@ wxWindow* HeadingRow(const wxListCtrl& list) {
     return nullptr;
 }
 
-// A main window whose receiver sends no query and whose sends go nowhere.
-MainFrame* QuietWindow() {
-    DiscoveryThread::Options quiet;
-    quiet.send_startup_query = false;
-    return new MainFrame("Plim/OS Discoverer", test::SilentSender(), quiet);
-}
-
-struct Window {
-    Window() : frame(QuietWindow()), list(dynamic_cast<NodeListCtrl*>(frame->FindWindow(ID_NODE_LIST))) {}
-    ~Window() {
-        if (frame) frame->Destroy();
-        WaitFor("the main window to be gone", [this] { return !frame; });
-    }
+struct Window : test::MainWindow {
     bool ShowWideRows() {
         if (!test::ShowAndWait(*frame)) return false;
-        const auto pending = std::make_shared<PendingReplies>();
-        std::vector<ReceivedReply> replies;
-        for (std::uint8_t id = 1; id <= 4; ++id) replies.push_back({WideReply(id), 1});
-        pending->Add(replies);
-        // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): wxQueueEvent takes it over
-        wxQueueEvent(frame, new TelegramEvent(pending));
+        std::vector<TelegramBytes> replies;
+        for (std::uint8_t id = 1; id <= 4; ++id) replies.push_back(WideReply(id));
+        Deliver(replies, 1);
         if (!WaitFor("4 rows with settled widths", [&] { return list->GetItemCount() == 4 && list->Nodes().Widths().Settled(); })) return false;
         test::Settle();
         // Every paint of the heading row: the offset it drew its headings at.
@@ -88,8 +69,6 @@ struct Window {
     // Where the pointer is when the wheel turns: over the rows.
     wxPoint OverTheRows() const { return list->GetTargetWindow()->GetScreenRect().GetPosition() + wxPoint(40, 30); }
 
-    wxWeakRef<MainFrame> frame;
-    NodeListCtrl* list = nullptr;
     int headings_drawn_at = -1;
 };
 

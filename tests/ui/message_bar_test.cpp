@@ -2,14 +2,10 @@
 // English and in German): the longest message the search can give reads
 // whole in the window's default 350 pixels, its text laid out inside the
 // bar; its buttons do what they say, from the mouse and from the keyboard;
-// its close button hides it until the messages change. Browsers: a stand-in
-// xdg-open first on PATH notes the page it was given.
-#include <stdlib.h>
-
+// its close button hides it until the messages change; a stand-in browser
+// notes the page it was given.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -22,15 +18,16 @@
 #include <wx/stattext.h>
 #include <wx/tokenzr.h>
 #include <wx/translation.h>
-#include <wx/utils.h>
-#include <wx/weakref.h>
 
 #include "model/search.h"
 #include "model/search_rounds.h"
 #include "model/set_follow_up.h"
 #include "model/set_telegram.h"
 #include "tests/support/gui_test.h"
+#include "tests/support/main_window.h"
 #include "tests/support/search_segment.h"
+#include "tests/support/stand_in_browser.h"
+#include "tests/support/temporary_file.h"
 #include "ui/main_frame.h"
 #include "ui/manual.h"
 #include "ui/message_bar.h"
@@ -152,32 +149,8 @@ std::vector<StatusMessage> EveryMessage() {
     return messages;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Window {
-    Window() {
-        DiscoveryThread::Options quiet;
-        quiet.send_startup_query = false;
-        DeviceSender counting = test::SilentSender();
-        counting.query = [this] {
-            ++queries;
-            return SendResult{query_result, {}};
-        };
-        frame = new MainFrame("Plim/OS Discoverer", counting, quiet);
-        list = dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST));
-        bar = dynamic_cast<MessageBar*>(frame->FindWindow("message bar"));
-    }
-    ~Window() {
-        if (frame) frame->Destroy();
-        WaitFor("the main window to be gone", [this] { return !frame; });
-    }
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
+struct Window : test::MainWindow {
+    Window() : bar(dynamic_cast<MessageBar*>(frame->FindWindow("message bar"))) {}
 
     bool Says(const wxString& part) const { return bar->IsShown() && bar->Text().find(part) != wxString::npos; }
     // Only `button` of the two is there.
@@ -188,32 +161,14 @@ struct Window {
                                                                     : StatusMessage::Action::SEARCH_AGAIN);
     }
 
-    wxWeakRef<MainFrame> frame;
-    wxListCtrl* list = nullptr;
     MessageBar* bar = nullptr;
-    int queries = 0;
-    Query query_result = Query::SENT;
 };
 
 class MessageBarTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        wxString build_dir;
-        ASSERT_TRUE(wxGetEnv("PLIM_BUILD_DIR", &build_dir));
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(build_dir + "/locale");
-        UseUserLanguage();
-    }
-    void SetUp() override {
-        test::ResetSettings();
-        std::string pattern = (fs::temp_directory_path() / "plim-bar.XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override {
-        test::ResetSettings();
-        fs::remove_all(m_folder);
-    }
-    fs::path m_folder;
+    static void SetUpTestSuite() { UseUserLanguage(); }
+    void SetUp() override { test::ResetSettings(); }
+    void TearDown() override { test::ResetSettings(); }
 };
 
 TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
@@ -294,32 +249,23 @@ TEST_F(MessageBarTest, TheLongestMessageReadsWholeInTheDefaultWidth) {
 }
 
 TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
-    // A stand-in browser, first on PATH.
-    const fs::path opened = m_folder / "opened";
-    {
-        std::ofstream script(m_folder / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
-    }
-    fs::permissions(m_folder / "xdg-open", fs::perms::owner_all);
-    const std::string path = m_folder.string() + ":" + std::getenv("PATH");
-    setenv("PATH", path.c_str(), 1);
-
+    const test::StandInBrowser browser;
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
-    window.query_result = Query::NO_CARD;
-    ASSERT_TRUE(WaitFor("the first query", [&] { return window.queries == 1; }));
+    window.query_outcome = Query::NO_CARD;
+    ASSERT_TRUE(WaitFor("the first query", [&] { return window.Queries() == 1; }));
     test::PressKey(WXK_F5);
     ASSERT_TRUE(WaitFor("the bar to say no card is up", [&] { return window.Says(_("Query not sent: no network card is up")); }));
     EXPECT_TRUE(window.Offers(StatusMessage::Action::SEARCH_AGAIN));
 
     // A card is up again: the bar's Search again asks once more.
-    window.query_result = Query::SENT;
+    window.query_outcome = Query::SENT;
     wxButton* search_again = window.bar->ActionButton(StatusMessage::Action::SEARCH_AGAIN);
     test::ClickAt(search_again->GetScreenRect().GetPosition() + search_again->GetSize() / 2);
-    EXPECT_TRUE(WaitFor("a second query and the bar hidden", [&] { return window.queries == 3 && !window.bar->IsShown(); })) << window.bar->Text();
+    EXPECT_TRUE(WaitFor("a second query and the bar hidden", [&] { return window.Queries() == 3 && !window.bar->IsShown(); })) << window.bar->Text();
 
     // No answer: Firewall help, reached with Shift+Tab from the list and
-    // pressed with Space, opens the manual at its Firewall section.
+    // pressed with Space, opens the manual at its section on Linux's firewalls.
     const wxString no_answer = wxGetTranslation(
         "No answer within 3 s: a firewall may drop incoming UDP port 10999 (see the manual, \"Firewall\")");
     ASSERT_TRUE(WaitFor("the bar to say no answer came", [&] { return window.Says(no_answer); }, 6000ms)) << window.bar->Text();
@@ -327,21 +273,14 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     EXPECT_EQ(window.bar->ActionButton(StatusMessage::Action::READ_MANUAL)->GetLabel(),
               wxGetTranslation("&Firewall help"))
         << "the section the message names";
-    // As the README shows it, in English.
-    if (wxGetTranslation("&Firewall help") == "&Firewall help") {
-        test::MoveMouseTo(window.frame->GetScreenRect().GetBottomRight() + wxPoint(20, 20));
-        test::Settle(300ms);
-        test::SaveScreen(window.frame->GetRect(), "main-window-no-answer.png");
-    }
     window.list->SetFocus();
     test::PressKey(WXK_TAB, wxMOD_SHIFT);
     wxButton* firewall_help = window.bar->ActionButton(StatusMessage::Action::READ_MANUAL);
     ASSERT_TRUE(WaitFor("the focus on Firewall help", [&] { return wxWindow::FindFocus() == firewall_help; }));
     test::PressKey(WXK_SPACE);
-    const fs::path page = fs::path(PLIM_BUILD_MANUAL).parent_path() / "firewall.html";
-    EXPECT_TRUE(WaitFor("the firewall page handed to the browser", [&] { return ReadFile(opened) == page.string() + "\n"; })) << ReadFile(opened);
-    EXPECT_NE(ReadFile(page).find("manual.html#firewall"), std::string::npos) << "leads to the section";
-    setenv("PATH", path.substr(path.find(':') + 1).c_str(), 1);
+    const fs::path page = fs::path(PLIM_BUILD_MANUAL_FOLDER) / ManualLanguage() / "firewall-linux.html";
+    EXPECT_TRUE(browser.WaitForOpened({page.string()}));
+    EXPECT_NE(test::ReadFile(page).find("manual.html#firewall-linux"), std::string::npos) << "leads to the section";
 
     // Closed, it stays away while the message holds.
     test::PressKey(WXK_TAB, wxMOD_SHIFT);
@@ -350,24 +289,27 @@ TEST_F(MessageBarTest, ItsButtonsDoWhatTheySayFromTheMouseAndTheKeyboard) {
     EXPECT_TRUE(WaitFor("the list to take the room again", [&] {
         return window.list->GetSize().GetHeight() == window.frame->GetClientSize().GetHeight();
     })) << "the list takes the room again";
-    window.query_result = Query::FAILED;
+    window.query_outcome = Query::FAILED;
     test::PressKey(WXK_F5);
     EXPECT_TRUE(WaitFor("the bar to say sending failed", [&] { return window.Says(_("Query not sent: sending failed on every network card")); }))
         << "a new message shows it again";
 }
 
-// The manual's button opens the section a message points to.
-TEST(ManualSection, IsTheOneAMessagePointsTo) {
+// The manual's button says which section it opens: the one the message
+// points to.
+TEST(ManualButton, NamesTheSectionAMessagePointsTo) {
     struct Case {
-        const char* anchor;
-        const char* page;  // nullptr: none, the whole manual
+        const char* section;
+        const char* label;
     };
-    const Case cases[] = {{"firewall-linux", "firewall"}, {"firewall-windows", "firewall"},
-                          {"many-devices", "many-devices"}, {"", nullptr}, {"security", nullptr}};
+    const Case cases[] = {{manual_section::FIREWALL_LINUX, "&Firewall help"},
+                          {manual_section::FIREWALL_WINDOWS, "&Firewall help"},
+                          {manual_section::MANY_DEVICES, "Help on &many devices"},
+                          {manual_section::PORT_IN_USE, "&Manual"},
+                          {"", "&Manual"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.anchor);
-        const ManualSection* section = SectionWithAnchor(c.anchor);
-        EXPECT_EQ(section ? std::string(section->anchor) : std::string("(none)"), c.page ? c.page : "(none)");
+        SCOPED_TRACE(c.section);
+        EXPECT_EQ(ManualButtonLabel(c.section), wxGetTranslation(c.label));
     }
 }
 

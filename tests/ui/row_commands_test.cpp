@@ -1,8 +1,8 @@
 // The main window's work with many rows in a real X server with a window
 // manager, driven with the mouse and keys: heading clicks sort (and replies
 // arriving meanwhile land at their place), the find bar filters, Ctrl+C and
-// the context menu copy (read back with xclip), Open web page starts the
-// browser (a stand-in xdg-open first on PATH), Save list as writes CSV and
+// the context menu copy (read back with xclip), Open web page and Help,
+// Manual start the browser (a stand-in), Save list as writes CSV and
 // JSON through the real file dialog, answered with keys; the file type is
 // picked through wxModalDialogHook, the library's hook for every modal
 // dialog, as a person would pick it from the dialog's list.
@@ -41,6 +41,7 @@
 #include "tests/support/printers.h"
 #include "tests/support/reply_bytes.h"
 #include "tests/support/setup_driver.h"
+#include "tests/support/stand_in_browser.h"
 #include "tests/support/temporary_file.h"
 #include "ui/main_frame.h"
 #include "ui/main_menu.h"
@@ -544,16 +545,7 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
 }
 
 TEST_F(RowCommandsTest, OpenWebPageAndTheManualStartTheBrowser) {
-    // A stand-in browser: xdg-open, first on PATH, notes what it was given.
-    const fs::path opened = m_folder / "opened";
-    {
-        std::ofstream script(m_folder / "xdg-open");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" << opened.string() << "'\n";
-    }
-    fs::permissions(m_folder / "xdg-open", fs::perms::owner_all);
-    const std::string path = m_folder.string() + ":" + std::getenv("PATH");
-    setenv("PATH", path.c_str(), 1);
-
+    const test::StandInBrowser browser;
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({PUMP, BOILER});
@@ -562,26 +554,22 @@ TEST_F(RowCommandsTest, OpenWebPageAndTheManualStartTheBrowser) {
     {
         PopupAnswer answer({'w'});  // Open &web page
         test::PressKey(WXK_MENU);
-        EXPECT_TRUE(WaitFor("ReadFile(opened) == \"http://198.18.0.9/\\n\"", [&] { return ReadFile(opened) == "http://198.18.0.9/\n"; })) << ReadFile(opened);
+        EXPECT_TRUE(browser.WaitForOpened({"http://198.18.0.9/"}));
     }
     // From the menu bar: Alt+D opens Devices, W its Open web page.
     ASSERT_TRUE(window.Select(1));
     test::PressKey('D', wxMOD_ALT);
     test::PressKey('W');
-    EXPECT_TRUE(WaitFor("ReadFile(opened) == \"http://198.18.0.9/\\nhttp://198.18.0.10/\\n\"", [&] { return ReadFile(opened) == "http://198.18.0.9/\nhttp://198.18.0.10/\n"; }))
-        << ReadFile(opened);
-    // Help, Manual: the page made from the README, here the one of this
-    // build; the library hands a local file to xdg-open as its path.
-    const std::string manual = fs::path(PLIM_BUILD_MANUAL).string();
+    EXPECT_TRUE(browser.WaitForOpened({"http://198.18.0.9/", "http://198.18.0.10/"}));
+    // Help, Manual: the English manual of this build; the library hands a
+    // local file to xdg-open as its path.
+    const std::string manual = (fs::path(PLIM_BUILD_MANUAL_FOLDER) / "en" / "manual.html").string();
     test::PressKey('H', wxMOD_ALT);
     test::PressKey('M');
-    EXPECT_TRUE(WaitFor("the manual handed to the browser", [&] { return ReadFile(opened).find("/\n" + manual + "\n") != std::string::npos; }))
-        << ReadFile(opened);
+    EXPECT_TRUE(browser.WaitForOpened({"http://198.18.0.9/", "http://198.18.0.10/", manual}));
     // F1 opens it too.
     test::PressKey(WXK_F1);
-    EXPECT_TRUE(WaitFor("the manual handed to the browser twice", [&] { return ReadFile(opened).find(manual + "\n" + manual + "\n") != std::string::npos; }))
-        << ReadFile(opened);
-    setenv("PATH", path.substr(path.find(':') + 1).c_str(), 1);
+    EXPECT_TRUE(browser.WaitForOpened({"http://198.18.0.9/", "http://198.18.0.10/", manual, manual}));
 }
 
 TEST_F(RowCommandsTest, WithoutABrowserTheManualSaysWhichFileToOpen) {
@@ -598,7 +586,9 @@ TEST_F(RowCommandsTest, WithoutABrowserTheManualSaysWhichFileToOpen) {
     setenv("PATH", kept.c_str(), 1);
     ASSERT_EQ(answer.m_messages.size(), 1u) << "one message, and no error box of the library's";
     EXPECT_NE(answer.m_messages[0].find("No web browser"), wxString::npos) << answer.m_messages[0];
-    EXPECT_NE(answer.m_messages[0].find(PLIM_BUILD_MANUAL), wxString::npos) << "names the page to open";
+    EXPECT_NE(answer.m_messages[0].find((fs::path(PLIM_BUILD_MANUAL_FOLDER) / "en" / "manual.html").string()),
+              wxString::npos)
+        << "names the page to open";
 }
 
 struct SaveCase {
@@ -797,7 +787,7 @@ TEST_F(RowCommandsTest, HostileHostNamesLeaveNothingRawOnTheClipboardTitleOrInTh
     EXPECT_TRUE(WaitFor("the setup window closed", [&] { return test::FindSetupWindow(window.frame) == nullptr; }));
 }
 
-// The window sorted by IP with the find bar open, as the README shows it.
+// The window sorted by IP with the find bar open, its picture kept in the build folder.
 TEST_F(RowCommandsTest, ScreenshotSortedWithTheFindBar) {
     Window window;
     window.frame->SetClientSize(560, 220);

@@ -9,8 +9,9 @@
 - they need no DLL beyond Windows' own; each program (--program
   FILE:gui|console) is of its subsystem and at most 8 MB;
 - the zip holds one folder with exactly the staged files: the programs, the
-  licence, the manual with every picture it shows, and for each language the
-  program's and the library's catalogues, which translate.
+  licence, the manual in English and each language with every picture it
+  shows, and for each language the program's and the library's catalogues,
+  which translate.
 
 Every check runs; the failures are listed at the end."""
 import argparse
@@ -114,9 +115,12 @@ def check_zip(path, stage, languages, license_path):
         check(all(n.startswith(top + "/") for n in names), f"zip: not everything lies in {top}/")
         inside = sorted(n[len(top) + 1:] for n in names)
         check(inside == staged, f"zip: holds {inside}, the stage {staged}")
-        # The manual, and the pages beside it that lead to the sections the
-        # message bar opens.
-        wanted = ["LICENSE.txt", "manual.html", "firewall.html", "many-devices.html"]
+        # The manual in each language, and the pages beside it that lead to
+        # the sections the program opens.
+        wanted = ["LICENSE.txt"]
+        for language in languages + ["en"]:
+            wanted += [f"manual/{language}/manual.html", f"manual/{language}/firewall-windows.html",
+                       f"manual/{language}/many-devices.html"]
         for language in languages:
             wanted += [f"{language}/LC_MESSAGES/plim-discoverer.mo", f"{language}/LC_MESSAGES/wxstd.mo"]
         for name in wanted:
@@ -124,12 +128,15 @@ def check_zip(path, stage, languages, license_path):
         if "LICENSE.txt" in inside:
             with open(license_path, "rb") as license_file:
                 check(archive.read(f"{top}/LICENSE.txt") == license_file.read(), "zip: LICENSE.txt is not LICENSE")
-        if "manual.html" in inside:
-            manual = archive.read(f"{top}/manual.html").decode("utf-8")
+        for language in languages + ["en"]:
+            if f"manual/{language}/manual.html" not in inside:
+                continue
+            manual = archive.read(f"{top}/manual/{language}/manual.html").decode("utf-8")
             for picture in re.findall(r'<img [^>]*src="([^"]+)"', manual):
-                check(picture in inside, f"zip: the manual shows {picture}, which is not in the zip")
+                check(f"manual/{language}/{picture}" in inside,
+                      f"zip: the {language} manual shows {picture}, which is not in the zip")
             for anchor in set(re.findall(r'href="#([^"]+)"', manual)):
-                check(f'id="{anchor}"' in manual, f"zip: the manual links to #{anchor}, which it does not have")
+                check(f'id="{anchor}"' in manual, f"zip: the {language} manual links to #{anchor}, which it does not have")
         for language in languages:
             for catalogue, text in (("wxstd", "Cancel"), ("plim-discoverer", "show the version and the licence")):
                 name = f"{top}/{language}/LC_MESSAGES/{catalogue}.mo"

@@ -2,9 +2,10 @@
 // tests under Wine: every top-level window with the given title, its
 // process, and the text of each of its visible controls, in UTF-8, one line
 // each (a wrapped text's lines joined by spaces), with the control's top
-// left corner on the screen (which is the X screen's under Wine):
+// left corner on the screen (which is the X screen's under Wine) and its
+// size:
 //   window PID
-//   CLASS<TAB>TEXT<TAB>LEFT<TAB>TOP
+//   CLASS<TAB>TEXT<TAB>LEFT<TAB>TOP<TAB>WIDTH<TAB>HEIGHT
 // (A status bar's text is that of its first part.) Exit status 1 when no
 // such window is there.
 //   window_texts.exe TITLE
@@ -60,8 +61,9 @@ BOOL CALLBACK PrintChild(HWND child, LPARAM) {
     std::erase(text, '\r');
     RECT control{};
     GetWindowRect(child, &control);
-    std::printf("%s\t%s\t%ld\t%ld\n", Utf8(ClassOf(child)).c_str(), text.c_str(), static_cast<long>(control.left),
-                static_cast<long>(control.top));
+    std::printf("%s\t%s\t%ld\t%ld\t%ld\t%ld\n", Utf8(ClassOf(child)).c_str(), text.c_str(),
+                static_cast<long>(control.left), static_cast<long>(control.top),
+                static_cast<long>(control.right - control.left), static_cast<long>(control.bottom - control.top));
     return TRUE;
 }
 

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Runs the resources test from a folder laid out as the zip is: the program
-# beside the staged translations (LANG/LC_MESSAGES).
+# Runs a test program of the Windows build from a folder laid out as the zip
+# is: the program beside the staged translations (LANG/LC_MESSAGES).
 #   wx_resources_test.sh TEST.exe STAGE
 set -eu
 [ $# -eq 2 ] || { echo "usage: $0 TEST.exe STAGE" >&2; exit 2; }

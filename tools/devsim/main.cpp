@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,9 @@ Replies:
                       (109 bytes a reply: 43 + UDP 8 + IP 20 + Ethernet 14
                       + FCS 4 + preamble and gap 20); default one burst
   --reply-delay-ms D  wait D ms after a query before replying
+  --shuffle           answer each query in another order of the devices, as
+                      real devices race each other (the same order for the
+                      same query number: seeded by it)
   --adopt-config-ip   a set telegram also changes the device's used IP
   --restart-on-set S  a set telegram takes effect only after a restart, as
                       on many devices: the device answers with its old
@@ -96,6 +100,7 @@ struct Options {
     bool broadcast = true;
     double rate_mbit = 0;
     long reply_delay_ms = 0;
+    bool shuffle = false;
     bool adopt_config_ip = false;
     double restart_seconds = 0;  // 0: a set telegram takes effect at once
     long restart_after_ms = 0;
@@ -141,6 +146,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         } else if (arg == "--reply-delay-ms") {
             if (!value(0, 60000, number)) return std::nullopt;
             options.reply_delay_ms = static_cast<long>(number);
+        } else if (arg == "--shuffle") {
+            options.shuffle = true;
         } else if (arg == "--adopt-config-ip") {
             options.adopt_config_ip = true;
         } else if (arg == "--restart-on-set") {
@@ -462,7 +469,11 @@ private:
         }
         std::size_t broadcast = 0;
         std::size_t unicast = 0;
-        const std::vector<plim::TelegramBytes> replies = m_restarts.empty() ? m_devices.Replies() : Answering();
+        std::vector<plim::TelegramBytes> replies = m_restarts.empty() ? m_devices.Replies() : Answering();
+        if (m_options.shuffle) {
+            std::mt19937_64 order(static_cast<std::uint64_t>(query));
+            std::shuffle(replies.begin(), replies.end(), order);
+        }
         if (m_options.broadcast) {
             sockaddr_in destination{};
             destination.sin_family = AF_INET;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "discovery/platform.h"
 #include "tools/discover/translated.h"
 
 namespace plim::cli {
@@ -212,8 +213,11 @@ Request ParseApply(ArgumentReader& reader) {
 }  // namespace
 
 Request ParseCommandLine(const std::vector<std::string>& arguments) {
-    if (std::any_of(arguments.begin(), arguments.end(),
-                    [](const std::string& argument) { return argument == "-h" || argument == "--help"; })) {
+    // Windows programs take "/?" for the help.
+    const bool windows = ThisSystem() == System::WINDOWS;
+    if (std::any_of(arguments.begin(), arguments.end(), [windows](const std::string& argument) {
+            return argument == "-h" || argument == "--help" || (windows && argument == "/?");
+        })) {
         return HelpRequest{};
     }
     ArgumentReader reader(arguments);
