@@ -80,8 +80,8 @@ TEST(TwoSenders, AreFlaggedOfferedByCardAndOnlyTheChosenOneIsSentTo) {
     ClickAt(RowCenter(*window.list, 0));
     EXPECT_TRUE(WaitFor("the status line to tell of the other sender", [&] {
         const wxString said = status->GetStatusText(1);
-        return said.Contains("Another device answers with MAC 02:00:5E:30:00:01 too, with other settings") &&
-               said.Contains("eth0") && said.Contains("eth1");
+        return said.find("Another device answers with MAC 02:00:5E:30:00:01 too, with other settings") != wxString::npos &&
+               said.find("eth0") != wxString::npos && said.find("eth1") != wxString::npos;
     })) << status->GetStatusText(1);
 
     DoubleClickAt(RowCenter(*window.list, 0));
@@ -105,7 +105,7 @@ TEST(TwoSenders, AreFlaggedOfferedByCardAndOnlyTheChosenOneIsSentTo) {
         refused = answer.ShownBoxes().front();
     }
     EXPECT_EQ(refused.message, "Two devices answer with MAC 02:00:5E:30:00:01, with other settings.");
-    EXPECT_TRUE(refused.details.Contains("Nothing has been sent.")) << refused.details;
+    EXPECT_NE(refused.details.find("Nothing has been sent."), wxString::npos) << refused.details;
     Settle(500ms);
     EXPECT_EQ(SetTelegrams(first) + SetTelegrams(second), 0u);
 
