@@ -25,6 +25,13 @@ std::vector<std::string> ExplainFlags(const NodeList& nodes, const NodeInfo& nod
                                        {TimeOfDay(*times.searched), last})
                             : FilledIn(TranslatedNow("Did not answer the last search; last answer %s"), {last}));
     }
+    if (flags & FLAG_MAC_CONFLICT) {
+        const std::size_t others = nodes.MacSettings(node.mac) - 1;
+        texts.push_back(FilledIn(TranslatedNowPlural("Another device answers with MAC %1$s too, with other settings",
+                                                     "%2$s other devices answer with MAC %1$s too, with other settings",
+                                                     others),
+                                 {node.mac, std::to_string(others)}));
+    }
     if (flags & FLAG_DUPLICATE_IP) {
         const std::size_t others = nodes.DevicesWithIp(telegram.Ip()) - 1;
         texts.push_back(FilledIn(TranslatedNowPlural("IP %1$s is used by another device too",

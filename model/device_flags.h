@@ -1,7 +1,7 @@
 // The classic faults of a device network that the table shows on a row: two
-// devices with one IP address, an address outside every subnet of this
-// computer, a configured address not yet in use, and a listed device that
-// did not answer the last search. The node list keeps what they need
+// devices with one IP address, two senders answering with one MAC, an
+// address outside every subnet of this computer, a configured address not
+// yet in use, and a listed device that did not answer the last search. The node list keeps what they need
 // (NodeList::RowFlags); these are their words.
 #pragma once
 
@@ -21,6 +21,7 @@ enum DeviceFlag : unsigned {
     FLAG_OUTSIDE_SUBNETS = 1u << 1,    // its IP is in no subnet of this computer's cards
     FLAG_CONFIG_IP_DIFFERS = 1u << 2,  // configured IP is not the IP in use
     FLAG_NOT_ANSWERING = 1u << 3,      // listed, but no answer came in the last search
+    FLAG_MAC_CONFLICT = 1u << 4,       // two senders answer with its MAC, with different settings
 };
 
 // When the last search started, for a device that did not answer it.

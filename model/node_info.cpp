@@ -1,5 +1,8 @@
 #include "model/node_info.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "discovery/address_text.h"
 
 namespace plim {
@@ -17,5 +20,11 @@ NodeInfo::NodeInfo(const TelegramBytes& reply, unsigned arrival_interface, std::
       mask(FormatIp(View(reply).Mask())),
       gate(FormatIp(View(reply).Gate())),
       config_ip(FormatIp(View(reply).ConfigIp())) {}
+
+bool SameSettings(const NodeInfo& a, const NodeInfo& b) {
+    // IP, mask, gateway and configured IP follow each other to the end.
+    const auto settings = static_cast<std::ptrdiff_t>(IP_OFFSET);
+    return a.host == b.host && std::equal(a.telegram.begin() + settings, a.telegram.end(), b.telegram.begin() + settings);
+}
 
 }  // namespace plim

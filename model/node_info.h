@@ -31,4 +31,9 @@ struct NodeInfo {
 // them; a record goes once neither refers to it any more.
 using NodeRecord = std::shared_ptr<const NodeInfo>;
 
+// Whether two replies carry the same settings: host name, IP, mask, gateway
+// and configured IP (MACs aside). The tag, which the device fills as it
+// pleases, and the bytes after the host name's end are not looked at.
+bool SameSettings(const NodeInfo& a, const NodeInfo& b);
+
 }  // namespace plim

@@ -226,7 +226,40 @@ unsigned NodeList::RowFlags(std::size_t row) const {
     if (!InLocalSubnet(telegram.Ip())) flags |= FLAG_OUTSIDE_SUBNETS;
     if (telegram.ConfigIp() != telegram.Ip()) flags |= FLAG_CONFIG_IP_DIFFERS;
     if (!Answering(item)) flags |= FLAG_NOT_ANSWERING;
+    if (!m_mac_answers.empty() && MacSettings(item.record->mac) > 1) flags |= FLAG_MAC_CONFLICT;
     return flags;
+}
+
+void NodeList::MarkMacConflict(const std::vector<NodeRecord>& answers) {
+    if (answers.empty() || !m_items.contains(answers.front()->mac)) return;
+    std::vector<NodeRecord>& kept = m_mac_answers[answers.front()->mac];
+    for (const NodeRecord& answer : answers) {
+        if (kept.size() >= MAX_MAC_ANSWERS) break;
+        const bool known = std::any_of(kept.begin(), kept.end(), [&](const NodeRecord& other) {
+            return other->interface_index == answer->interface_index && SameSettings(*other, *answer);
+        });
+        if (!known && answer->mac == answers.front()->mac) kept.push_back(answer);
+    }
+}
+
+void NodeList::ClearMacConflicts() { m_mac_answers.clear(); }
+
+const std::vector<NodeRecord>& NodeList::MacAnswers(const std::string& mac) const {
+    static const std::vector<NodeRecord> none;
+    const auto found = m_mac_answers.find(mac);
+    return found != m_mac_answers.end() ? found->second : none;
+}
+
+std::size_t NodeList::MacSettings(const std::string& mac) const {
+    const std::vector<NodeRecord>& answers = MacAnswers(mac);
+    std::size_t different = 0;
+    for (auto answer = answers.begin(); answer != answers.end(); ++answer) {
+        const bool seen = std::any_of(answers.begin(), answer, [&](const NodeRecord& earlier) {
+            return SameSettings(*earlier, **answer);
+        });
+        if (!seen) ++different;
+    }
+    return different;
 }
 
 NodeList::Key NodeList::ShownKey(const Item& item) const {

@@ -18,8 +18,9 @@
 // filter.
 //
 // It also keeps what a row's flags need (model/device_flags.h): how many
-// devices answer with each IP value, this computer's subnets, and which
-// devices did not answer the last search; and it holds at most `limit`
+// devices answer with each IP value, this computer's subnets, which devices
+// did not answer the last search, and the MACs that two senders answer
+// with (the search finds them); and it holds at most `limit`
 // devices, refusing further ones, so that a flood of forged MACs cannot
 // exhaust memory (repeats of a known device only replace its record).
 #pragma once
@@ -141,6 +142,21 @@ public:
     // The DeviceFlag bits of a row.
     unsigned RowFlags(std::size_t row) const;
 
+    // Two senders answer with one MAC: `answers` (replies of one listed
+    // device's MAC, with other settings or through other cards) are added
+    // to what is kept of it, each distinct answer (settings and card) once
+    // and at most MAX_MAC_ANSWERS of them, so that a forger sending endless
+    // variants cannot fill memory. The row is flagged FLAG_MAC_CONFLICT while
+    // they hold two different settings; ClearMacConflicts forgets every one.
+    static constexpr std::size_t MAX_MAC_ANSWERS = 8;
+    void MarkMacConflict(const std::vector<NodeRecord>& answers);
+    void ClearMacConflicts();
+    // The answers kept of a MAC marked so, in arrival order; empty for any
+    // other.
+    const std::vector<NodeRecord>& MacAnswers(const std::string& mac) const;
+    // How many different settings they hold (1 or 0: no conflict).
+    std::size_t MacSettings(const std::string& mac) const;
+
     // The widest text of each column of the rows (not only the shown ones).
     ColumnWidths& Widths() { return m_widths; }
     const ColumnWidths& Widths() const { return m_widths; }
@@ -201,6 +217,8 @@ private:
     std::unordered_map<WireIp, std::size_t> m_devices_with_ip;
     std::vector<Subnet> m_subnets;
     std::optional<std::uint64_t> m_answered_from;
+    // By MAC text, only of listed devices (so at most `limit` of them).
+    std::unordered_map<std::string, std::vector<NodeRecord>> m_mac_answers;
 };
 
 }  // namespace plim

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/address_numbers.h"
 #include "model/device_flags.h"
 #include "model/translatable.h"
 
@@ -94,6 +95,9 @@ SendResult Search::SendQuery(Query query, const Now& now) {
     m_lost = {};
     m_datagrams = 0;
     m_refused_at_query = m_nodes.Refused();
+    // A device answers each query anew: what it said before may have changed.
+    m_query_answers.clear();
+    if (query == Query::SEARCH) m_nodes.ClearMacConflicts();
     if (!sent) return result;
     m_follow_up.QuerySent(now.at);
     m_last_query_wall = now.wall;
@@ -112,6 +116,8 @@ void Search::RowsEmptied() {
 
 SendResult Search::SendSet(const TelegramBytes& set_telegram, unsigned card, const Now& now) {
     const SendResult result = m_send.set(set_telegram, card);
+    // Its device may answer with other settings from now on.
+    m_query_answers.erase(MacNumber(set_telegram));
     // Refused before sending: nothing to follow.
     if (result.outcome != SendResult::Outcome::CARD_GONE) m_follow_up.SetTelegramSent(set_telegram, result.Sent(), now.at);
     return result;
@@ -127,6 +133,36 @@ void Search::Count(const ReceivedReply& reply) {
         pair->second.last = query;
         ++m_answered_pairs;
     }
+}
+
+void Search::CompareAnswer(const NodeRecord& record) {
+    const auto [entry, first] = m_query_answers.try_emplace(MacNumber(record->telegram), QueryAnswers{record, {}});
+    if (first) return;
+    QueryAnswers& answers = entry->second;
+    const auto same = [&record](const NodeRecord& other) {
+        return other->interface_index == record->interface_index && SameSettings(*other, *record);
+    };
+    // A repeat, or the answer through another card that the query has heard already.
+    if (same(answers.first) || std::any_of(answers.more.begin(), answers.more.end(), same)) return;
+    if (answers.more.size() + 1 >= NodeList::MAX_MAC_ANSWERS) return;
+    answers.more.push_back(record);
+    const auto other_settings = [&record](const NodeRecord& other) { return !SameSettings(*other, *record); };
+    if (other_settings(answers.first) || std::any_of(answers.more.begin(), answers.more.end(), other_settings)) {
+        std::vector<NodeRecord> all = {answers.first};
+        all.insert(all.end(), answers.more.begin(), answers.more.end());
+        m_nodes.MarkMacConflict(all);
+    }
+}
+
+std::vector<NodeRecord> Search::AnswersOf(const std::string& mac) const {
+    if (m_nodes.MacSettings(mac) > 1) return m_nodes.MacAnswers(mac);
+    const NodeRecord listed = m_nodes.Find(mac);
+    if (!listed) return {};
+    const auto found = m_query_answers.find(MacNumber(listed->telegram));
+    if (found == m_query_answers.end()) return {};
+    std::vector<NodeRecord> answers = {found->second.first};
+    answers.insert(answers.end(), found->second.more.begin(), found->second.more.end());
+    return answers;
 }
 
 QueryTally Search::Tally() const {
@@ -168,8 +204,14 @@ Search::Changes Search::Take(ReceiverNews news, const Now& now) {
     for (const ReceivedReply& reply : news.replies) {
         const auto record = std::make_shared<const NodeInfo>(reply.telegram, reply.interface_index, now.wall);
         switch (m_nodes.Apply(record)) {
-            case NodeList::Change::ROW_ON_TOP: changes.rows = true; break;
-            case NodeList::Change::REBUILT: changes.rows = changes.rebuilt = true; break;
+            case NodeList::Change::ROW_ON_TOP:
+                changes.rows = true;
+                CompareAnswer(record);
+                break;
+            case NodeList::Change::REBUILT:
+                changes.rows = changes.rebuilt = true;
+                CompareAnswer(record);
+                break;
             case NodeList::Change::REFUSED: break;
         }
         m_follow_up.ReplyArrived(reply.telegram, now.at);
@@ -389,9 +431,21 @@ std::string Search::Summary(std::size_t shown, std::size_t all) const {
 std::vector<std::string> Search::Explain(std::size_t row) const {
     const NodeRecord& record = m_nodes.RowRecord(row);
     std::vector<std::string> texts = ExplainFlags(m_nodes, *record, m_nodes.RowFlags(row), {m_search_wall});
-    if (const std::string card = CardName(record->interface_index); !card.empty()) {
-        texts.push_back(FilledIn(TranslatedNow("Answered on %s"), {card}));
+    // Two senders: every card that one of them answered on.
+    std::vector<unsigned> indexes = {record->interface_index};
+    for (const NodeRecord& answer : m_nodes.MacAnswers(record->mac)) {
+        if (std::find(indexes.begin(), indexes.end(), answer->interface_index) == indexes.end()) {
+            indexes.push_back(answer->interface_index);
+        }
     }
+    std::string cards;
+    for (const unsigned index : indexes) {
+        const std::string card = CardName(index);
+        if (card.empty()) continue;
+        if (!cards.empty()) cards += ", ";
+        cards += card;
+    }
+    if (!cards.empty()) texts.push_back(FilledIn(TranslatedNow("Answered on %s"), {cards}));
     return texts;
 }
 

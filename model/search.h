@@ -5,8 +5,8 @@
 // new search, the search asking again while it cannot prove its list
 // complete (SearchRounds), a device followed after a set telegram
 // (SetFollowUp), a card that came up), marks each in the receiver's store so
-// that losses count from there, puts every reply into the node list, and
-// says what holds now: problems, the search's course, reports; each of them
+// that losses count from there, puts every reply into the node list (and
+// marks there a MAC that two senders answer with), and says what holds now: problems, the search's course, reports; each of them
 // derived from the state it speaks of (the rows, the search, the cards, the
 // follow-up), so that none outlives its cause.
 //
@@ -101,6 +101,19 @@ public:
     // more) with CARD_GONE: nothing is sent or followed then.
     SendResult SendSet(const TelegramBytes& set_telegram, unsigned card, const Now& now);
 
+    // Two senders for one MAC: a device answers a query once through each
+    // card, with the same settings. Two different answers of one MAC to one
+    // query (on one card or on two) are two senders, two devices with one
+    // MAC or a forged reply; the node list marks the MAC (FLAG_MAC_CONFLICT)
+    // until the next search. A device whose settings change between queries
+    // (after a set telegram, a restart) is one sender.
+    //
+    // The answers of the device with the MAC text `mac`: every different one
+    // of this search's queries when two senders answer with it, else each
+    // card's answer to the last query (one, or one per card it answered on),
+    // else none.
+    std::vector<NodeRecord> AnswersOf(const std::string& mac) const;
+
     // The problems and reports that hold now, most important first.
     std::vector<StatusMessage> Messages() const;
     // "3 devices · 1 not answering · last query 10:42:13" (local time); while
@@ -137,6 +150,9 @@ private:
     // A card is up with an address now that was not at the last look.
     bool CardCameUp(const std::vector<InterfaceAddress>& before) const;
     void Count(const ReceivedReply& reply);
+    // Weighs an answer the node list took against the query's others of
+    // its MAC.
+    void CompareAnswer(const NodeRecord& record);
     QueryTally Tally() const;
     void Step(const Now& now, Changes& changes);
     std::string CardName(unsigned index) const;
@@ -179,6 +195,14 @@ private:
     DropCounts m_lost;
     std::uint64_t m_datagrams = 0;
     std::uint64_t m_refused_at_query = 0;
+
+    // The last query's different answers (settings and card) of each MAC,
+    // at most NodeList::MAX_MAC_ANSWERS, of listed devices only.
+    struct QueryAnswers {
+        NodeRecord first;
+        std::vector<NodeRecord> more;
+    };
+    std::unordered_map<std::uint64_t, QueryAnswers> m_query_answers;
 
     SetFollowUp m_follow_up;
 };

@@ -24,6 +24,11 @@ void SetAccessibleName(const wxWindow& window, const wxString& name);
 // message it shows.
 void SetAccessibleNotice(const wxWindow& window, const wxString& text);
 
+// Makes the top-level window `dialog` a dialog for assistive technology,
+// described by `text` (its question and what it says below), so that a
+// screen reader announces it with its text when it opens.
+void SetAccessibleDialog(const wxWindow& dialog, const wxString& text);
+
 // The same for a (generic) list control and the window its rows are drawn
 // in, which has the focus while the list has it and shows its rows as a
 // table (accessible_list.h), each row described by `describe_row` where it

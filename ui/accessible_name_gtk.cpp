@@ -26,6 +26,14 @@ void SetAccessibleNotice(const wxWindow& window, const wxString& text) {
     }
 }
 
+void SetAccessibleDialog(const wxWindow& dialog, const wxString& text) {
+    // The library's dialogs are plain GTK windows, which are frames to ATK.
+    if (AtkObject* accessible = gtk_widget_get_accessible(dialog.m_widget)) {
+        atk_object_set_role(accessible, ATK_ROLE_DIALOG);
+        atk_object_set_description(accessible, text.utf8_str().data());
+    }
+}
+
 void SetAccessibleListName(wxListCtrl& list, const wxString& name, const wxString& headings, RowDescriber describe_row) {
     SetAccessibleName(list, name);
     // The generic list's children: the rows' window, whose table of cells is

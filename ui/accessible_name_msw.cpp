@@ -38,6 +38,10 @@ void SetAccessibleName(const wxWindow& window, const wxString& name) {
 // bar gets the focus.
 void SetAccessibleNotice(const wxWindow& window, const wxString& text) { SetAccessibleName(window, text); }
 
+// A dialog's window is a dialog to Windows' screen readers already, which
+// read the texts in it when it opens.
+void SetAccessibleDialog(const wxWindow&, const wxString&) {}
+
 // The system's list view has no separate windows for its rows and its
 // headings: one name for it; its rows are the system's, with their own
 // images. (GTK's version changes the list's children, so the shared

@@ -146,7 +146,7 @@ void MainFrame::OpenSetup(long row) {
     if (row >= 0 && static_cast<std::size_t>(row) < m_nodes.RowCount()) {
         // The label as shown: an edited one names no device.
         if (NodeRecord node = m_nodes.Find(m_nodes.RowText(static_cast<std::size_t>(row), 0))) {
-            OpenNodeSetup(this, std::move(node), SetupSender());
+            OpenNodeSetup(this, std::move(node), SetupSender(), SetupContextOf());
         }
     }
     EmptyRows();
@@ -175,6 +175,16 @@ DeviceSender MainFrame::SetupSender() {
                 const SendResult result = window->m_search.SendSet(set_telegram, interface_index, Search::Current());
                 window->ShowStatus();
                 return result;
+            }};
+}
+
+SetupContext MainFrame::SetupContextOf() {
+    // As the sender: nothing of a window that is gone.
+    const wxWeakRef<MainFrame> window(this);
+    return {[window] { return window ? window->m_nodes.AllRecords() : std::vector<NodeRecord>{}; },
+            [window] { return window ? window->m_search.Cards() : std::vector<InterfaceAddress>{}; },
+            [window](const std::string& mac) {
+                return window ? window->m_search.AnswersOf(mac) : std::vector<NodeRecord>{};
             }};
 }
 

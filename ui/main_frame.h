@@ -53,6 +53,9 @@ private:
     // What a setup window sends with: its closing query starts a new search,
     // its set telegram goes through the search, which follows the device.
     DeviceSender SetupSender();
+    // What a setup window checks its change against: the listed devices,
+    // the cards, the answers of its device's MAC.
+    SetupContext SetupContextOf();
     void OnNodeActivated(wxListEvent& event);
     void OnSearchAgain(wxCommandEvent& event);
 

@@ -20,7 +20,14 @@ namespace plim {
 namespace {
 
 // Images of the list, by index: a blank one, then one for each flag.
-enum FlagImage { IMAGE_NONE, IMAGE_DUPLICATE_IP, IMAGE_OUTSIDE_SUBNETS, IMAGE_CONFIG_IP_DIFFERS, IMAGE_NOT_ANSWERING };
+enum FlagImage {
+    IMAGE_NONE,
+    IMAGE_DUPLICATE_IP,
+    IMAGE_OUTSIDE_SUBNETS,
+    IMAGE_CONFIG_IP_DIFFERS,
+    IMAGE_NOT_ANSWERING,
+    IMAGE_MAC_CONFLICT,
+};
 
 wxBitmap BlankImage() {
     wxImage blank(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE);
@@ -66,6 +73,8 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
     images->Add(ArtImage(wxART_WARNING));
     images->Add(ArtImage(wxART_INFORMATION));
     images->Add(ArtImage(wxART_QUESTION));
+    // Two senders of one MAC are as wrong as two devices of one IP.
+    images->Add(ArtImage(wxART_ERROR));
     m_not_answering.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
     AssignImageList(images.release(), wxIMAGE_LIST_SMALL);
     // The generic list hands its key presses to this control first.
@@ -232,6 +241,7 @@ int NodeListCtrl::OnGetItemImage(long item) const {
     const unsigned flags = m_nodes.RowFlags(static_cast<std::size_t>(item));
     // Its other flags speak of an answer that may no longer hold.
     if (flags & FLAG_NOT_ANSWERING) return IMAGE_NOT_ANSWERING;
+    if (flags & FLAG_MAC_CONFLICT) return IMAGE_MAC_CONFLICT;
     if (flags & FLAG_DUPLICATE_IP) return IMAGE_DUPLICATE_IP;
     if (flags & FLAG_OUTSIDE_SUBNETS) return IMAGE_OUTSIDE_SUBNETS;
     if (flags & FLAG_CONFIG_IP_DIFFERS) return IMAGE_CONFIG_IP_DIFFERS;

@@ -190,13 +190,32 @@ Positioning DisplayPositioning() {
 #endif
 }
 
-void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement, Positioning positioning) {
+Placement ApplyPlacement(wxTopLevelWindow& window, const Placement& placement, Positioning positioning) {
     const Placement usable = UsablePlacement(placement, DisplayAreas(), window.GetMinClientSize(), positioning);
     if (positioning == Positioning::BY_PROGRAM) window.Move(usable.x, usable.y);
     window.SetClientSize(usable.w, usable.h);
+    return usable;
+}
+
+bool HasStoredPosition(const wxString& group) {
+    wxLogNull quiet;
+    wxConfigBase* store = Store();
+    if (store == nullptr) return false;
+    // Read as ReadPlacement reads them: a value that is no int is none.
+    const auto stored = [store](const wxString& key) {
+        long value = 0;
+        return store->Read(key, &value) && value >= std::numeric_limits<int>::min() &&
+               value <= std::numeric_limits<int>::max();
+    };
+    return stored(Key(group, "x")) && stored(Key(group, "y"));
 }
 
 void WritePlacement(const wxString& group, const wxTopLevelWindow& window, Positioning positioning) {
+    WritePlacement(group, window, window.GetClientSize(), positioning);
+}
+
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window, const wxSize& client,
+                    Positioning positioning) {
     wxLogNull quiet;
     wxConfigBase* store = Store();
     if (store == nullptr) return;
@@ -205,7 +224,6 @@ void WritePlacement(const wxString& group, const wxTopLevelWindow& window, Posit
         store->Write(Key(group, "x"), static_cast<long>(position.x));
         store->Write(Key(group, "y"), static_cast<long>(position.y));
     }
-    const wxSize client = window.GetClientSize();
     store->Write(Key(group, "w"), static_cast<long>(client.x));
     store->Write(Key(group, "h"), static_cast<long>(client.y));
 }

@@ -59,15 +59,24 @@ Positioning DisplayPositioning();
 
 // Moves `window` to the placement (unless the compositor places windows)
 // and sets its client size, as UsablePlacement makes it for the displays
-// attached now and the window's own minimum size.
-void ApplyPlacement(wxTopLevelWindow& window, const Placement& placement,
-                    Positioning positioning = DisplayPositioning());
+// attached now and the window's own minimum size; gives back that usable
+// placement.
+Placement ApplyPlacement(wxTopLevelWindow& window, const Placement& placement,
+                         Positioning positioning = DisplayPositioning());
+
+// Whether `group` holds a position of its own ("x" and "y", integers), as
+// a window writes it when it closes.
+bool HasStoredPosition(const wxString& group);
 
 // Writes the window's position and client size to "x", "y", "w", "h" of
 // `group`, in that order; where the compositor places windows only "w" and
 // "h", so that a position stored in an X11 session stays as it was. Does
 // nothing without a store; reports nothing.
 void WritePlacement(const wxString& group, const wxTopLevelWindow& window,
+                    Positioning positioning = DisplayPositioning());
+// The same with the client size given: a window grown by a part that is
+// not always there stores the size the user gave it.
+void WritePlacement(const wxString& group, const wxTopLevelWindow& window, const wxSize& client,
                     Positioning positioning = DisplayPositioning());
 
 // The text stored at `key` (e.g. "/MainFrame/sort"); empty when missing or

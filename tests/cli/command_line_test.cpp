@@ -2,6 +2,7 @@
 // what is refused before anything is sent.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,25 @@ TEST(CommandLine, SetTakesAHostNameOfUpTo15LatinOneCharacters) {
     }
 }
 
+// The card whose device to change when two devices answer with the MAC.
+TEST(CommandLine, SetTakesTheCardByName) {
+    struct Case {
+        Arguments arguments;
+        std::optional<std::string> card;
+    };
+    const std::vector<Case> cases = {
+        {{"set", "02:00:5E:00:00:01", "--host", "x"}, std::nullopt},
+        {{"set", "02:00:5E:00:00:01", "--host", "x", "--card", "eth1"}, "eth1"},
+        {{"set", "--card=enp0s31f6", "02:00:5E:00:00:01", "--ip", "198.18.0.2"}, "enp0s31f6"},
+    };
+    for (const Case& c : cases) {
+        const auto request = ParseCommandLine(c.arguments);
+        const auto* set = std::get_if<SetRequest>(&request);
+        ASSERT_NE(set, nullptr) << c.arguments.back();
+        EXPECT_EQ(set->card, c.card);
+    }
+}
+
 TEST(CommandLine, SetTakesAnEmptyGateAsNone) {
     const auto request = ParseCommandLine({"set", "02:00:5E:00:00:01", "--gate="});
     const auto* set = std::get_if<SetRequest>(&request);
@@ -146,6 +166,9 @@ TEST(CommandLine, BadArgumentsGetTheirMessage) {
         {{"set", "02:00:5E:00:00:01", "--host", "M\xFCller"},
          "--host: 'M\xFCller' is not valid; expected text in UTF-8"},
         {{"set", "02:00:5E:00:00:01", "--port", "1"}, "unknown option '--port' for set"},
+        {{"set", "02:00:5E:00:00:01", "--host", "x", "--card"}, "--card needs a value"},
+        {{"set", "02:00:5E:00:00:01", "--host", "x", "--card="}, "--card needs the name of a network card, e.g. eth1"},
+        {{"list", "--card", "eth0"}, "unknown option '--card' for list"},
         {{"apply"}, "apply needs a plan: a CSV or JSON file naming the devices by MAC"},
         {{"apply", "--dry-run"}, "apply needs a plan: a CSV or JSON file naming the devices by MAC"},
         {{"apply", ""}, "apply needs a plan: a CSV or JSON file naming the devices by MAC"},
@@ -208,6 +231,8 @@ TEST(CommandLine, HelpTextNamesThePortAndTheExitStatuses) {
     EXPECT_NE(help.find("plim-discover set MAC"), std::string::npos);
     EXPECT_NE(help.find("plim-discover apply PLAN [--dry-run] [--json] [--timeout S] [--wait S]"), std::string::npos);
     EXPECT_NE(help.find("6 apply: the\nplan cannot be read"), std::string::npos);
+    EXPECT_NE(help.find("7 set:\ntwo devices answer with the MAC"), std::string::npos);
+    EXPECT_NE(help.find("  --card NAME     set: change the device that answers on the network card"), std::string::npos);
 }
 
 }  // namespace

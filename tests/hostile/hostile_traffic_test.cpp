@@ -301,7 +301,8 @@ TEST_F(HostileTraffic, UneditedHostNamesGoBackByteForByteAndOwnEchoesAddNothing)
         })) << "the setup window for " << mac << " did not get the focus";
         test::Settle();
         {
-            test::MessageBoxAnswer answer(test::AnswerYes());
+            // Yes whether the host name goes back as it is or cut to 15 bytes.
+            test::MessageBoxAnswer answer(test::AnswerYesWhateverTheDefault());
             test::ClickAt(ok->ClientToScreen(wxPoint(ok->GetSize().x / 2, ok->GetSize().y / 2)));
             ASSERT_TRUE(WaitFor("the setup window to close", [&] { return !open; }, 15s)) << "the setup window for " << mac << " stayed open";
             EXPECT_TRUE(answer.AllAnswered());

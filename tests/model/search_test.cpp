@@ -407,9 +407,6 @@ TEST(SearchMessages, SummaryCountsDevicesAndGivesTheLastQuerysLocalTime) {
     EXPECT_EQ(segment.search.Summary(0, 1), "0 of 1 device · last query 10:42:07");
 }
 
-// ---------------------------------------------------------------------------
-// A set telegram: through its device's card only, then followed.
-
 SetupValues NewValues() {
     SetupValues values;
     values.config_ip = ReadStrictIp("198.18.0.77").value();
@@ -418,6 +415,128 @@ SetupValues NewValues() {
     values.host = "new-name";
     return values;
 }
+
+// ---------------------------------------------------------------------------
+// Two senders for one MAC: two different answers of one MAC to one query
+// (through two cards or one), and nothing else. Each case plays queries of
+// the search (the next one asked for by a lost datagram, as the search asks
+// again), each answered as the case says; a set telegram may go out between
+// two answers.
+
+// One answer of device 7 (host `host` through `card`), or, without a host,
+// a set telegram for it.
+struct MacAnswer {
+    const char* host;
+    unsigned card = ETH0;
+};
+constexpr MacAnswer SET_TELEGRAM{nullptr};
+
+struct MacConflictCase {
+    const char* name;
+    std::vector<std::vector<MacAnswer>> queries;
+    bool flagged;
+    std::vector<unsigned> cards;  // of the answers the search gives for the MAC
+    std::size_t settings;         // different settings the node list keeps of it
+};
+
+// What the status line says of the row while its MAC has two senders or more.
+std::string TwoSendersWords(std::size_t settings) {
+    if (settings < 2) return {};
+    const std::string mac = "MAC 02:00:00:00:00:07 too, with other settings";
+    return settings == 2 ? "Another device answers with " + mac
+                         : std::to_string(settings - 1) + " other devices answer with " + mac;
+}
+
+class MacConflict : public testing::TestWithParam<MacConflictCase> {};
+
+TEST_P(MacConflict, IsTwoDifferentAnswersToOneQueryAndNothingElse) {
+    const MacConflictCase& c = GetParam();
+    Segment segment;
+    segment.Start();
+    for (std::size_t query = 0; query < c.queries.size(); ++query) {
+        const bool more = query + 1 < c.queries.size();
+        for (const MacAnswer& answer : c.queries[query]) {
+            if (answer.host == nullptr) {
+                ASSERT_TRUE(segment.search.SendSet(BuildSetTelegram(Device(7), NewValues()), ETH0, segment.Now()).Sent());
+            } else {
+                segment.Answer({{Device(7, answer.host), answer.card}});
+            }
+        }
+        if (more) {
+            segment.Drop(1);  // lost: the search asks again
+            ASSERT_TRUE(segment.UntilSent()) << "query " << query + 2 << " did not go out";
+        }
+    }
+    const std::string mac = "02:00:00:00:00:07";
+    const auto row = segment.nodes.RowOf(mac);
+    ASSERT_TRUE(row);
+    EXPECT_EQ((segment.nodes.RowFlags(*row) & FLAG_MAC_CONFLICT) != 0, c.flagged);
+    std::vector<unsigned> cards;
+    for (const NodeRecord& answer : segment.search.AnswersOf(mac)) cards.push_back(answer->interface_index);
+    EXPECT_EQ(cards, c.cards);
+    EXPECT_EQ(segment.nodes.MacSettings(mac), c.settings);
+    const std::vector<std::string> explained = segment.search.Explain(*row);
+    const bool told = std::any_of(explained.begin(), explained.end(), [](const std::string& text) {
+        return text.find("answer with MAC") != std::string::npos || text.find("answers with MAC") != std::string::npos;
+    });
+    EXPECT_EQ(told, c.flagged);
+    if (c.flagged) {
+        EXPECT_NE(std::find(explained.begin(), explained.end(), TwoSendersWords(c.settings)), explained.end())
+            << testing::PrintToString(explained);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MacConflict,
+    testing::Values(
+        MacConflictCase{"TwoCardsOtherSettings", {{{"press-1", ETH0}, {"press-2", ETH1}}}, true, {ETH0, ETH1}, 2},
+        MacConflictCase{"OneCardOtherSettings", {{{"press-1", ETH0}, {"forged", ETH0}}}, true, {ETH0, ETH0}, 2},
+        MacConflictCase{"TwoCardsTheSameSettings", {{{"press-1", ETH0}, {"press-1", ETH1}}}, false, {ETH0, ETH1}, 0},
+        MacConflictCase{"ARepeatOfTheSameReply", {{{"press-1"}, {"press-1"}, {"press-1"}}}, false, {ETH0}, 0},
+        MacConflictCase{"SettingsChangedBetweenQueries", {{{"press-1"}}, {{"restarted"}}}, false, {ETH0}, 0},
+        MacConflictCase{"SetTelegramWithinTheQuery", {{{"press-1"}, SET_TELEGRAM, {"new-name"}}}, false, {ETH0}, 0},
+        MacConflictCase{"TwoSendersInTheSecondQuery", {{{"press-1"}}, {{"press-1", ETH0}, {"press-2", ETH1}}}, true,
+                        {ETH0, ETH1}, 2},
+        MacConflictCase{"KeptForTheSearchWhenOneFallsSilent", {{{"a", ETH0}, {"b", ETH1}}, {{"a", ETH0}}}, true,
+                        {ETH0, ETH1}, 2},
+        MacConflictCase{"ThreeSenders", {{{"a", ETH0}, {"b", ETH1}, {"c", ETH1}}}, true, {ETH0, ETH1, ETH1}, 3}),
+    test::CASE_NAME);
+
+TEST(MacConflict, ANewSearchForgetsItUntilBothAnswerAgain) {
+    Segment segment;
+    segment.Start();
+    segment.Answer({{Device(7, "a"), ETH0}, {Device(7, "b"), ETH1}});
+    const std::string mac = "02:00:00:00:00:07";
+    ASSERT_EQ(segment.nodes.MacSettings(mac), 2u);
+    const auto explained = segment.search.Explain(*segment.nodes.RowOf(mac));
+    EXPECT_NE(std::find(explained.begin(), explained.end(), "Answered on eth1, eth0"), explained.end())
+        << "the row's own card first, then the other sender's";
+
+    ASSERT_TRUE(segment.search.SearchAgain(segment.Now()).Sent());  // a setup window closed
+    EXPECT_EQ(segment.nodes.MacSettings(mac), 0u);
+    EXPECT_FALSE(segment.nodes.RowFlags(*segment.nodes.RowOf(mac)) & FLAG_MAC_CONFLICT);
+    segment.Answer({{Device(7, "a"), ETH0}});
+    EXPECT_FALSE(segment.nodes.RowFlags(*segment.nodes.RowOf(mac)) & FLAG_MAC_CONFLICT);
+    segment.Answer({{Device(7, "b"), ETH1}});
+    EXPECT_TRUE(segment.nodes.RowFlags(*segment.nodes.RowOf(mac)) & FLAG_MAC_CONFLICT);
+}
+
+// A forger sending one MAC with endless other settings fills no memory.
+TEST(MacConflict, KeepsAFewAnswersOfOneMacHoweverManyVariantsCome) {
+    Segment segment;
+    segment.Start();
+    std::vector<ReceivedReply> variants;
+    for (int i = 0; i < 5000; ++i) variants.push_back({Device(7, "forged-" + std::to_string(i)), ETH0});
+    segment.Answer(variants);
+    const std::string mac = "02:00:00:00:00:07";
+    EXPECT_EQ(segment.nodes.MacAnswers(mac).size(), NodeList::MAX_MAC_ANSWERS);
+    EXPECT_EQ(segment.search.AnswersOf(mac).size(), NodeList::MAX_MAC_ANSWERS);
+    EXPECT_TRUE(segment.nodes.RowFlags(*segment.nodes.RowOf(mac)) & FLAG_MAC_CONFLICT);
+    EXPECT_EQ(segment.nodes.DeviceCount(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// A set telegram: through its device's card only, then followed.
 
 TEST(SearchSet, GoesThroughItsDevicesCardAndIsFollowedUnlessTheCardIsGone) {
     Segment segment;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 #include <functional>
 #include <ostream>
 #include <memory>
@@ -19,18 +20,23 @@
 #include <wx/dcscreen.h>
 #include <wx/image.h>
 #include <wx/utils.h>
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/modalhook.h>
 #include <wx/panel.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include "discovery/address_text.h"
 #include "discovery/telegram.h"
 #include "tests/support/message_box_answer.h"
 #include "tests/support/setup_driver.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/printers.h"
 #include "tests/support/reply_bytes.h"
+#include "tests/support/x_window.h"
 #include "model/node_info.h"
 #include "ui/property_frame.h"
 #include "ui/update_question.h"
@@ -64,6 +70,9 @@ Ipv4 Address(const TelegramBytes& telegram, std::size_t offset) {
 
 NodeRecord Node(const std::string& host) { return std::make_shared<const NodeInfo>(Reply(host)); }
 
+// The names of the lines, as the list shows them while unchanged.
+const char* const LINE_NAMES[] = {"MAC", "IP", "Mask", "Gate", "Host"};
+
 using test::Middle;
 using enum test::SetupLine;
 
@@ -89,8 +98,8 @@ protected:
 
     // Opens the window as the main window does and waits until it has the
     // focus, on its OK button.
-    PropertyFrame* Open(NodeRecord node) {
-        PropertyFrame* frame = OpenNodeSetup(m_main, std::move(node), Recorder());
+    PropertyFrame* Open(NodeRecord node, SetupContext context = {}) {
+        PropertyFrame* frame = OpenNodeSetup(m_main, std::move(node), Recorder(), std::move(context));
         EXPECT_TRUE(m_setup.Attach(frame)) << "the setup window did not get the focus on OK";
         m_frame = frame;
         return frame;
@@ -135,8 +144,7 @@ protected:
 TEST_F(SetupWindow, StartsWithNothingSelectedAndTheFieldEmptyAndDisabled) {
     Open(Node("board-1"));
     EXPECT_EQ(List()->GetItemCount(), 5);
-    const char* names[] = {"MAC", "IP", "Mask", "Gate", "Host"};
-    for (long line = 0; line < 5; ++line) EXPECT_EQ(List()->GetItemText(line, 0), names[line]);
+    for (long line = 0; line < 5; ++line) EXPECT_EQ(List()->GetItemText(line, 0), LINE_NAMES[line]);
     EXPECT_EQ(LineValue(MAC_LINE), "02:00:00:00:00:07");
     EXPECT_EQ(LineValue(IP_LINE), "198.18.0.21") << "IP shows the configured address, not the used one";
     EXPECT_EQ(LineValue(MASK_LINE), "255.255.255.0");
@@ -153,7 +161,7 @@ TEST_F(SetupWindow, OkYesSendsTheSetTelegramThenOneQuery) {
     NodeRecord node = Node("board-1");
     const TelegramBytes stored = node->telegram;
     Open(std::move(node));  // the window alone keeps the record now
-    OkAndAnswer(test::AnswerYes());
+    OkAndAnswer(test::AnswerYesWhateverTheDefault());
     TelegramBytes expected = stored;
     expected[TYPE_OFFSET] = TELE_SET;
     EXPECT_EQ(SetTelegramThenQuery(), expected);
@@ -208,12 +216,139 @@ TEST_F(SetupWindow, EscapeActsAsCancel) {
 
 TEST_F(SetupWindow, ReturnOnTheFirstFocusIsOk) {
     Open(Node("board-1"));
-    test::MessageBoxAnswer answer(test::AnswerYes());
+    test::MessageBoxAnswer answer(test::AnswerYesWhateverTheDefault());
     PressKey(WXK_RETURN);
     ASSERT_TRUE(WaitClosed());
     EXPECT_EQ(answer.ShownBoxes().size(), 1u);
     EXPECT_EQ(SetTelegramThenQuery()[TYPE_OFFSET], TELE_SET);
 }
+
+// A Return held down since before a window opened presses nothing there
+// while the system repeats it; released, the next Return acts. Held longer
+// than the X server's repeat delay, so that it repeats as a held key does
+// on a desktop (the repeats are counted, so that the test cannot pass
+// without any).
+class ReturnsCounted : public wxEventFilter {
+public:
+    ReturnsCounted() { wxEvtHandler::AddFilter(this); }
+    ~ReturnsCounted() override { wxEvtHandler::RemoveFilter(this); }
+    ReturnsCounted(const ReturnsCounted&) = delete;
+    ReturnsCounted& operator=(const ReturnsCounted&) = delete;
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_CHAR_HOOK && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_RETURN) {
+            ++presses;
+        }
+        return Event_Skip;
+    }
+    int presses = 0;
+};
+
+constexpr auto LONGER_THAN_THE_REPEAT_DELAY = 1500ms;
+
+// The setup window opened while Return is held (as by the Return on the
+// list), its OK focused:
+TEST_F(SetupWindow, AReturnHeldSinceItOpenedPressesNothingUntilReleased) {
+    wxUIActionSimulator keys;
+    keys.KeyDown(WXK_RETURN);
+    Open(Node("board-1"));
+    test::MessageBoxAnswer answer(test::AnswerNo());
+    {
+        const ReturnsCounted held;  // after the window's own guard, so that it sees every press
+        const auto until = std::chrono::steady_clock::now() + LONGER_THAN_THE_REPEAT_DELAY;
+        while (std::chrono::steady_clock::now() < until) test::Settle(20ms);
+        keys.KeyUp(WXK_RETURN);
+        test::Settle();
+        ASSERT_GE(held.presses, 2) << "the held key did not repeat";
+    }
+    EXPECT_TRUE(m_frame) << "the held Return closed the window";
+    EXPECT_TRUE(answer.ShownBoxes().empty()) << "the held Return pressed OK";
+    PressKey(WXK_RETURN);
+    ASSERT_TRUE(WaitClosed());
+    EXPECT_EQ(answer.ShownBoxes().size(), 1u) << "a fresh Return pressed OK";
+    ExpectOnlyQuery();
+}
+
+// ... and "Update?" opened by a click on OK while Return is held, Yes its
+// default: the repeats press nothing, Alt+N after the release answers No.
+TEST_F(SetupWindow, AReturnHeldSinceUpdateOpenedPressesNotYes) {
+    Open(Node("board-1"));
+    ClickLine(HOST_LINE);
+    TypeIntoField("renamed");
+    ClickLine(MASK_LINE);
+    wxUIActionSimulator keys;
+    keys.KeyDown(WXK_RETURN);
+    test::Settle();
+    using K = test::Keystroke;
+    // Held on while the question is open, then released.
+    test::MessageBoxAnswer answer({K{WXK_RETURN, wxMOD_NONE, K::DOWN, LONGER_THAN_THE_REPEAT_DELAY},
+                                   K{WXK_RETURN, wxMOD_NONE, K::UP}, K{'n', wxMOD_ALT}});
+    // Counted from when the question shows, after its own guard.
+    class CountedInTheQuestion : public wxModalDialogHook {
+    public:
+        CountedInTheQuestion() { Register(); }
+        ~CountedInTheQuestion() override { Unregister(); }
+        CountedInTheQuestion(const CountedInTheQuestion&) = delete;
+        CountedInTheQuestion& operator=(const CountedInTheQuestion&) = delete;
+        int Enter(wxDialog*) override {
+            counted.emplace();
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override {
+            presses = counted ? counted->presses : 0;
+            counted.reset();
+        }
+        std::optional<ReturnsCounted> counted;
+        int presses = 0;
+    } held;
+    ClickAt(Middle(*Ok()));
+    ASSERT_TRUE(WaitClosed());
+    ASSERT_GE(held.presses, 2) << "the held key did not repeat";
+    ASSERT_EQ(answer.ShownBoxes().size(), 1u);
+    EXPECT_EQ(answer.ShownBoxes()[0].default_answer, wxID_YES);
+    ExpectOnlyQuery();
+}
+
+// Return, Return, Return from the list must not send what the device has
+// already: with nothing changed, Return in "Update?" is No. With a change
+// Return is Yes, as the user changed something to send it.
+struct DefaultAnswerCase {
+    const char* name;
+    const char* host;  // typed into the Host line; none: nothing changed
+    int default_answer;
+    bool sent;
+};
+
+class SetupWindowDefault : public SetupWindow, public ::testing::WithParamInterface<DefaultAnswerCase> {};
+
+TEST_P(SetupWindowDefault, ReturnInUpdateIsNoWhenNothingChanges) {
+    const DefaultAnswerCase& c = GetParam();
+    Open(Node("board-1"));
+    if (c.host != nullptr) {
+        ClickLine(HOST_LINE);
+        TypeIntoField(c.host);
+        ClickAt(Middle(*Confirm()));
+        ASSERT_TRUE(WaitFor("the host committed", [&] { return LineValue(HOST_LINE) == c.host; }));
+    }
+    test::MessageBoxAnswer answer(test::AnswerYes());  // Return
+    if (c.host == nullptr) {
+        PressKey(WXK_RETURN);  // on OK, focused since the window opened
+    } else {
+        ClickAt(Middle(*Ok()));
+    }
+    ASSERT_TRUE(WaitClosed());
+    ASSERT_EQ(answer.ShownBoxes().size(), 1u);
+    EXPECT_EQ(answer.ShownBoxes()[0].default_answer, c.default_answer);
+    if (c.sent) {
+        EXPECT_EQ(DiscoveryTelegram(SetTelegramThenQuery()).Host(), c.host);
+    } else {
+        ExpectOnlyQuery();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SetupWindowDefault,
+                         ::testing::Values(DefaultAnswerCase{"NothingChanged", nullptr, wxID_NO, false},
+                                           DefaultAnswerCase{"HostChanged", "renamed", wxID_YES, true}),
+                         test::CASE_NAME);
 
 TEST_F(SetupWindow, ValueTypedAndConfirmedWithOkAloneIsSent) {
     Open(Node("board-1"));
@@ -234,7 +369,7 @@ TEST_F(SetupWindow, ValueTypedAndRevertedWithTheCrossIsNotSent) {
     ClickAt(Middle(*Revert()));
     ASSERT_TRUE(WaitFor("Field()->GetValue() == \"board-1\"", [&] { return Field()->GetValue() == "board-1"; }));
     EXPECT_EQ(LineValue(HOST_LINE), "board-1");
-    OkAndAnswer(test::AnswerYes());
+    OkAndAnswer(test::AnswerYesWhateverTheDefault());
     TelegramBytes expected = stored;
     expected[TYPE_OFFSET] = TELE_SET;
     EXPECT_EQ(SetTelegramThenQuery(), expected);
@@ -251,6 +386,41 @@ TEST_F(SetupWindow, SelectingAnotherLineCommitsTheField) {
     // Back on the mask the field shows the committed text.
     ClickLine(MASK_LINE);
     EXPECT_EQ(Field()->GetValue(), "255.255.0.0");
+}
+
+// Before OK the user sees which lines will change: their names marked (and
+// so read out to a screen reader, which reads the cells), their values
+// bold; a line typed back to what the device reported is plain again.
+TEST_F(SetupWindow, ChangedLinesAreMarkedUntilTheyHoldTheReportedValueAgain) {
+    Open(Node("board-1"));
+    const auto marked = [&] {
+        std::vector<long> lines;
+        for (long line = 0; line < 5; ++line) {
+            const bool named = List()->GetItemText(line, 0) == wxString(LINE_NAMES[line]) + " (changed)";
+            const wxFont font = List()->GetItemFont(line);  // none of its own until a change
+            const bool bold = font.IsOk() && font.GetWeight() == wxFONTWEIGHT_BOLD;
+            EXPECT_EQ(named, bold) << LINE_NAMES[line];
+            if (named) lines.push_back(line);
+        }
+        return lines;
+    };
+    EXPECT_EQ(marked(), std::vector<long>{});
+    ClickLine(HOST_LINE);
+    TypeIntoField("renamed");
+    EXPECT_EQ(marked(), std::vector<long>{}) << "typed, not committed yet";
+    ClickLine(MASK_LINE);
+    EXPECT_EQ(marked(), std::vector<long>{HOST_LINE});
+    TypeIntoField("255.255.0.0");
+    PressKey(WXK_RETURN);
+    ASSERT_TRUE(WaitFor("the mask committed", [&] { return LineValue(MASK_LINE) == "255.255.0.0"; }));
+    EXPECT_EQ(marked(), (std::vector<long>{MASK_LINE, HOST_LINE}));
+    TypeIntoField("255.255.255.0");  // as reported
+    PressKey(WXK_RETURN);
+    ASSERT_TRUE(WaitFor("the mask committed", [&] { return LineValue(MASK_LINE) == "255.255.255.0"; }));
+    EXPECT_EQ(marked(), std::vector<long>{HOST_LINE});
+    // The names' column was wide enough for the marks from the start.
+    EXPECT_GE(List()->GetColumnWidth(0), List()->GetTextExtent("Host (changed)").x);
+    EXPECT_LE(List()->GetColumnWidth(0) + List()->GetColumnWidth(1), List()->GetClientSize().x + 1);
 }
 
 TEST_F(SetupWindow, EnterInTheFieldAndTheTickCommitWithoutClosing) {
@@ -363,7 +533,8 @@ TEST_P(SetupWindowCorrection, RefusesTheWrongTextThenSendsTheRightOne) {
     test::MessageBoxAnswer::Shown problem;
     m_setup.OkAndDismissProblem(&problem);
     EXPECT_TRUE(m_sent.empty()) << "something was sent";
-    const wxString name = List()->GetItemText(c.line, 0);
+    const wxString name = LINE_NAMES[c.line];
+    EXPECT_EQ(List()->GetItemText(c.line, 0), name + " (changed)");
     EXPECT_TRUE(problem.message.StartsWith(name + ": \"" + c.wrong + "\"")) << problem.message;
     EXPECT_NE(problem.details.Find(wxString::FromUTF8(c.expected_part)), wxNOT_FOUND) << problem.details;
     EXPECT_NE(problem.details.Find("Nothing has been sent"), wxNOT_FOUND) << problem.details;
@@ -453,7 +624,86 @@ TEST_F(SetupWindow, UpdateQuestionWithoutChangesSaysSo) {
     OkAndAnswer(test::AnswerNo(), &question);
     ExpectOnlyQuery();
     EXPECT_EQ(question.details, "Nothing changes: the device gets the values it reported.");
+    EXPECT_TRUE(question.warnings.empty()) << question.warnings;
 }
+
+// "Update?" says which device it is about: rows move while replies come,
+// and the window may be one of several open. The host name as it leaves
+// the program everywhere: control characters as their symbols.
+struct NamedDevice {
+    const char* name;
+    std::string host;
+    const char* question;  // UTF-8
+};
+
+class UpdateQuestionName : public SetupWindow, public ::testing::WithParamInterface<NamedDevice> {};
+
+TEST_P(UpdateQuestionName, NamesTheDeviceByMacAndHost) {
+    Open(Node(GetParam().host));
+    test::MessageBoxAnswer::Shown question;
+    OkAndAnswer(test::AnswerNo(), &question);
+    EXPECT_EQ(question.message, wxString::FromUTF8(GetParam().question));
+    ExpectOnlyQuery();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, UpdateQuestionName,
+    ::testing::Values(NamedDevice{"Plain", "board-1", "Update 02:00:00:00:00:07 (board-1)?"},
+                      NamedDevice{"NoHostName", "", "Update 02:00:00:00:00:07?"},
+                      NamedDevice{"LatinOne", "caf\xE9", "Update 02:00:00:00:00:07 (caf\xC3\xA9)?"},
+                      NamedDevice{"ControlCharacters", "x\n\x1B[2J\x9B", "Update 02:00:00:00:00:07 (x\xE2\x90\x8A\xE2\x90\x9B[2J\xEF\xBF\xBD)?"}),
+    test::CASE_NAME);
+
+// "Update?" warns of what the checks of a change find, in their words, and
+// still sends on Yes: the user may mean it. The device answered on eth0
+// (198.18.0.1/24); another listed device uses 198.18.0.30.
+struct ChangeWarning {
+    const char* name;
+    test::SetupLine line;
+    const char* typed;
+    const char* warnings;  // one a line
+};
+
+class SetupWindowWarning : public SetupWindow, public ::testing::WithParamInterface<ChangeWarning> {};
+
+TEST_P(SetupWindowWarning, UpdateWarnsAndYesStillSends) {
+    const ChangeWarning& c = GetParam();
+    const auto device = std::make_shared<const NodeInfo>(Reply("board-1"), 2);
+    const auto other = std::make_shared<const NodeInfo>(test::ReplyBytes({.host = "other",
+                                                                           .mac = {0x02, 0, 0, 0, 0, 0x08},
+                                                                           .ip = {198, 18, 0, 30},
+                                                                           .mask = {255, 255, 255, 0},
+                                                                           .config_ip = {198, 18, 0, 30}}),
+                                                        2);
+    SetupContext context;
+    context.listed = [device, other] { return std::vector<NodeRecord>{device, other}; };
+    context.cards = [] {
+        return std::vector<InterfaceAddress>{{"eth0", 2, true, true, true, false, ReadStrictIp("198.18.0.1").value(),
+                                              ReadStrictIp("255.255.255.0").value()}};
+    };
+    Open(device, context);
+    ClickLine(c.line);
+    TypeIntoField(c.typed);
+    test::MessageBoxAnswer::Shown question;
+    OkAndAnswer(test::AnswerYes(), &question);
+    EXPECT_EQ(question.warnings, wxString::FromUTF8(c.warnings));
+    EXPECT_EQ(question.default_answer, wxID_YES);
+    EXPECT_EQ(SetTelegramThenQuery()[TYPE_OFFSET], TELE_SET) << "warned of, and sent all the same";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, SetupWindowWarning,
+    ::testing::Values(
+        ChangeWarning{"NothingToWarnOf", IP_LINE, "198.18.0.99", ""},
+        ChangeWarning{"AddressInUse", IP_LINE, "198.18.0.30", "198.18.0.30 is in use by 02:00:00:00:00:08 (other)"},
+        ChangeWarning{"GatewayOutsideTheSubnet", GATE_LINE, "10.0.0.1",
+                      "the gateway 10.0.0.1 is outside the subnet 198.18.0.0/24"},
+        ChangeWarning{"OutsideTheCardsSubnets", IP_LINE, "198.19.5.5",
+                      "the gateway 198.18.0.1 is outside the subnet 198.19.5.0/24\n"
+                      "198.19.5.5 is outside the subnets of eth0, the card the device answered on: it will not be "
+                      "reachable from here"},
+        ChangeWarning{"TheSubnetsNetworkAddress", IP_LINE, "198.18.0.0", "198.18.0.0 is the network address of 198.18.0.0/24"}),
+    test::CASE_NAME);
 
 class SetupWindowTitle : public SetupWindow, public ::testing::WithParamInterface<std::string> {};
 
@@ -469,12 +719,52 @@ INSTANTIATE_TEST_SUITE_P(Hosts, SetupWindowTitle,
                          ::testing::Values(std::string("board-7"), std::string(""), std::string("caf\xE9"),
                                            std::string("sixteen-chars-16")));
 
-TEST_F(SetupWindow, FirstWindowOpensAtTheDefaultPlacement) {
+// The first setup window, or one whose stored place no display shows,
+// opens over the main window, in its middle, at the default size; once
+// closed, its placement is stored and the next one opens there.
+struct FirstPlacement {
+    const char* name;
+    std::vector<std::pair<const char*, long>> stored;  // "/PropertyFrame" keys written before
+};
+
+class SetupWindowFirstPlacement : public SetupWindow, public ::testing::WithParamInterface<FirstPlacement> {};
+
+TEST_P(SetupWindowFirstPlacement, IsInTheMiddleOfTheMainWindow) {
+    for (const auto& [key, value] : GetParam().stored) wxConfigBase::Get()->Write(wxString("/PropertyFrame/") + key, value);
     PropertyFrame* frame = Open(Node("board-1"));
-    EXPECT_TRUE(WaitFor("frame->GetPosition() == wxPoint(50, 50)", [&] { return frame->GetPosition() == wxPoint(50, 50); })) << frame->GetPosition().x << ","
-                                                                                   << frame->GetPosition().y;
     EXPECT_TRUE(WaitFor("frame->GetClientSize() == wxSize(350, 200)", [&] { return frame->GetClientSize() == wxSize(350, 200); }))
         << frame->GetClientSize().x << "x" << frame->GetClientSize().y;
+    // Both framed alike by the window manager, their middles coincide (the
+    // frame's size is the library's guess until it is shown, hence a few
+    // pixels either way).
+    const auto middle = [](const wxRect& rect) { return rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2); };
+    EXPECT_TRUE(WaitFor("the setup window in the middle of the main window", [&] {
+        const wxPoint offset = middle(frame->GetScreenRect()) - middle(m_main->GetScreenRect());
+        return std::abs(offset.x) <= 8 && std::abs(offset.y) <= 8;
+    })) << "setup " << frame->GetScreenRect().x << "," << frame->GetScreenRect().y << " " << frame->GetScreenRect().width
+        << "x" << frame->GetScreenRect().height << ", main " << m_main->GetScreenRect().x << ","
+        << m_main->GetScreenRect().y << " " << m_main->GetScreenRect().width << "x" << m_main->GetScreenRect().height;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, SetupWindowFirstPlacement,
+    ::testing::Values(FirstPlacement{"Nothing", {}},
+                      FirstPlacement{"OnlyASize", {{"w", 350}, {"h", 200}}},
+                      FirstPlacement{"OffEveryDisplay", {{"x", 5000}, {"y", 4000}, {"w", 350}, {"h", 200}}},
+                      FirstPlacement{"NotANumber", {{"x", 4294967296L}, {"y", 100}, {"w", 350}, {"h", 200}}}),
+    test::CASE_NAME);
+
+// Transient for the main window, with the program's icon, as the window
+// manager sees them.
+TEST_F(SetupWindow, IsTransientForTheMainWindowWithTheProgramsIcon) {
+    PropertyFrame* frame = Open(Node("transient-window"));
+    const test::XWindowFacts setup = test::XWindowNamed("transient-window");
+    const test::XWindowFacts main = test::XWindowNamed("main window of the setup tests");
+    ASSERT_NE(setup.window, 0u);
+    ASSERT_NE(main.window, 0u);
+    EXPECT_EQ(setup.transient_for, main.window);
+    EXPECT_EQ(setup.icon_sizes, (std::vector<wxSize>{wxSize(32, 32)})) << "the program's 32-pixel image";
+    EXPECT_EQ(frame->GetIcons().GetIconCount(), 1u);
 }
 
 TEST_F(SetupWindow, MovedAndResizedWindowClosedWithCancelPlacesTheNext) {
@@ -586,7 +876,7 @@ TEST_F(SetupWindow, ScreenshotOfTheUpdateQuestion) {
     const std::vector<SetupChange> changes = {{SetupLine::IP, "198.18.0.21", "198.18.0.77"},
                                               {SetupLine::MASK, "255.255.255.0", "255.255.254.0"},
                                               {SetupLine::HOST, "board-7", "press-line-9"}};
-    UpdateQuestion question(frame, changes);
+    UpdateQuestion question(frame, {DeviceName("02:00:00:00:00:07", "board-7"), changes, {}});
     ASSERT_TRUE(test::ShowAndWait(question));
     ASSERT_TRUE(WaitFor("question.IsActive()", [&] { return question.IsActive(); }));
     test::MoveMouseTo(m_main->GetScreenRect().GetBottomRight() - wxPoint(5, 5));

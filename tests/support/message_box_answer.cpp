@@ -51,8 +51,10 @@ std::string FocusedWindowTitle() {
 }  // namespace
 
 std::vector<Keystroke> AnswerYes() { return {{WXK_RETURN, wxMOD_NONE}}; }
-// Shift+Tab moves the focus from Yes to No, Space presses it.
-std::vector<Keystroke> AnswerNo() { return {{WXK_TAB, wxMOD_SHIFT}, {WXK_SPACE, wxMOD_NONE}}; }
+// The buttons' mnemonics: each presses its button whichever has the focus
+// (Shift+Tab from the default, once Yes, may reach either).
+std::vector<Keystroke> AnswerNo() { return {{'n', wxMOD_ALT}}; }
+std::vector<Keystroke> AnswerYesWhateverTheDefault() { return {{'y', wxMOD_ALT}}; }
 
 // The modal box runs its own loop; a timer keeps looking from inside it.
 class MessageBoxAnswer::Poller : public wxTimer {
@@ -77,14 +79,15 @@ MessageBoxAnswer::~MessageBoxAnswer() {
 int MessageBoxAnswer::Enter(wxDialog* dialog) {
     if (const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
         m_shown.push_back(
-            {box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle(), box->GetExtendedMessage(), 0});
+            {box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle(), box->GetExtendedMessage(), 0, {}, 0});
     } else if (const auto* question = dynamic_cast<UpdateQuestion*>(dialog)) {
-        m_shown.push_back(
-            {question->Question(), question->GetTitle(), wxYES_NO, question->Details(), question->GetSize().x});
+        m_shown.push_back({question->Question(), question->GetTitle(), wxYES_NO, question->Details(),
+                           question->GetSize().x, question->Warnings(), question->DefaultAnswer()});
     } else {
-        m_shown.push_back({wxString(), dialog != nullptr ? dialog->GetTitle() : wxString(), 0, wxString(), 0});
+        m_shown.push_back({wxString(), dialog != nullptr ? dialog->GetTitle() : wxString(), 0, wxString(), 0, {}, 0});
     }
     m_answered = false;
+    m_next_key = 0;
     m_deadline = std::chrono::steady_clock::now() + m_timeout;
     m_poller->Start(20);
     return wxID_NONE;  // the real dialog is shown and answered by keys
@@ -95,10 +98,24 @@ void MessageBoxAnswer::Exit(wxDialog*) { m_poller->Stop(); }
 void MessageBoxAnswer::Poll() {
     if (m_answered || m_shown.empty()) return;
     wxUIActionSimulator simulator;
-    if (FocusedWindowTitle() == m_shown.back().caption.utf8_string()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (m_next_key > 0 || FocusedWindowTitle() == m_shown.back().caption.utf8_string()) {
+        if (m_next_key > 0 && now < m_resume_at) return;
+        // Pressed in order, pausing where a key says so.
+        while (m_next_key < m_keys.size()) {
+            const Keystroke& key = m_keys[m_next_key++];
+            switch (key.action) {
+                case Keystroke::PRESS: simulator.Char(key.key_code, key.modifiers); break;
+                case Keystroke::DOWN: simulator.KeyDown(key.key_code, key.modifiers); break;
+                case Keystroke::UP: simulator.KeyUp(key.key_code, key.modifiers); break;
+            }
+            if (key.pause.count() > 0) {
+                m_resume_at = now + key.pause;
+                if (m_next_key < m_keys.size()) return;
+            }
+        }
         m_answered = true;
-        for (const Keystroke& key : m_keys) simulator.Char(key.key_code, key.modifiers);
-    } else if (std::chrono::steady_clock::now() > m_deadline) {
+    } else if (now > m_deadline) {
         m_answered = true;
         m_all_answered = false;
         simulator.Char(WXK_ESCAPE);

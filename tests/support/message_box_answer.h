@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -11,13 +12,22 @@
 
 namespace plim::test {
 
-// Keys for the answers of a Yes/No box: Yes is the default button.
+// Keys for the answers of a Yes/No box. Return presses the default button:
+// Yes, except in an "Update?" that changes nothing, where it is No.
 struct Keystroke {
     int key_code;
     int modifiers;
+    // Pressed and released; or only pressed (held down: the system repeats
+    // it), or only released.
+    enum Action { PRESS, DOWN, UP } action = PRESS;
+    // How long nothing more is pressed after it.
+    std::chrono::milliseconds pause{0};
 };
 std::vector<Keystroke> AnswerYes();
+// Alt+N and Alt+Y: No and Yes whichever button is the default (their
+// mnemonics, English only).
 std::vector<Keystroke> AnswerNo();
+std::vector<Keystroke> AnswerYesWhateverTheDefault();
 
 class MessageBoxAnswer : public wxModalDialogHook {
 public:
@@ -34,6 +44,8 @@ public:
         long style;
         wxString details;  // the extended message, or what "Update?" lists
         int width = 0;     // of "Update?" as it is shown, outer pixels
+        wxString warnings;   // what "Update?" warns of, one a line
+        int default_answer = 0;  // of "Update?": wxID_YES or wxID_NO
     };
     // The message boxes shown so far.
     const std::vector<Shown>& ShownBoxes() const { return m_shown; }
@@ -54,6 +66,8 @@ private:
     std::vector<Shown> m_shown;
     std::unique_ptr<Poller> m_poller;
     std::chrono::steady_clock::time_point m_deadline;
+    std::size_t m_next_key = 0;  // of m_keys, once the box has the focus
+    std::chrono::steady_clock::time_point m_resume_at;
     bool m_answered = false;
     bool m_all_answered = true;
 };

@@ -91,7 +91,7 @@ void SetupWindowDriver::OkAndAnswer(std::vector<Keystroke> keys, MessageBoxAnswe
     ASSERT_TRUE(WaitClosed());
     EXPECT_TRUE(answer.AllAnswered());
     ASSERT_EQ(answer.ShownBoxes().size(), 1u);
-    EXPECT_EQ(answer.ShownBoxes()[0].message, "Update?");
+    EXPECT_TRUE(answer.ShownBoxes()[0].message.StartsWith("Update ")) << answer.ShownBoxes()[0].message;
     EXPECT_EQ(answer.ShownBoxes()[0].caption, "Setup");
     EXPECT_EQ(answer.ShownBoxes()[0].style & (wxYES_NO | wxCANCEL | wxOK), wxYES_NO);
     if (shown != nullptr) *shown = answer.ShownBoxes()[0];

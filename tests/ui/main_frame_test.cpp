@@ -512,13 +512,16 @@ TEST_F(MainFrameTest, TheSetTelegramGoesThroughTheCardOfTheDevicesLatestReply) {
     Window window;
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     window.Deliver({Reply(1, 0, "first")}, 3);
-    window.Deliver({Reply(2, 0, "second"), Reply(1, 1, "first")}, 7);  // the first device again, on card 7
+    // The first device again, on card 7 (with the same settings: one sender
+    // heard through two cards).
+    window.Deliver({Reply(2, 0, "second"), Reply(1, 0, "first")}, 7);
     ASSERT_TRUE(window.WaitForRows(2));
     ASSERT_EQ(window.Column(4), (std::vector<wxString>{"first", "second"}));
     test::DoubleClickAt(test::RowCenter(*window.list, 0));
     test::SetupWindowDriver setup;
     ASSERT_TRUE(setup.Attach(test::FindSetupWindow(window.frame)));
-    setup.OkAndAnswer(test::AnswerYes());
+    // Nothing changed: Yes by its own key.
+    setup.OkAndAnswer(test::AnswerYesWhateverTheDefault());
     EXPECT_TRUE(setup.WaitClosed());
     EXPECT_EQ(window.SetThrough(), std::vector<unsigned>{7});
     EXPECT_EQ(window.Queries(), 2) << "the first search's, and the one at closing";

@@ -3,7 +3,7 @@
 # screen_reader_walk.py): the device list read row by row with its column
 # names, the selection followed on Up, Down, Home, End and a click, a device
 # found by its MAC and opened, each of its settings read, and the "Update?"
-# question heard; answered Yes, the information bar's message read; in
+# question heard as a dialog that names the device; answered Yes, the information bar's message read; in
 # English and, under LANG=de_DE.UTF-8, in German.
 # Usage (through plim_lab_test ... WM): screen_reader_lab_test.sh PLIM_DISCOVERER PLIM_DEVSIM
 set -u
@@ -33,8 +33,10 @@ headings=MAC|IP|Mask|Gate|Host
 settings=Settings
 setting_columns=Name|Value
 setting_names=MAC|IP|Mask|Gate|Host
-question=Update?
-yes=Yes
+question=Update %s?
+question_title=Setup
+no=No
+yes_key=alt+y
 confirmed=Settings for %s confirmed: the device shows them
 hide=Hide this message
 TEXTS
@@ -45,8 +47,10 @@ headings=MAC|IP|Maske|Gateway|Host
 settings=Einstellungen
 setting_columns=Name|Wert
 setting_names=MAC|IP|Maske|Gateway|Host
-question=Aktualisieren?
-yes=Ja
+question=%s aktualisieren?
+question_title=Einrichtung
+no=Nein
+yes_key=alt+j
 confirmed=Einstellungen für %s bestätigt: das Gerät zeigt sie
 hide=Diese Meldung ausblenden
 TEXTS

@@ -5,8 +5,9 @@ Usage: screen_reader_walk.py LANGUAGE-FILE DEVICES-FILE MAC
 
 LANGUAGE-FILE holds the texts to expect, one "key=text" a line (title,
 devices, headings as "MAC|IP|Mask|Gate|Host", settings, setting_columns as
-"Name|Value", setting_names as "MAC|IP|Mask|Gate|Host", question, yes,
-confirmed with %s for the MAC, hide).
+"Name|Value", setting_names as "MAC|IP|Mask|Gate|Host", question with %s
+for the device ("MAC (host)"), question_title, no, yes_key (the key of Yes,
+e.g. alt+y), confirmed with %s for the MAC, hide).
 DEVICES-FILE is the simulator's device file (MAC, IP, mask, gate,
 configured IP, host). The program must be running with its main window on
 the screen and every device answered.
@@ -18,11 +19,12 @@ told by an active-descendant and a selection event, and F5's emptied and
 refilled rows are told as changes of the table. Then the device MAC is
 found by reading the MAC cells, selected with the keys and opened with
 Enter; in its setup window each setting is read from the "Settings" table,
-the list is stepped through with Down, and OK brings the "Update?" question,
-whose text and focused button are read before No (Escape) closes it. Opened
-again and answered Yes, the device shows its settings: the information bar
-above the list says so, its message read whole, its close button reached
-from the list with Shift+Tab.
+the list is stepped through with Down, and OK brings the "Update?" question:
+a dialog described by its text, which names the device, its focused button
+No (nothing changed) before Escape closes it. Opened again and answered Yes
+(by its key), the device shows its settings: the information bar above the
+list says so, its message read whole, its close button reached from the list
+with Shift+Tab.
 
 Prints "ok: ..." or "FAILED: ..." for every check; exits 1 when one failed.
 """
@@ -266,16 +268,23 @@ def main():
     step("the settings' Down again", settings, settings_object, lambda: press("Down"), 1)
     step("the settings' End", settings, settings_object, lambda: press("End"), settings.nRows - 1)
 
-    # Tab back to OK; Return there asks the question.
+    # Tab back to OK; Return there asks the question, which names the device.
     press("Tab")
     del events[:]
     press("Return")
-    question = wait_for(lambda: label_anywhere(texts["question"]), 10)
-    check(f"OK asks {texts['question']!r}", question is not None)
-    yes = wait_for(lambda: next((e.source for e in events if e.type.startswith("object:state-changed:focused")
-                                 and e.detail1 == 1 and e.source.getRole() == pyatspi.ROLE_PUSH_BUTTON), None))
-    check(f"the question's focused button is {texts['yes']!r}", yes is not None and yes.name == texts["yes"],
-          f"{yes.name if yes else None}")
+    asked = texts["question"].replace("%s", f"{wanted_mac} ({host})" if host else wanted_mac)
+    question = wait_for(lambda: label_anywhere(asked), 10)
+    check(f"OK asks {asked!r}", question is not None)
+    dialog = wait_for(lambda: window_named(texts["question_title"]), 10)
+    check("the question is a dialog", dialog is not None and dialog.getRole() == pyatspi.ROLE_DIALOG,
+          f"{dialog.getRoleName() if dialog else None}")
+    check("... described by its text", dialog is not None and dialog.description.startswith(asked + "\n"),
+          f"{dialog.description if dialog else None!r}")
+    print("  question |", " ".join((dialog.description if dialog else "").split()))
+    no = wait_for(lambda: next((e.source for e in events if e.type.startswith("object:state-changed:focused")
+                                and e.detail1 == 1 and e.source.getRole() == pyatspi.ROLE_PUSH_BUTTON), None))
+    check(f"nothing changed: the question's focused button is {texts['no']!r}", no is not None and no.name == texts["no"],
+          f"{no.name if no else None}")
     press("Escape")
     check("No (Escape) closes the question and the setup window", wait_for(lambda: window_named(host) is None, 10))
 
@@ -293,8 +302,8 @@ def main():
     check("OK has the focus again", wait_for(lambda: find(setup, lambda n: n.getState().contains(pyatspi.STATE_FOCUSED)
                                                      and n.getRole() == pyatspi.ROLE_PUSH_BUTTON) is not None))
     press("Return")
-    check(f"OK asks {texts['question']!r} again", wait_for(lambda: label_anywhere(texts["question"]), 10) is not None)
-    press("Return")
+    check(f"OK asks {asked!r} again", wait_for(lambda: label_anywhere(asked), 10) is not None)
+    press(texts["yes_key"])
     confirmed = texts["confirmed"].replace("%s", wanted_mac)
     bar = wait_for(lambda: find(window, lambda n: n.getRole() == pyatspi.ROLE_INFO_BAR
                                 and n.getState().contains(pyatspi.STATE_SHOWING)), 10)

@@ -179,7 +179,16 @@ wait_for_program_end "$run_pid" 15
 check "closing the window ends the program with status 0 (was $run_status)" [ "$run_status" = 0 ]
 check "the main window's placement is in the registry: the defaults, as REG_DWORD" \
     [ "$(placement_of MainFrame)" = "50 50 350 200" ]
-check "... and the setup window's" [ "$(placement_of PropertyFrame)" = "50 50 350 200" ]
+# The setup window opened first in the middle of the main window: as wide,
+# and lower by half the menu bar and status line that the main window has
+# more.
+setup_over_main() {
+    local x y w h
+    read -r x y w h <<<"$(placement_of PropertyFrame)"
+    [ "$w $h" = "350 200" ] && [ "$x" -ge 45 ] && [ "$x" -le 55 ] && [ "$y" -gt 50 ] && [ "$y" -lt 100 ]
+}
+check "... and the setup window's, at its default size in the middle of the main window ($(placement_of PropertyFrame))" \
+    setup_over_main
 
 # --- a stored placement and sort order: the window opens there, lists the
 # rows in that order, and writes both back (the order as changed)

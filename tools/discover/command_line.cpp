@@ -148,6 +148,11 @@ Request ParseSet(ArgumentReader& reader) {
             const auto wait = SecondsValue(reader, argument, "--wait", &error);
             if (!wait) return UsageError{error};
             request.wait = *wait;
+        } else if (Names(argument, "--card")) {
+            const auto card = reader.ValueOf(argument, "--card", &error);
+            if (!card) return UsageError{error};
+            if (card->empty()) return UsageError{Translated("--card needs the name of a network card, e.g. eth1")};
+            request.card = *card;
         } else if (!argument.empty() && argument[0] == '-') {
             return UsageError{Formatted(Translated("unknown option %s for set"), Quoted(argument))};
         } else if (have_mac) {
@@ -236,6 +241,7 @@ std::string HelpText() {
     // MAC, 198.18.0.20 ...) as they are; they are typed as shown.
     return Translated(R"(Usage: plim-discover list [--timeout S] [--once] [--json | --csv]
        plim-discover set MAC [--ip A] [--mask A] [--gate A] [--host NAME] [--timeout S] [--wait S]
+                         [--card NAME]
        plim-discover apply PLAN [--dry-run] [--json] [--timeout S] [--wait S]
        plim-discover --help | --version
 
@@ -252,7 +258,10 @@ Commands:
   set MAC   find the device with this MAC by a query, send it a set telegram
             built from its reply with the given values (the others as it
             reported them; --ip is its configured address), query again and
-            report whether it now shows the new values.
+            report whether it now shows the new values. When two devices
+            answer with the MAC, with different settings (two devices given
+            one MAC, or a forged reply), nothing is sent unless --card
+            names the card of the one to change.
   apply PLAN
             read the plan, a CSV or JSON file with a line for each device:
             its MAC and the values to give it (columns mac, ip, mask, gate,
@@ -280,6 +289,9 @@ Options:
                   few seconds until S seconds after the set telegram;
                   apply: how long each device is followed after its set
                   telegram (default 120)
+  --card NAME     set: change the device that answers on the network card
+                  NAME (e.g. eth1), built from its answer there; the set
+                  telegram goes out through that card only
   --dry-run       apply: check the plan and show what would change; send
                   nothing
   --json, --csv   output format of list (default: a table); apply --json:
@@ -308,13 +320,16 @@ a firewall must let them in.
 
 Exit status: 0 done (set: the device shows the new values; apply: every
 device sent to shows its new values); 1 set or apply sent, but a device
-does not show the new values; 2 bad arguments, nothing sent; 3 port 10999
-in use or nothing could be sent; 4 set: no device with that MAC answered;
-apply: a device of the plan did not answer, so it was not sent to;
+does not show the new values; 2 bad arguments (or no card of that name),
+nothing sent; 3 port 10999 in use or nothing could be sent; 4 set: no
+device with that MAC answered (on the card --card names); apply: a
+device of the plan did not answer, so it was not sent to;
 5 replies were dropped (list: replies to the last query, so devices may be
 missing; set: the device's reply or answer may be among them; apply: a
 device not found may be among them), how many on stderr; 6 apply: the
-plan cannot be read, or a line or the plan is wrong, nothing sent. apply
+plan cannot be read, or a line or the plan is wrong, nothing sent; 7 set:
+two devices answer with the MAC, with different settings, and no --card
+(or one through which both answer) tells them apart, nothing sent. apply
 exits with the first of 6, 3, 1, 5 and 4 that holds.
 )");
 }

@@ -31,6 +31,7 @@ inline constexpr int EXIT_NETWORK = 3;        // port 10999 taken, or nothing co
 inline constexpr int EXIT_NOT_FOUND = 4;      // set: no device with that MAC answered
 inline constexpr int EXIT_DROPPED = 5;        // replies to the last query were dropped: the list may miss devices
 inline constexpr int EXIT_PLAN_WRONG = 6;     // apply: the plan can't be read or is wrong; nothing was sent
+inline constexpr int EXIT_TWO_SENDERS = 7;    // set: two devices answer with the MAC; nothing was sent
 
 enum class OutputFormat { TABLE, JSON, CSV };
 
@@ -59,6 +60,9 @@ struct SetRequest {
     // device does not answer with the new values (it may be restarting);
     // none: only the one query after the set telegram.
     std::optional<std::chrono::milliseconds> wait;
+    // The network card (its name, e.g. "eth1") whose device to change when
+    // two devices answer with the MAC; the set telegram goes only through it.
+    std::optional<std::string> card;
 };
 
 // Reads a plan file, finds its devices by a search as list does, checks the

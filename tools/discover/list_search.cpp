@@ -20,16 +20,17 @@ bool SearchList(const ListRequest& request, const DiscoveryThread::Options& rece
     const Search& search = command.Searching();
     std::size_t devices = 0;
     Clock::time_point last_new_device = start;
-    command.RunUntil(
-        [&] {
-            const Clock::time_point now = Clock::now();
-            if (command.Nodes().DeviceCount() != devices) {
-                devices = command.Nodes().DeviceCount();
-                last_new_device = now;
-            }
-            return search.Rounds().Ended() && now >= listened;
-        },
-        end);
+    const auto done = [&] {
+        const Clock::time_point now = Clock::now();
+        if (command.Nodes().DeviceCount() != devices) {
+            devices = command.Nodes().DeviceCount();
+            last_new_device = now;
+        }
+        return search.Rounds().Ended() && now >= listened;
+    };
+    // Woken when the least time is listened too: a search that ended before
+    // has nothing due that would wake it.
+    if (!command.RunUntil(done, listened)) command.RunUntil(done, end);
     for (const NodeRecord& record : command.Nodes().AllRecords()) outcome.nodes.push_back(*record);
     outcome.queries = search.Rounds().Queries();
     outcome.proven = search.Rounds().Complete();

@@ -1,6 +1,7 @@
 // plim-discover: lists the Plim/OS devices on the local segments and changes
 // a device's network settings, for scripts.
 #include <algorithm>
+#include <iterator>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -127,6 +128,75 @@ std::string Differences(const NodeInfo& now, const NodeInfo& sent) {
     return text;
 }
 
+// The card's name, or its number where it has none any more.
+std::string CardName(const Search& search, unsigned index) {
+    for (const InterfaceAddress& card : search.Cards()) {
+        if (card.index == index) return card.name;
+    }
+    return "#" + std::to_string(index);
+}
+
+// One line for each answer: the card it came through and what it says.
+std::string AnswerLines(const Search& search, const std::vector<NodeRecord>& answers) {
+    std::string lines;
+    for (const NodeRecord& answer : answers) {
+        lines += "\n  " + Formatted(Translated("on %s: %s"), CardName(search, answer->interface_index), Describe(*answer));
+    }
+    return lines;
+}
+
+// The device's answer that the set telegram is built from and goes back
+// through: its latest answer (`latest`), or with --card its latest answer on
+// that card. None, with the message and the exit status, when two senders
+// answer with the MAC and nothing tells them apart, or --card names a card
+// it did not answer on.
+NodeRecord ChosenAnswer(const SetRequest& request, const Search& search, const NodeRecord& latest,
+                        std::string& problem, int& status) {
+    std::vector<NodeRecord> answers = search.AnswersOf(latest->mac);
+    if (answers.empty()) answers = {latest};
+    const auto different = [](const std::vector<NodeRecord>& some) {
+        return std::any_of(some.begin(), some.end(),
+                           [&](const NodeRecord& answer) { return !SameSettings(*answer, *some.front()); });
+    };
+    if (!request.card) {
+        if (!different(answers)) return latest;
+        status = EXIT_TWO_SENDERS;
+        problem = Formatted(Translated("two devices answer with MAC %s, with different settings:"), latest->mac) +
+                  AnswerLines(search, answers) + "\n" +
+                  Translated("nothing was sent; give --card with the network card of the one to change");
+        return {};
+    }
+    const auto card = std::find_if(search.Cards().begin(), search.Cards().end(), [&](const InterfaceAddress& one) {
+        return one.name == *request.card && one.up && one.broadcast && !one.loopback;
+    });
+    if (card == search.Cards().end()) {
+        std::string names;
+        for (const BroadcastInterface& up : ListBroadcastInterfaces()) names += (names.empty() ? "" : ", ") + up.name;
+        status = EXIT_USAGE;
+        problem = Formatted(Translated("--card: no network card named %s is up (the cards that are: %s)"),
+                            *request.card, names);
+        return {};
+    }
+    std::vector<NodeRecord> on_card;
+    std::copy_if(answers.begin(), answers.end(), std::back_inserter(on_card),
+                 [&](const NodeRecord& answer) { return answer->interface_index == card->index; });
+    if (on_card.empty()) {
+        status = EXIT_NOT_FOUND;
+        problem = Formatted(Translated("no device with MAC %s answered on %s:"), latest->mac, card->name) +
+                  AnswerLines(search, answers) + "\n" + Translated("nothing was sent");
+        return {};
+    }
+    if (different(on_card)) {
+        status = EXIT_TWO_SENDERS;
+        problem = Formatted(Translated("two devices answer with MAC %s on %s itself, with different settings: a set "
+                                       "telegram through it reaches both:"),
+                            latest->mac, card->name) +
+                  AnswerLines(search, on_card) + "\n" + Translated("nothing was sent");
+        return {};
+    }
+    return on_card.back();
+}
+
 int RunSet(const SetRequest& request) {
     using Clock = CommandSearch::Clock;
     // Its canonical text is how replies name it.
@@ -152,7 +222,14 @@ int RunSet(const SetRequest& request) {
         return Fail(EXIT_NOT_FOUND, Formatted(Translated("no device with MAC %s answered within %s"), mac_text,
                                               Seconds(request.timeout)));
     }
-    const NodeRecord device = nodes.Find(mac_text);
+    // A second sender of the MAC answers the same query: its answers are
+    // waited for before anything is sent.
+    command.RunUntil([&] { return !search.Rounds().Running() || search.Rounds().Queries() > 1; },
+                     Clock::now() + request.timeout);
+    std::string problem;
+    int status = EXIT_OK;
+    const NodeRecord device = ChosenAnswer(request, search, nodes.Find(mac_text), problem, status);
+    if (!device) return Fail(status, problem);
     std::cout << Formatted(Translated("Found %s: %s"), device->mac, Describe(*device)) << "\n";
     if (!request.values.host && device->host.size() > HOST_SIZE - 1) {
         std::cerr << PROGRAM << ": "
@@ -166,8 +243,6 @@ int RunSet(const SetRequest& request) {
     // the device reported them.
     const TelegramBytes set_telegram = BuildSetTelegram(device->telegram, request.values);
     const NodeInfo sent(set_telegram);
-    // Replies of the first query that wait count before the set telegram.
-    command.RunUntil([] { return true; }, Clock::now());
     // Through the card the device answered on only: no other segment hears it.
     const SendResult set = search.SendSet(set_telegram, device->interface_index, Search::Current());
     if (set.outcome == SendResult::Outcome::CARD_GONE) {
@@ -202,7 +277,11 @@ int RunSet(const SetRequest& request) {
     }
     const bool dropped = ReportDrops(lost);
     const auto waited = request.wait.value_or(request.timeout);
-    const NodeRecord answer = nodes.Find(mac_text);
+    // With two senders of the MAC, the latest answer through the card sent to.
+    NodeRecord answer = nodes.Find(mac_text);
+    for (const NodeRecord& other : search.AnswersOf(mac_text)) {
+        if (other->interface_index == device->interface_index) answer = other;
+    }
     if (answer == device) {
         // Its answer may be among those lost.
         return Fail(dropped ? EXIT_DROPPED : EXIT_NOT_CONFIRMED,
