@@ -107,7 +107,8 @@ public:
 
     // For one device its own words ("Settings for 02:00:5E:00:00:01
     // confirmed ..."); for several the counts ("Confirmed 95 of 100 · 5
-    // waiting…"), then what became of them all.
+    // waiting…", routine while any is waited for), then what became of
+    // them all.
     std::vector<StatusMessage> Messages() const;
 
 private:
