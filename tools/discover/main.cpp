@@ -11,16 +11,13 @@
 #include "discovery/platform.h"
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
-#include "tools/discover/apply_output.h"
+#include "tools/discover/apply_plan.h"
 #include "tools/discover/command_line.h"
 #include "tools/discover/node_output.h"
 #include "tools/discover/command_search.h"
 #include "tools/discover/translated.h"
-#include "model/change_check.h"
-#include "model/commissioning.h"
 #include "model/node_info.h"
 #include "model/node_list.h"
-#include "model/plan_file.h"
 #include "model/search.h"
 #include "model/search_rounds.h"
 #include "model/set_follow_up.h"
@@ -217,61 +214,9 @@ int RunSet(const SetRequest& request) {
                 Formatted(Translated("not confirmed: %s still shows %s"), device->mac, Differences(*answer, sent)));
 }
 
-// The plan's wrong lines as a preview, where the file alone shows them.
-void PrintWrongPlan(const PlanFile& file, OutputFormat format) {
-    Plan plan;
-    plan.wrong_lines = file.wrong_lines;
-    std::cout << (format == OutputFormat::JSON ? PreviewAsJson(plan) : FormatPreview(plan)) << std::flush;
-}
-
 int RunApply(const ApplyRequest& request) {
-    using Clock = CommandSearch::Clock;
-    std::string error;
-    const std::optional<std::string> bytes = ReadPlanBytes(request.plan, error);
-    if (!bytes) return Fail(EXIT_PLAN_WRONG, error);
-    const PlanFile file = ReadPlanFile(*bytes);
-    if (!file.wrong_lines.empty()) {
-        // Nothing could be sent: no datagram at all, not even the search.
-        PrintWrongPlan(file, request.format);
-        return EXIT_PLAN_WRONG;
-    }
-
-    // The search as list's: every device of the segments, so that the check
-    // knows every address in use.
     WarnWithoutInterfaces();
-    Search::Options options;
-    options.follow_up_longest = request.wait;
-    CommandSearch command(DiscoveryThread::Options{}, options);
-    if (!command.Start(&error)) return Fail(EXIT_NETWORK, error);
-    Search& search = command.Searching();
-    ListenAsList(command, request.listen_at_least, request.timeout);
-    const bool lost_replies = search.Rounds().LastTally().Lost() > 0;
-    if (lost_replies) ReportDrops(search.Rounds().LastTally().lost);
-
-    const std::vector<NodeRecord> listed = command.Nodes().AllRecords();
-    Plan plan = ResolvePlan(file, listed);
-    CheckPlan(plan, listed, search.Cards());
-    const bool json = request.format == OutputFormat::JSON;
-    const bool sending = !request.dry_run && QuestionFor(plan).may_send;
-    // With --json a script gets one document: the report when sent, else the
-    // preview that says why not.
-    if (!json || !sending) std::cout << (json ? PreviewAsJson(plan) : FormatPreview(plan)) << std::flush;
-    if (!sending) return ApplyExitStatus(plan, nullptr, lost_replies);
-
-    Commissioning batch(search, std::move(plan), Search::Current());
-    while (batch.Sending()) {
-        batch.Advance(Search::Current());
-        // The search takes the replies meanwhile.
-        if (const auto next = batch.NextDeadline()) command.RunUntil([] { return false; }, *next);
-    }
-    std::cerr << PROGRAM << ": " << batch.Sender().ProgressText() << std::endl;
-    // Each device is followed for --wait after its telegram, the last one
-    // leaving the longest.
-    command.RunUntil([&] { return batch.Settled(); },
-                     Clock::now() + request.wait + SetFollowUp::ANSWER_WAIT + std::chrono::seconds(1));
-    const CommissionReport report = batch.Report();
-    std::cout << (json ? ReportAsJson(report) : FormatReport(report)) << std::flush;
-    return ApplyExitStatus(batch.ThePlan(), &report, lost_replies);
+    return ApplyPlan(request, DiscoveryThread::Options{}, std::cout, std::cerr).status;
 }
 
 }  // namespace
