@@ -79,8 +79,7 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
     ScrollSideways(*this);
     // The generic list hands its mouse events to this control first, too.
     Bind(wxEVT_LEFT_DOWN, &NodeListCtrl::OnLeftDown, this);
-    Bind(wxEVT_LEFT_DCLICK, &NodeListCtrl::OnLeftDoubleClick, this);
-    for (const auto& type : {wxEVT_LEFT_UP, wxEVT_RIGHT_DOWN}) {
+    for (const auto& type : {wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN}) {
         Bind(type, [this](wxMouseEvent& event) {
             SelectionMayChange();
             event.Skip();
@@ -216,7 +215,7 @@ void NodeListCtrl::SelectionMayChange() {
 void NodeListCtrl::TakeSelection() {
     if (!m_selection_pending) return;
     m_selection_pending = false;
-    const long count = std::min(GetItemCount(), static_cast<long>(m_nodes.RowCount()));
+    const long count = std::min<long>(GetItemCount(), static_cast<long>(m_nodes.RowCount()));
     std::unordered_set<std::string> selected;
     std::vector<long> rows;
     for (long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0 && row < count;
@@ -330,50 +329,25 @@ void NodeListCtrl::OnRowDeselected(wxListEvent& event) {
 
 void NodeListCtrl::OnLeftDown(wxMouseEvent& event) {
     const long row = RowAt(event.GetPosition());
-    const std::string mac = row >= 0 ? m_nodes.RowRecord(static_cast<std::size_t>(row))->mac : std::string();
-    int double_click = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
-    if (double_click <= 0) double_click = 500;
-    // The second press of a double-click may come as a press of its own
-    // before the double-click: the first press's device stays.
-    const bool second_press = m_first_click && event.GetTimestamp() - m_first_click->timestamp <= double_click;
-    if (!second_press) m_first_click = Click{mac, event.GetTimestamp()};
-    m_double_clicked.reset();
     if (event.ShiftDown() && !event.ControlDown() && row >= 0) {
         // The range from the anchor, whatever rows moved since it was set.
         SetFocus();
         SelectRangeTo(row);
         return;
     }
-    if (!event.ShiftDown() && row >= 0) m_anchor_mac = mac;
-    SelectionMayChange();
-    event.Skip();
-}
-
-void NodeListCtrl::OnLeftDoubleClick(wxMouseEvent& event) {
-    if (m_first_click) m_double_clicked = m_first_click->mac;
-    m_first_click.reset();
+    if (!event.ShiftDown() && row >= 0) m_anchor_mac = m_nodes.RowRecord(static_cast<std::size_t>(row))->mac;
     SelectionMayChange();
     event.Skip();
 }
 
 void NodeListCtrl::OnActivated(wxListEvent& event) {
-    std::optional<std::string> device;
-    if (m_double_clicked) {
-        device = std::move(*m_double_clicked);
-        m_double_clicked.reset();
-    }
-    if (device && !device->empty()) {
-        // The row that was under the pointer at the first click may have
-        // moved since: its device is the one meant.
-        const auto row = m_nodes.RowOf(*device);
-        if (!row) return;
-        event.SetIndex(static_cast<long>(*row));
-    } else if (!device) {
-        // Enter or Space: the current row (the system's list view names the
-        // first selected one).
-        const long focused = FocusedRow();
-        if (focused >= 0 && GetItemState(focused, wxLIST_STATE_SELECTED) != 0) event.SetIndex(focused);
-    }
+    // The current row stays with its device while rows move, and a click
+    // makes its row current: so the current row is the device a double-click
+    // meant at its first click, even when a reply has since moved another
+    // under the pointer, and the one Enter or Space is pressed on (the
+    // system's list view names the first selected one instead).
+    const long current = FocusedRow();
+    if (current >= 0 && GetItemState(current, wxLIST_STATE_SELECTED) != 0) event.SetIndex(current);
     event.Skip();
 }
 
@@ -505,7 +479,6 @@ void NodeListCtrl::RemeasureAll() {
 
 void NodeListCtrl::OnKeyDown(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
-    m_double_clicked.reset();
     if ((key == WXK_MENU && event.GetModifiers() == wxMOD_NONE) ||
         (key == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT)) {
         // No position: the menu belongs to the selected rows, not the pointer.

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -41,11 +40,11 @@ inline constexpr int ROW_IMAGE_SIZE = 16;
 // devices' rows are selected again after. Selection events of the
 // program's own moves are not passed on.
 //
-// Activating (a double-click, Enter, Space) opens one device: for Enter and
-// Space the current row's; for a double-click the device that was under the
-// pointer at its first click, wherever its row has moved since (rows move
-// under the pointer as replies arrive). Shift or Ctrl with Enter or Space
-// does not activate a row.
+// Activating (a double-click, Enter, Space) opens one device, the current
+// row's: the current row stays with its device too, so a double-click opens
+// the device its first click was on, wherever its row has moved since (rows
+// move under the pointer as replies arrive). Shift or Ctrl with Enter or
+// Space does not activate a row.
 //
 // Keys work as soon as there are rows: a list that gets rows while it has
 // none (and so no current row) makes the top row the current one, focused
@@ -100,7 +99,6 @@ private:
     void OnIdle(wxIdleEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnLeftDown(wxMouseEvent& event);
-    void OnLeftDoubleClick(wxMouseEvent& event);
     void OnActivated(wxListEvent& event);
     void OnRowSelected(wxListEvent& event);
     void OnRowDeselected(wxListEvent& event);
@@ -169,14 +167,6 @@ private:
     bool m_selection_pending = false;  // the user may have changed it since
     bool m_selection_told = true;
     std::function<void()> m_selection_changed;
-
-    // The device under the pointer at the first click of a double-click.
-    struct Click {
-        std::string mac;
-        long timestamp = 0;
-    };
-    std::optional<Click> m_first_click;
-    std::optional<std::string> m_double_clicked;  // until the activation it brings
 };
 
 }  // namespace plim

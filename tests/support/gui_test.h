@@ -40,6 +40,10 @@ void DoubleClickAt(const wxPoint& screen);
 void PressKey(int key_code, int modifiers = 0);
 void TypeText(const char* text);
 
+// What another program reads from the clipboard (xclip); "(xclip failed)"
+// when it cannot.
+wxString ClipboardText();
+
 // Sends nothing and says that every send went out: for windows whose tests
 // look at no datagram.
 DeviceSender SilentSender();

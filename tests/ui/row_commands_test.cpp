@@ -135,14 +135,7 @@ std::vector<wxString> MacsOf(std::initializer_list<Device> devices) {
 }
 
 // What another program reads from the clipboard.
-wxString Clipboard() {
-    wxArrayString output;
-    wxArrayString errors;
-    if (wxExecute("xclip -o -selection clipboard", output, errors, wxEXEC_SYNC | wxEXEC_NODISABLE) != 0) {
-        return "(xclip failed)";
-    }
-    return wxJoin(output, '\n', '\0');
-}
+wxString Clipboard() { return test::ClipboardText(); }
 
 // Chooses in the next popup menu by keys once it is open: the menu runs
 // its own loop, so a timer looks from inside it.
@@ -520,8 +513,8 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
         test::MoveMouseTo(test::RowCenter(*window.list, 0));
         simulator.MouseClick(wxMOUSE_BTN_RIGHT);
         EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard() == MacOf(BOILER)", [&] { return answer.Opened() && Clipboard() == MacOf(BOILER); })) << Clipboard();
-        EXPECT_EQ(answer.Labels(), (std::vector<wxString>{L"Setup\u2026", "Open web page", "Copy row", "Copy MAC",
-                                                          "Copy IP", "Search again"}));
+        EXPECT_EQ(answer.Labels(), (std::vector<wxString>{L"Setup\u2026", "Open web page", "Copy rows", "Copy MAC",
+                                                          "Copy IP", L"Assign addresses\u2026", "Search again"}));
     }
     EXPECT_EQ(window.Selected(), 0);
     // From the keyboard, on the selected row: the Menu key, then Shift+F10.
@@ -531,7 +524,7 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
         EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard() == \"198.18.0.9\"", [&] { return answer.Opened() && Clipboard() == "198.18.0.9"; })) << Clipboard();
     }
     {
-        PopupAnswer answer({'c'});  // &Copy row
+        PopupAnswer answer({'c'});  // &Copy rows
         test::PressKey(WXK_F10, wxMOD_SHIFT);
         EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + \"\\t\")", [&] { return answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + "\t"); }));
     }
@@ -829,8 +822,10 @@ TEST_F(RowCommandsTest, TheMenuBarListsEveryCommandWithItsShortcut) {
         if (!item->IsSeparator()) devices.push_back(item->GetItemLabel());
     }
     EXPECT_EQ(devices, (std::vector<wxString>{"Search &again\tF5", L"&Setup\u2026\tEnter", "Open &web page",
-                                              "&Copy\tCtrl+C", L"&Find\u2026\tCtrl+F", L"Save list &as\u2026\tCtrl+S",
-                                              "&Quit\tCtrl+Q"}));
+                                              "&Copy\tCtrl+C", "Select a&ll\tCtrl+A",
+                                              L"Assign a&ddresses\u2026\tCtrl+Shift+A", L"Apply &plan\u2026",
+                                              L"Report of the last &batch\u2026", L"&Find\u2026\tCtrl+F",
+                                              L"Save list &as\u2026\tCtrl+S", "&Quit\tCtrl+Q"}));
     // View, Sort by: the columns from the left, each with its digit.
     const wxMenuItemList& view = bar->GetMenu(1)->GetMenuItems();
     ASSERT_EQ(view.size(), 1u);
