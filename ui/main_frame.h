@@ -90,7 +90,7 @@ private:
     void OnBatchReport(wxCommandEvent& event);
     // Shows `dialog` until the plan is sent (Send…, then Yes to the one
     // question) or the user leaves it; No goes back to it as it was.
-    void PreviewAndSend(class PlanDialog& dialog, const wxString& caption);
+    void PreviewAndSend(class PlanDialog& dialog);
     // Sends `plan` through the search, paced, and follows every device.
     void StartBatch(Plan plan);
     void OnBatchDeadline(wxTimerEvent& event);

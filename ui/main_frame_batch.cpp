@@ -32,7 +32,7 @@ void MainFrame::OnAssignAddresses(wxCommandEvent&) {
     std::vector<NodeRecord> selection = m_list->SelectedRecords();
     if (selection.empty()) return;
     PlanDialog dialog(this, std::move(selection), m_nodes.AllRecords(), m_search.Cards());
-    PreviewAndSend(dialog, _("Assign addresses"));
+    PreviewAndSend(dialog);
 }
 
 void MainFrame::OnApplyPlan(wxCommandEvent&) {
@@ -57,12 +57,12 @@ void MainFrame::OnApplyPlan(wxCommandEvent&) {
     Plan plan = ResolvePlan(ReadPlanFile(*bytes), listed);
     CheckPlan(plan, listed, m_search.Cards());
     PlanDialog dialog(this, path.GetFullName(), std::move(plan));
-    PreviewAndSend(dialog, _("Apply plan"));
+    PreviewAndSend(dialog);
 }
 
-void MainFrame::PreviewAndSend(PlanDialog& dialog, const wxString& caption) {
+void MainFrame::PreviewAndSend(PlanDialog& dialog) {
     while (dialog.ShowModal() == wxID_OK) {
-        if (AskToSend(this, dialog.ThePlan(), caption)) {
+        if (AskToSend(this, dialog.ThePlan())) {
             StartBatch(dialog.TakePlan());
             return;
         }

@@ -8,6 +8,7 @@
 
 #include <wx/artprov.h>
 #include <wx/button.h>
+#include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -26,7 +27,9 @@
 namespace plim {
 namespace {
 
-enum PreviewImage { IMAGE_NONE = -1, IMAGE_PROBLEM, IMAGE_WARNING };
+// Every line has an image, a blank one for a line without problems, so that
+// the texts line up.
+enum PreviewImage { IMAGE_NONE, IMAGE_PROBLEM, IMAGE_WARNING };
 
 // One line of the preview: a device of the plan, or a wrong line of the file.
 struct PreviewLine {
@@ -76,7 +79,11 @@ public:
                      wxLC_REPORT | wxLC_VIRTUAL | wxLC_SINGLE_SEL | wxSUNKEN_BORDER, wxDefaultValidator, "preview"),
           m_with_lines(with_lines) {
         const wxSize size(16, 16);
-        auto images = std::make_unique<wxImageList>(size.x, size.y, true, 2);
+        auto images = std::make_unique<wxImageList>(size.x, size.y, true, 3);
+        wxImage blank(size);
+        blank.InitAlpha();
+        std::fill_n(blank.GetAlpha(), size.x * size.y, wxIMAGE_ALPHA_TRANSPARENT);
+        images->Add(wxBitmap(blank));
         images->Add(wxArtProvider::GetBitmap(wxART_ERROR, wxART_LIST, size));
         images->Add(wxArtProvider::GetBitmap(wxART_WARNING, wxART_LIST, size));
         AssignImageList(images.release(), wxIMAGE_LIST_SMALL);
@@ -84,8 +91,8 @@ public:
         if (m_with_lines) InsertColumn(column++, _("Line"), wxLIST_FORMAT_RIGHT, FromDIP(60));
         InsertColumn(column++, _("MAC"), wxLIST_FORMAT_LEFT, FromDIP(150));
         InsertColumn(column++, _("Host"), wxLIST_FORMAT_LEFT, FromDIP(120));
-        InsertColumn(column++, _("Change"), wxLIST_FORMAT_LEFT, FromDIP(360));
-        InsertColumn(column, _("Problems"), wxLIST_FORMAT_LEFT, FromDIP(360));
+        InsertColumn(column++, _("Change"), wxLIST_FORMAT_LEFT, FromDIP(m_with_lines ? 300 : 340));
+        InsertColumn(column, _("Problems"), wxLIST_FORMAT_LEFT, FromDIP(560));
     }
 
     void SetLines(std::vector<PreviewLine> lines) {
@@ -233,8 +240,19 @@ void PlanDialog::BuildFields(const RangeForm& form) {
     buttons->Realize();
     column->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 2 * gap));
     m_send->SetDefault();
+    // Return sends from a field or a choice as from the list, as a dialog's
+    // default button does; on a button it presses that one.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && event.GetModifiers() == wxMOD_NONE &&
+            dynamic_cast<wxButton*>(FindFocus()) == nullptr) {
+            if (m_send->IsEnabled()) EndModal(wxID_OK);
+            return;
+        }
+        event.Skip();
+    });
     SetSizer(column);
-    SetInitialSize(wxSize(FromDIP(900), FromDIP(m_selection.empty() ? 480 : 600)));
+    SetInitialSize(wxSize(FromDIP(960), FromDIP(m_selection.empty() ? 480 : 600)));
     SetMinSize(FromDIP(wxSize(480, 320)));
     CentreOnParent();
 }
@@ -285,10 +303,10 @@ wxString PlanDialog::Verdict() const {
 
 wxListCtrl* PlanDialog::Preview() const { return m_preview; }
 
-bool AskToSend(wxWindow* parent, const Plan& plan, const wxString& caption) {
+bool AskToSend(wxWindow* parent, const Plan& plan) {
     const PlanQuestion question = QuestionFor(plan);
     if (!question.may_send) return false;
-    wxMessageDialog ask(parent, Utf8(question.question), caption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+    wxMessageDialog ask(parent, Utf8(question.question), _("Setup"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
     wxString details;
     for (const std::string& detail : question.details) details += (details.empty() ? "" : "\n") + Utf8(detail);
     if (!details.empty()) ask.SetExtendedMessage(details);

@@ -71,9 +71,9 @@ private:
 };
 
 // The one question before a batch goes out ("Update 100 devices?" with the
-// counts below it), titled `caption`. No is the default, so that a Return
-// held or pressed twice does not send to a hundred devices: Yes takes a
-// click, Alt+Y, or Tab to it. True only for Yes.
-bool AskToSend(wxWindow* parent, const Plan& plan, const wxString& caption);
+// counts below it), titled "Setup" as the one device's "Update?" is. No is
+// the default, so that a Return held or pressed twice does not send to a
+// hundred devices: Yes takes a click, Alt+Y, or Tab to it. True only for Yes.
+bool AskToSend(wxWindow* parent, const Plan& plan);
 
 }  // namespace plim
