@@ -35,7 +35,9 @@
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/statusbr.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include "model/node_info.h"
 #include "tests/support/file_dialog_answer.h"
@@ -47,6 +49,7 @@
 #include "tests/support/setup_driver.h"
 #include "tests/support/temporary_file.h"
 #include "ui/batch_window.h"
+#include "ui/main_frame.h"
 #include "ui/message_bar.h"
 #include "ui/plan_dialog.h"
 #include "ui/text_bytes.h"
@@ -426,6 +429,279 @@ TEST_F(CommissionTest, PreviewOfAPlanWithAWrongLineNamesItAndSendsNothingThenAGo
     BatchWindow* batch = FindBatchWindow(window.frame);
     ASSERT_NE(batch, nullptr);
     EXPECT_TRUE(WaitFor("the batch's window", [&] { return batch->IsShown(); }));
+}
+
+// --- Simulated devices in the lab ---------------------------------------------
+
+// The simulator's set telegrams heard so far (the lines read meanwhile).
+std::vector<std::string> SetsHeard(test::Devsim& devsim) {
+    devsim.Process().WaitForLine([](const std::string&) { return false; }, 20ms);
+    std::vector<std::string> sets;
+    for (const std::string& line : devsim.Process().Lines()) {
+        if (test::JsonField(line, "event") == "datagram" && test::JsonField(line, "type") == "2") sets.push_back(line);
+    }
+    return sets;
+}
+
+struct Simulated {
+    std::string mac;
+    std::string ip;
+    std::string mask;
+    std::string gate;
+    std::string tag;  // 8 hex digits
+};
+
+// `count` devices on segment `segment` (1: 198.18.1.0/24, 2: 198.19.1.0/24),
+// at .101 on, written to a file for the simulator.
+std::vector<Simulated> Devices(int segment, int count) {
+    std::vector<Simulated> devices;
+    for (int i = 1; i <= count; ++i) {
+        char mac[18];
+        std::snprintf(mac, sizeof mac, "02:00:5E:6%d:00:%02X", segment - 1, i);
+        char tag[9];
+        std::snprintf(tag, sizeof tag, "%08x", 0x5000 + segment * 0x100 + i);
+        const std::string net = segment == 1 ? "198.18.1." : "198.19.1.";
+        devices.push_back({mac, net + std::to_string(100 + i), "255.255.255.0", net + "1", tag});
+    }
+    return devices;
+}
+
+std::string DevicesFile(const std::vector<Simulated>& devices) {
+    std::string text;
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        const Simulated& d = devices[i];
+        text += d.mac + " " + d.ip + " " + d.mask + " " + d.gate + " " + d.ip + " board-" + std::to_string(i) + " " +
+                d.tag + "\n";
+    }
+    return text;
+}
+
+std::string Hex(const std::string& dotted_or_mac, char separator) {
+    std::string hex;
+    std::size_t at = 0;
+    while (at <= dotted_or_mac.size()) {
+        const std::size_t end = std::min(dotted_or_mac.find(separator, at), dotted_or_mac.size());
+        const std::string part = dotted_or_mac.substr(at, end - at);
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02x",
+                      separator == ':' ? static_cast<unsigned>(std::stoul(part, nullptr, 16))
+                                       : static_cast<unsigned>(std::stoul(part)));
+        hex += byte;
+        at = end + 1;
+    }
+    return hex;
+}
+
+// The 43 bytes a device must receive, laid out by the wire format, not by
+// the program's code: type 2, its tag, the new name (16 bytes, zero
+// filled), its MAC, the IP it uses, then the new mask, gateway and
+// configured IP.
+std::string ExpectedSet(const Simulated& device, const std::string& host, const std::string& mask,
+                        const std::string& gate, const std::string& config_ip) {
+    std::string name;
+    for (const char c : host) {
+        char byte[3];
+        std::snprintf(byte, sizeof byte, "%02x", static_cast<unsigned char>(c));
+        name += byte;
+    }
+    name.resize(32, '0');
+    return "02" + device.tag + name + Hex(device.mac, ':') + Hex(device.ip, '.') + Hex(mask, '.') + Hex(gate, '.') +
+           Hex(config_ip, '.');
+}
+
+struct LabWindow {
+    LabWindow() : frame(new MainFrame(test::MAIN_WINDOW_TITLE)) { frame->SetClientSize(760, 360); }
+    ~LabWindow() {
+        if (frame) frame->Destroy();
+        WaitFor("the main window to be gone", [this] { return !frame; });
+    }
+    LabWindow(const LabWindow&) = delete;
+    LabWindow& operator=(const LabWindow&) = delete;
+    wxListCtrl* List() const { return dynamic_cast<wxListCtrl*>(frame->FindWindow(ID_NODE_LIST)); }
+    wxString Bar() const {
+        const auto* bar = dynamic_cast<MessageBar*>(frame->FindWindow("message bar"));
+        return bar != nullptr && bar->IsShown() ? bar->Text() : wxString();
+    }
+    wxWeakRef<MainFrame> frame;
+};
+
+enum class Applies { AT_ONCE, AFTER_RESTART };
+
+struct RangeCase {
+    const char* name;
+    Applies applies;
+};
+
+class RangeTest : public CommissionTest, public testing::WithParamInterface<RangeCase> {};
+
+// 100 devices selected, a range assigned and sent in eight keys or clicks:
+// a click in the list, Ctrl+A, Ctrl+Shift+A, "2" "0" over the last number
+// of the first address, Alt+P for numbered names, Return for Send…, Alt+Y.
+TEST_P(RangeTest, AHundredDevicesAssignedGetOneTelegramEachThroughTheirCardAndAreAllConfirmed) {
+    const RangeCase& c = GetParam();
+    const std::vector<std::string> lans = test::LabLans();
+    ASSERT_GE(lans.size(), 2u) << "needs the lab's two segments";
+    const std::vector<Simulated> first = Devices(1, 50);
+    const std::vector<Simulated> second = Devices(2, 50);
+    const test::TemporaryFile first_file(DevicesFile(first));
+    const test::TemporaryFile second_file(DevicesFile(second));
+    std::vector<std::string> restart;
+    if (c.applies == Applies::AFTER_RESTART) restart = {"--restart-on-set", "5"};
+    const auto devsim_arguments = [&](const test::TemporaryFile& file) {
+        std::vector<std::string> arguments{"--devices", file.Path(), "--seconds", "150"};
+        arguments.insert(arguments.end(), restart.begin(), restart.end());
+        return arguments;
+    };
+    test::Devsim on_first(lans[0], devsim_arguments(first_file));
+    test::Devsim on_second(lans[1], devsim_arguments(second_file));
+    ASSERT_TRUE(on_first.Ready() && on_second.Ready());
+
+    LabWindow window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    ASSERT_TRUE(WaitFor("100 rows", [&] { return window.List()->GetItemCount() == 100; }, 20s));
+    ASSERT_TRUE(WaitFor("the search complete", [&] {
+        return window.frame->GetStatusBar()->GetStatusText(0).Contains("All 100 devices answered");
+    }));
+
+    std::vector<wxString> order;  // the plan's, as its preview lists it
+    wxString top_ip;
+    Dialogs dialogs;
+    dialogs.Then({
+        FieldIs("first_address", window.List()->GetItemText(0, 1)),
+        Type("20"),
+        Key('P', wxMOD_ALT),
+        VerdictHas("Update 100 devices?"),
+        Check([&](PlanDialog& dialog) {
+            order = PreviewColumn(dialog, 0);
+            top_ip = window.List()->GetItemText(0, 1);
+            EXPECT_TRUE(dialog.Verdict().Contains("50 devices will not be reachable from here")) << dialog.Verdict();
+        }),
+        Key(WXK_RETURN),
+    });
+    dialogs.Then({Key('Y', wxMOD_ALT)});
+    test::ClickAt(test::RowCenter(*window.List(), 0));
+    test::Settle(500ms);
+    test::PressKey('A', wxMOD_CONTROL);
+    test::PressKey('A', wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_TRUE(WaitFor("the dialogs done", [&] { return dialogs.AllDone(); }, 60s));
+    ASSERT_EQ(order.size(), 100u);
+    ASSERT_EQ(dialogs.ShownDialogs().size(), 2u);
+    EXPECT_EQ(dialogs.ShownDialogs()[1].message, "Update 100 devices?");
+
+    // Each segment hears the telegrams of its own devices, no other.
+    ASSERT_TRUE(WaitFor("50 set telegrams on each segment", [&] {
+        return SetsHeard(on_first).size() >= 50 && SetsHeard(on_second).size() >= 50;
+    }, 20s)) << SetsHeard(on_first).size() << " and " << SetsHeard(on_second).size();
+    const std::string prefix = top_ip.BeforeLast('.').ToStdString() + ".";
+    const std::string gate = top_ip.StartsWith("198.18.") ? "198.18.1.1" : "198.19.1.1";
+    std::map<std::string, std::string> expected;  // by MAC
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::string mac = order[i].ToStdString();
+        const auto device = [&]() -> Simulated {
+            for (const auto* devices : {&first, &second}) {
+                for (const Simulated& d : *devices) {
+                    if (d.mac == mac) return d;
+                }
+            }
+            return {};
+        }();
+        char host[32];
+        std::snprintf(host, sizeof host, "press-%02zu", i + 1);
+        expected[mac] = ExpectedSet(device, host, "255.255.255.0", gate, prefix + std::to_string(20 + i));
+    }
+    for (auto* devsim : {&on_first, &on_second}) {
+        const std::vector<std::string> sets = SetsHeard(*devsim);
+        std::set<std::string> macs;
+        for (const std::string& line : sets) {
+            const std::string mac = test::JsonField(line, "mac").value_or("");
+            EXPECT_TRUE(macs.insert(mac).second) << "a second telegram for " << mac;
+            EXPECT_EQ(test::JsonField(line, "hex"), expected[mac]) << mac;
+        }
+        EXPECT_EQ(macs.size(), 50u);
+        const std::vector<Simulated>& own = devsim == &on_first ? first : second;
+        for (const Simulated& device : own) EXPECT_TRUE(macs.contains(device.mac)) << device.mac << " heard nothing";
+    }
+
+    // Followed until every device answers with its new values.
+    BatchWindow* batch = FindBatchWindow(window.frame);
+    ASSERT_NE(batch, nullptr);
+    EXPECT_TRUE(WaitFor("all confirmed", [&] {
+        SetsHeard(on_first);  // keeps reading what the simulators say
+        SetsHeard(on_second);
+        return batch->Summary() == "Confirmed 100 of 100";
+    }, 60s)) << batch->Summary().utf8_string();
+    EXPECT_TRUE(WaitFor("the bar's report", [&] {
+        return window.Bar().Contains("Settings confirmed for all 100 devices");
+    })) << window.Bar();
+    EXPECT_EQ(batch->GetTitle(), "Report of the batch");
+    EXPECT_FALSE(batch->CancelButton()->IsEnabled());
+    EXPECT_EQ(SetsHeard(on_first).size() + SetsHeard(on_second).size(), 100u) << "nothing sent twice";
+
+    // Save report…: the CSV a spreadsheet opens, a line a device.
+    const test::TemporaryFolder folder;
+    const fs::path saved = folder.Path() / "report.csv";
+    {
+        test::FileDialogAnswer answer(wxString(saved.string()), -1);
+        test::ClickAt(test::Middle(*batch->FindWindow(wxID_SAVEAS)));
+        ASSERT_TRUE(WaitFor("the report written", [&] { return fs::exists(saved); }));
+    }
+    const std::string report = test::ReadFile(saved);
+    EXPECT_EQ(report.rfind("\xEF\xBB\xBFmac,state,host,line,set_ip,", 0), 0u) << report.substr(0, 80);
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 101);
+    std::size_t confirmed = 0;
+    for (std::size_t at = report.find(",confirmed,"); at != std::string::npos; at = report.find(",confirmed,", at + 1)) {
+        ++confirmed;
+    }
+    EXPECT_EQ(confirmed, 100u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, RangeTest,
+                         testing::Values(RangeCase{"ApplyingAtOnce", Applies::AT_ONCE},
+                                         RangeCase{"ApplyingAfterAFiveSecondRestart", Applies::AFTER_RESTART}),
+                         test::CASE_NAME);
+
+TEST_F(CommissionTest, CancelHalfWaySendsNoMoreAndTheSentAreStillFollowed) {
+    const std::vector<std::string> lans = test::LabLans();
+    test::Devsim devsim(lans.at(0), {"--count", "1000", "--seconds", "150"});
+    ASSERT_TRUE(devsim.Ready());
+    LabWindow window;
+    ASSERT_TRUE(test::ShowAndWait(*window.frame));
+    ASSERT_TRUE(WaitFor("1000 rows", [&] { return window.List()->GetItemCount() == 1000; }, 30s));
+
+    Dialogs dialogs;
+    // A range no device uses yet, so that every device changes.
+    dialogs.Then({Retype("first_address", "198.18.8.1"), VerdictHas("Update 1000 devices?"), Key(WXK_RETURN)});
+    dialogs.Then({Key('Y', wxMOD_ALT)});
+    test::ClickAt(test::RowCenter(*window.List(), 0));
+    test::Settle(500ms);
+    test::PressKey('A', wxMOD_CONTROL);
+    test::PressKey('A', wxMOD_CONTROL | wxMOD_SHIFT);
+    ASSERT_TRUE(WaitFor("the dialogs done", [&] { return dialogs.AllDone(); }, 60s));
+    BatchWindow* batch = FindBatchWindow(window.frame);
+    ASSERT_NE(batch, nullptr);
+
+    // 1,000 take 4 s at the pace: a quarter in, the user cancels.
+    ASSERT_TRUE(WaitFor("250 set telegrams", [&] { return SetsHeard(devsim).size() >= 250; }, 20s));
+    test::ClickAt(test::Middle(*batch->CancelButton()));
+    ASSERT_TRUE(WaitFor("sending cancelled", [&] { return !batch->CancelButton()->IsEnabled(); }));
+    // The window and the simulator go on meanwhile.
+    const auto pass = [&](std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        WaitFor("time to pass", [&] {
+            SetsHeard(devsim);
+            return std::chrono::steady_clock::now() >= until;
+        }, time + 5s);
+    };
+    pass(1s);
+    const std::size_t heard = SetsHeard(devsim).size();
+    EXPECT_LT(heard, 1000u);
+    pass(3s);
+    EXPECT_EQ(SetsHeard(devsim).size(), heard) << "sent after Cancel";
+    const wxString done = wxString::Format(L"Confirmed %zu of 1000 \u00B7 %zu not sent", heard, 1000 - heard);
+    EXPECT_TRUE(WaitFor("the sent confirmed, the rest not sent", [&] {
+        SetsHeard(devsim);
+        return batch->Summary() == done;
+    }, 30s)) << batch->Summary().utf8_string() << " (" << heard << " heard)";
 }
 
 }  // namespace
