@@ -146,12 +146,13 @@ void BatchWindow::Update() {
         m_timer.Stop();
         return;
     }
+    // One report a look: a thousand devices cost well under a millisecond.
     m_report = batch->Report();
     m_list->SetReport(&m_report);
     const BatchSender::Counts& sent = batch->Sender().Count();
     const bool sending = batch->Sending();
-    const bool settled = batch->Settled();
-    m_summary->SetLabelText(Utf8(batch->ProgressText()));
+    const bool settled = !sending && m_report.Count(ReportRow::State::WAITING) == 0;
+    m_summary->SetLabelText(Utf8(sending ? batch->Sender().ProgressText() : ReportSummary(m_report)));
     // While sending: how many went; then how many are settled.
     const int total = static_cast<int>(std::max<std::size_t>(sent.total, 1));
     const std::size_t waiting = m_report.Count(ReportRow::State::WAITING);

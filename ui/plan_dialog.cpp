@@ -139,7 +139,7 @@ PlanDialog::PlanDialog(wxWindow* parent, std::vector<NodeRecord> selection, std:
     m_selection = std::move(selection);
     m_listed = std::move(listed);
     m_cards = std::move(cards);
-    BuildFields(m_selection.empty() ? RangeForm{} : RangeFormFrom(*m_selection.front()));
+    BuildLayout(m_selection.empty() ? RangeForm{} : RangeFormFrom(*m_selection.front()));
     Replan();
     // Typing the last number of the first address is often all it takes.
     const wxString first = m_first_address->GetValue();
@@ -151,12 +151,12 @@ PlanDialog::PlanDialog(wxWindow* parent, std::vector<NodeRecord> selection, std:
 PlanDialog::PlanDialog(wxWindow* parent, const wxString& file_name, Plan plan)
     : PlanDialog(parent, wxString::Format(_("Apply plan %s"), file_name), false) {
     m_plan = std::move(plan);
-    BuildFields(RangeForm{});
+    BuildLayout(RangeForm{});
     ShowPlan({});
     m_preview->SetFocus();
 }
 
-void PlanDialog::BuildFields(const RangeForm& form) {
+void PlanDialog::BuildLayout(const RangeForm& form) {
     const int gap = FromDIP(6);
     auto* column = new wxBoxSizer(wxVERTICAL);
     if (!m_selection.empty()) {

@@ -45,7 +45,9 @@ public:
 
 private:
     PlanDialog(wxWindow* parent, const wxString& title, bool with_fields);
-    void BuildFields(const RangeForm& form);
+    // The preview and the buttons, and above them the range's fields when
+    // assigning (filled from `form`).
+    void BuildLayout(const RangeForm& form);
     void Replan();
     void ShowPlan(const wxString& field_problem);
 
