@@ -234,8 +234,8 @@ private:
                     // The bar reports once every device is settled.
                     const auto* bar = dynamic_cast<plim::MessageBar*>(frame->FindWindow("message bar"));
                     const wxString said = bar != nullptr && bar->IsShown() ? bar->Text() : wxString();
-                    const bool settled_all = said.Contains("Settings confirmed for all") ||
-                                             (said.Contains("Confirmed ") && !said.Contains("waiting"));
+                    const auto has = [&said](const char* part) { return said.find(part) != wxString::npos; };
+                    const bool settled_all = has("Settings confirmed for all") || (has("Confirmed ") && !has("waiting"));
                     if (!settled_all) return;
                     phase = Phase::DONE;
                     settled = now;
@@ -262,7 +262,7 @@ private:
             .Add("sending_pauses_over_50ms", static_cast<std::int64_t>(sending.over_50))
             .Add("following_longest_pause_ms", plim::bench::Milliseconds(following.longest))
             .Add("following_pauses_over_50ms", static_cast<std::int64_t>(following.over_50))
-            .Add("pauses_over_100ms", static_cast<std::int64_t>(sending.over_100 + following.over_100))
+            .Add("pauses_over_100ms", static_cast<std::int64_t>(sending.over_100) + following.over_100)
             .Add("cpu_ms", plim::bench::Milliseconds(plim::bench::ProcessCpuNs() - cpu_before))
             .Print();
         if (summary != confirmed) std::fprintf(stderr, "plim-bench-apply: %s (%s)\n", summary.c_str(), answer.question.c_str());

@@ -117,7 +117,7 @@ BatchWindow::BatchWindow(wxWindow* parent, std::function<const Commissioning*()>
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         m_cancel_sending();
-        Update();
+        ShowBatch();
     }, ID_CANCEL_SENDING);
     Bind(wxEVT_BUTTON, &BatchWindow::OnSave, this, wxID_SAVEAS);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); }, wxID_CLOSE);
@@ -128,11 +128,11 @@ BatchWindow::BatchWindow(wxWindow* parent, std::function<const Commissioning*()>
         }
         Hide();
     });
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Update(); }, m_timer.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ShowBatch(); }, m_timer.GetId());
 }
 
 void BatchWindow::Follow() {
-    Update();
+    ShowBatch();
     if (!IsShown()) {
         CentreOnParent();
         Show();
@@ -140,7 +140,7 @@ void BatchWindow::Follow() {
     Raise();
 }
 
-void BatchWindow::Update() {
+void BatchWindow::ShowBatch() {
     const Commissioning* batch = m_batch();
     if (batch == nullptr) {
         m_timer.Stop();

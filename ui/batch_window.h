@@ -41,7 +41,8 @@ public:
     wxButton* CancelButton() const { return m_cancel; }
 
 private:
-    void Update();
+    // Shows the batch as it stands now.
+    void ShowBatch();
     void OnSave(wxCommandEvent& event);
 
     std::function<const Commissioning*()> m_batch;

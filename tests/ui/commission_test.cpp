@@ -93,7 +93,7 @@ public:
 protected:
     int Enter(wxDialog* dialog) override {
         // The file dialog has its own driver (FileDialogAnswer).
-        if (dynamic_cast<wxFileDialog*>(dialog) != nullptr) return wxID_NONE;
+        if (dialog == nullptr || dynamic_cast<wxFileDialog*>(dialog) != nullptr) return wxID_NONE;
         Open open{dialog, {}, 0, std::chrono::steady_clock::now() + test::DEFAULT_WAIT};
         if (m_next_script < m_scripts.size()) open.script = m_scripts[m_next_script++];
         Shown shown{dialog->GetTitle(), {}, {}};
@@ -112,10 +112,10 @@ protected:
     void Notify() override {
         if (m_open.empty()) return;
         Open& top = m_open.back();
-        const wxString title =
-            dynamic_cast<wxMessageDialogBase*>(top.dialog) != nullptr
-                ? dynamic_cast<wxMessageDialogBase*>(top.dialog)->GetCaption()
-                : top.dialog->GetTitle();
+        wxDialog* const dialog = top.dialog;
+        if (dialog == nullptr) return;
+        const auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        const wxString title = box != nullptr ? box->GetCaption() : dialog->GetTitle();
         if (std::chrono::steady_clock::now() > top.deadline) {
             const auto* plan = dynamic_cast<PlanDialog*>(top.dialog);
             ADD_FAILURE() << "the dialog \"" << title << "\" was left at step " << top.step
@@ -145,28 +145,28 @@ private:
 };
 
 // Steps of a script.
-Dialogs::Step Keys(std::function<void(wxUIActionSimulator&)> keys) {
-    return [keys = std::move(keys)](wxDialog&) {
-        wxUIActionSimulator simulator;
-        keys(simulator);
+Dialogs::Step Key(int key, int modifiers = wxMOD_NONE) {
+    return [key, modifiers](wxDialog&) {
+        wxUIActionSimulator().Char(key, modifiers);
         return true;
     };
 }
-Dialogs::Step Key(int key, int modifiers = wxMOD_NONE) {
-    return Keys([=](wxUIActionSimulator& simulator) { simulator.Char(key, modifiers); });
-}
 Dialogs::Step Type(const char* text) {
-    return Keys([text](wxUIActionSimulator& simulator) { simulator.Text(text); });
+    return [text](wxDialog&) {
+        wxUIActionSimulator().Text(text);
+        return true;
+    };
 }
 // Waits until the plan dialog's verdict holds `part`.
 Dialogs::Step VerdictHas(const wxString& part) {
     return [part](wxDialog& dialog) {
         const auto* plan = dynamic_cast<PlanDialog*>(&dialog);
-        return plan != nullptr && plan->Verdict().Contains(part);
+        return plan != nullptr && plan->Verdict().find(part) != wxString::npos;
     };
 }
-Dialogs::Step Check(std::function<void(PlanDialog&)> check) {
-    return [check = std::move(check)](wxDialog& dialog) {
+template <typename Looks>
+Dialogs::Step Check(Looks check) {
+    return [check](wxDialog& dialog) {
         auto* plan = dynamic_cast<PlanDialog*>(&dialog);
         EXPECT_NE(plan, nullptr) << "not the plan's dialog";
         if (plan != nullptr) check(*plan);
@@ -309,7 +309,7 @@ TEST_F(CommissionTest, PreviewMarksEveryProblemBeforeAnythingIsSentAndNoLosesNot
         Retype("first_address", "198.18.0.254"),
         VerdictHas("Nothing can be sent: 2 devices have problems to correct first"),
         Check([](PlanDialog& dialog) {
-            EXPECT_TRUE(dialog.Verdict().Contains("2 addresses past the end of the subnet")) << dialog.Verdict();
+            EXPECT_NE(dialog.Verdict().find("2 addresses past the end of the subnet"), wxString::npos) << dialog.Verdict();
             EXPECT_FALSE(dialog.FindWindow(wxID_OK)->IsEnabled());
             EXPECT_TRUE(Cell(dialog, 0, 3).empty()) << Cell(dialog, 0, 3);
             EXPECT_TRUE(Cell(dialog, 1, 3).StartsWith("198.18.0.255 is past the end of 198.18.0.0/24"))
@@ -403,7 +403,7 @@ TEST_F(CommissionTest, PreviewOfAPlanWithAWrongLineNamesItAndSendsNothingThenAGo
             },
             VerdictHas("Update 2 devices?"),
             Check([](PlanDialog& dialog) {
-                EXPECT_TRUE(dialog.Verdict().Contains("1 device of the plan did not answer: not sent")) << dialog.Verdict();
+                EXPECT_NE(dialog.Verdict().find("1 device of the plan did not answer: not sent"), wxString::npos) << dialog.Verdict();
                 EXPECT_EQ(Cell(dialog, 0, 3), L"IP 198.18.0.31 \u2192 198.18.0.41, Host \"d1\" \u2192 \"press-1\"");
                 EXPECT_EQ(Cell(dialog, 1, 3), L"Host \"d2\" \u2192 \"press-2\"");
                 EXPECT_EQ(Cell(dialog, 2, 3), "not found: not sent");
@@ -560,7 +560,7 @@ TEST_P(RangeTest, AHundredDevicesAssignedGetOneTelegramEachThroughTheirCardAndAr
     ASSERT_TRUE(test::ShowAndWait(*window.frame));
     ASSERT_TRUE(WaitFor("100 rows", [&] { return window.List()->GetItemCount() == 100; }, 20s));
     ASSERT_TRUE(WaitFor("the search complete", [&] {
-        return window.frame->GetStatusBar()->GetStatusText(0).Contains("All 100 devices answered");
+        return window.frame->GetStatusBar()->GetStatusText(0).find("All 100 devices answered") != wxString::npos;
     }));
 
     std::vector<wxString> order;  // the plan's, as its preview lists it
@@ -574,7 +574,7 @@ TEST_P(RangeTest, AHundredDevicesAssignedGetOneTelegramEachThroughTheirCardAndAr
         Check([&](PlanDialog& dialog) {
             order = PreviewColumn(dialog, 0);
             top_ip = window.List()->GetItemText(0, 1);
-            EXPECT_TRUE(dialog.Verdict().Contains("50 devices will not be reachable from here")) << dialog.Verdict();
+            EXPECT_NE(dialog.Verdict().find("50 devices will not be reachable from here"), wxString::npos) << dialog.Verdict();
         }),
         Key(WXK_RETURN),
     });
@@ -631,7 +631,7 @@ TEST_P(RangeTest, AHundredDevicesAssignedGetOneTelegramEachThroughTheirCardAndAr
         return batch->Summary() == "Confirmed 100 of 100";
     }, 60s)) << batch->Summary().utf8_string();
     EXPECT_TRUE(WaitFor("the bar's report", [&] {
-        return window.Bar().Contains("Settings confirmed for all 100 devices");
+        return window.Bar().find("Settings confirmed for all 100 devices") != wxString::npos;
     })) << window.Bar();
     EXPECT_EQ(batch->GetTitle(), "Report of the batch");
     EXPECT_FALSE(batch->CancelButton()->IsEnabled());

@@ -144,7 +144,7 @@ TEST_P(Gestures, SelectTheRowsAPersonMeantAndTheStatusLineCountsThem) {
         EXPECT_TRUE(WaitFor("the status line's count", [&] { return window.DeviceField() == count; }))
             << window.DeviceField();
     } else {
-        EXPECT_TRUE(WaitFor("the device's own texts", [&] { return window.DeviceField().Contains("Answered on"); }))
+        EXPECT_TRUE(WaitFor("the device's own texts", [&] { return window.DeviceField().find("Answered on") != wxString::npos; }))
             << window.DeviceField();
     }
 }
