@@ -41,13 +41,16 @@ BENCH_ARGS ?=
 # The "complete list" line: which cores to keep busy and run the receivers on,
 # and where the simulated devices run, e.g. --cores "1 2 3" --sim-cores 4.
 COMPLETE_LIST_ARGS ?=
+# The "many devices in one go" line (bench/run-apply): e.g. --cores "1 2" --repeat 5.
+APPLY_ARGS ?=
 bench:
 	@scripts/install-deps bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLIM_SANITIZE= $(CMAKE_FLAGS)
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plim-bench-devices plim-bench-bare plim-bench-program plim-bench-rows plim-bench-search plim-devsim plim-flood plim-discoverer plim-discover
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target plim-bench-devices plim-bench-bare plim-bench-program plim-bench-rows plim-bench-search plim-bench-apply plim-devsim plim-flood plim-discoverer plim-discover
 	scripts/lab -- scripts/with-x -- bench/run-bench $(BENCH_BUILD) $(BENCH_OUT) $(BENCH_ARGS)
 	scripts/lab -- scripts/with-x -- bench/run-complete-list $(BENCH_BUILD) $(BENCH_OUT) $(COMPLETE_LIST_ARGS)
 	scripts/lab --lans 2 -- scripts/with-x --wm -- bench/run-flood-memory $(BENCH_BUILD) $(BENCH_OUT)
+	scripts/lab -- scripts/with-x -- bench/run-apply $(BENCH_BUILD) $(BENCH_OUT) $(APPLY_ARGS)
 	$(BENCH_BUILD)/bench/plim-bench-rows | tee $(BENCH_OUT)/rows.txt
 
 # make bench-windows: the Windows programs under Wine beside the Linux build:

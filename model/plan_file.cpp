@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <system_error>
 #include <unordered_map>
 
+#include "discovery/platform.h"
 #include "model/node_export.h"
 #include "model/translatable.h"
 
@@ -13,6 +19,7 @@ namespace plim {
 namespace {
 
 constexpr std::string_view UTF8_MARK = "\xEF\xBB\xBF";
+constexpr std::uintmax_t MOST_PLAN_BYTES = 16u << 20;
 
 // The byte where `text` stops being UTF-8, or npos.
 std::size_t NotUtf8At(std::string_view text) {
@@ -633,6 +640,28 @@ Plan ResolvePlan(const PlanFile& file, std::span<const NodeRecord> found) {
     std::stable_sort(plan.wrong_lines.begin(), plan.wrong_lines.end(),
                      [](const PlanLineProblem& a, const PlanLineProblem& b) { return a.line < b.line; });
     return plan;
+}
+
+std::optional<std::string> ReadPlanBytes(const std::string& path, std::string& error) {
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    std::error_code code;
+    const auto size = std::filesystem::file_size(file, code);
+    if (code) {
+        error = FilledIn(TranslatedNow("cannot read the plan %s: %s"), {path, ErrorText(code)});
+        return std::nullopt;
+    }
+    if (size > MOST_PLAN_BYTES) {
+        error = FilledIn(TranslatedNow("cannot read the plan %s: larger than 16 MiB"), {path});
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && in.fail()) {
+        error = FilledIn(TranslatedNow("cannot read the plan %s: %s"),
+                         {path, ErrorText(std::error_code(errno, std::system_category()))});
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 std::string DescribeLineProblem(const PlanLineProblem& problem) {

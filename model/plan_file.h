@@ -69,6 +69,11 @@ PlanFile ReadPlanFile(std::string_view bytes);
 // host name fails its check.
 Plan ResolvePlan(const PlanFile& file, std::span<const NodeRecord> found);
 
+// The whole file at `path` (UTF-8, as typed or chosen), or none with the
+// reason in `error` (translated, naming the file as given). A file larger
+// than 16 MiB is refused: it is no plan.
+std::optional<std::string> ReadPlanBytes(const std::string& path, std::string& error);
+
 // "Line 5, column ip: …" for a message.
 std::string DescribeLineProblem(const PlanLineProblem& problem);
 

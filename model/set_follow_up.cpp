@@ -232,7 +232,10 @@ std::vector<StatusMessage> SetFollowUp::ManyDevicesMessages() const {
                                                 "%s not confirmed (answered with other values)", count.other_values));
     add(count.no_answer, TranslatedNowPlural("%s did not answer", "%s did not answer", count.no_answer));
     add(count.not_sent, TranslatedNowPlural("%s not sent", "%s not sent", count.not_sent));
-    return {{text, count.waiting > 0 ? Kind::PROGRESS : Kind::WARNING, Action::NONE}};
+    // While devices are waited for the counts change with every answer: a
+    // routine course, said where it moves no row under the pointer.
+    const bool waiting = count.waiting > 0;
+    return {{text, waiting ? Kind::PROGRESS : Kind::WARNING, Action::NONE, {}, waiting}};
 }
 
 }  // namespace plim

@@ -47,6 +47,7 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
       m_nodes(m_list->Nodes()),
       m_search(m_nodes, std::move(send)),
       m_search_timer(this),
+      m_batch_timer(this),
       m_receiver_options(receiver) {
     SetIcon(wxICON(plimdisc));
     // The search sends every query, the first one too.
@@ -72,12 +73,12 @@ MainFrame::MainFrame(const wxString& title, DeviceSender send, DiscoveryThread::
     ApplyPlacement(*this, ReadPlacement(SETTINGS_GROUP));
 
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &MainFrame::OnNodeActivated, this, ID_NODE_LIST);
-    // The list keeps the selection on its device; the status line tells of it.
-    Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent&) { ShowStatus(); }, ID_NODE_LIST);
-    Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) { ShowStatus(); }, ID_NODE_LIST);
+    // The list keeps the selection on its devices; the status line tells of it.
+    m_list->OnSelectionChanged([this] { ShowStatus(); });
     Bind(wxEVT_MENU, &MainFrame::OnSearchAgain, this, ID_SEARCH_AGAIN);
     Bind(EVT_TELEGRAMS, &MainFrame::OnTelegram, this);
     Bind(wxEVT_TIMER, &MainFrame::OnSearchDeadline, this, m_search_timer.GetId());
+    Bind(wxEVT_TIMER, &MainFrame::OnBatchDeadline, this, m_batch_timer.GetId());
     // Last: replies may arrive from now on; they wait in the receiver's store.
     StartReceiver();
 }
@@ -86,6 +87,7 @@ MainFrame::~MainFrame() {
     // Nothing may be queued for this window once it starts going.
     m_receiver->Stop();
     m_search_timer.Stop();
+    m_batch_timer.Stop();
     WritePlacement(SETTINGS_GROUP, *this);
     WriteText(SORT_KEY, m_nodes.Order().ToText());
 }
@@ -98,10 +100,15 @@ void MainFrame::StartReceiver() {
 }
 
 void MainFrame::OnTelegram(TelegramEvent& event) {
+    // The list keeps the user's selection by row number: taken before rows move.
+    m_list->TakeSelection();
     ShowChanges(m_search.Take(event.Take(), Search::Current()));
 }
 
-void MainFrame::OnSearchDeadline(wxTimerEvent&) { ShowChanges(m_search.Advance(Search::Current())); }
+void MainFrame::OnSearchDeadline(wxTimerEvent&) {
+    m_list->TakeSelection();
+    ShowChanges(m_search.Advance(Search::Current()));
+}
 
 void MainFrame::ShowChanges(const Search::Changes& changes) {
     if (changes.rows) m_list->ShowReplies(changes.rebuilt);
@@ -125,11 +132,19 @@ void MainFrame::ShowStatus() {
     std::stable_partition(routine.begin(), routine.end(),
                           [](const StatusMessage& said) { return said.kind == StatusMessage::Kind::PROGRESS; });
     std::vector<std::string> course;
+    // How far the batch's sending is, before what the follow-up says of it.
+    if (m_batch && m_batch->Sending()) course.push_back(m_batch->Sender().ProgressText());
     for (StatusMessage& said : routine) course.push_back(std::move(said.text));
     m_message_bar->ShowMessages(for_bar);
-    const long selected = m_list->SelectedRow();
-    m_status_line->ShowTexts(course, selected >= 0 ? m_search.Explain(static_cast<std::size_t>(selected)) : std::vector<std::string>{},
-                        m_search.Summary(m_nodes.RowCount(), m_nodes.UnfilteredRowCount()));
+    // One device selected: what is known of it; several: how many.
+    std::vector<std::string> selected;
+    if (const auto count = static_cast<int>(m_list->SelectedCount()); count > 1) {
+        selected.push_back(wxString::Format(wxPLURAL("%d device selected", "%d devices selected", count), count)
+                               .utf8_string());
+    } else if (const long row = m_list->CurrentRow(); row >= 0) {
+        selected = m_search.Explain(static_cast<std::size_t>(row));
+    }
+    m_status_line->ShowTexts(course, std::move(selected), m_search.Summary(m_nodes.RowCount(), m_nodes.UnfilteredRowCount()));
 
     const auto deadline = m_search.NextDeadline();
     if (!deadline) {
@@ -154,8 +169,9 @@ void MainFrame::OpenSetup(long row) {
 
 void MainFrame::EmptyRows() {
     m_list->EmptyRows();
-    // What was said of the rows goes with them, and the device of an
-    // earlier set is followed no more.
+    // What was said of the rows goes with them, and the devices of earlier
+    // sets are followed no more.
+    StopBatch();
     m_search.RowsEmptied();
     ShowStatus();
 }

@@ -11,6 +11,7 @@
 #include "discovery/discovery_thread.h"
 #include "discovery/pending_replies.h"
 #include "discovery/transport.h"
+#include "model/commissioning.h"
 #include "model/node_list.h"
 #include "model/search.h"
 #include "ui/node_list_ctrl.h"
@@ -78,11 +79,29 @@ private:
     // The View menu's Sort by marks the rows' order.
     void ShowSortChoice();
     void OnNeedsRow(wxUpdateUIEvent& event);
+    void OnNeedsSelection(wxUpdateUIEvent& event);
     void OnRowMenu(wxContextMenuEvent& event);
+    void OnSelectAll(wxCommandEvent& event);
     void OpenSetup(long row);
     // Writes the file and says so in the status line; false (after saying
     // why) when nothing was written.
     bool SaveList(const wxString& path, bool only_shown, bool json);
+
+    // Many devices in one go: in main_frame_batch.cpp.
+    void OnAssignAddresses(wxCommandEvent& event);
+    void OnApplyPlan(wxCommandEvent& event);
+    void OnBatchReport(wxCommandEvent& event);
+    // Shows `dialog` until the plan is sent (Send…, then Yes to the one
+    // question) or the user leaves it; No goes back to it as it was.
+    void PreviewAndSend(class PlanDialog& dialog);
+    // Sends `plan` through the search, paced, and follows every device.
+    void StartBatch(Plan plan);
+    void OnBatchDeadline(wxTimerEvent& event);
+    void AdvanceBatch();
+    void CancelBatch();
+    // The rows are emptied: the search follows no device any more, so the
+    // batch stops and keeps what it knew.
+    void StopBatch();
 
     NodeListCtrl* m_list = nullptr;
     // Owned by the list, which the library destroys only after the frame's
@@ -90,6 +109,10 @@ private:
     NodeList& m_nodes;
     Search m_search;
     wxTimer m_search_timer;
+    // After the search, which it sends through, and gone before it.
+    std::unique_ptr<Commissioning> m_batch;
+    wxTimer m_batch_timer;
+    class BatchWindow* m_batch_window = nullptr;
     std::unique_ptr<DiscoveryThread> m_receiver;
     DiscoveryThread::Options m_receiver_options;
     StatusLine* m_status_line = nullptr;

@@ -13,7 +13,6 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/translation.h>
-#include <wx/uilocale.h>
 #include <wx/utils.h>
 
 #include "discovery/platform.h"
@@ -105,6 +104,10 @@ void MainFrame::BuildRowCommands() {
     Bind(wxEVT_MENU, &MainFrame::OnCopy, this, wxID_COPY);
     Bind(wxEVT_MENU, &MainFrame::OnCopy, this, ID_COPY_MAC);
     Bind(wxEVT_MENU, &MainFrame::OnCopy, this, ID_COPY_IP);
+    Bind(wxEVT_MENU, &MainFrame::OnSelectAll, this, wxID_SELECTALL);
+    Bind(wxEVT_MENU, &MainFrame::OnAssignAddresses, this, ID_ASSIGN_ADDRESSES);
+    Bind(wxEVT_MENU, &MainFrame::OnApplyPlan, this, ID_APPLY_PLAN);
+    Bind(wxEVT_MENU, &MainFrame::OnBatchReport, this, ID_BATCH_REPORT);
     Bind(wxEVT_MENU, &MainFrame::OnFind, this, wxID_FIND);
     Bind(wxEVT_MENU, &MainFrame::OnSaveAs, this, wxID_SAVEAS);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, wxID_EXIT);
@@ -112,59 +115,72 @@ void MainFrame::BuildRowCommands() {
     Bind(wxEVT_MENU, &MainFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &MainFrame::OnSortBy, this, ID_SORT_FIRST_COLUMN, ID_SORT_DESCENDING);
     Bind(wxEVT_LIST_COL_CLICK, [this](wxListEvent&) { ShowSortChoice(); }, ID_NODE_LIST);
-    for (int id : {int{wxID_PROPERTIES}, ID_OPEN_WEB_PAGE, int{wxID_COPY}, ID_COPY_MAC, ID_COPY_IP}) {
-        Bind(wxEVT_UPDATE_UI, &MainFrame::OnNeedsRow, this, id);
+    for (int id : {int{wxID_PROPERTIES}, ID_OPEN_WEB_PAGE}) Bind(wxEVT_UPDATE_UI, &MainFrame::OnNeedsRow, this, id);
+    for (int id : {int{wxID_COPY}, ID_COPY_MAC, ID_COPY_IP, ID_ASSIGN_ADDRESSES}) {
+        Bind(wxEVT_UPDATE_UI, &MainFrame::OnNeedsSelection, this, id);
     }
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_list->GetItemCount() > 0); }, wxID_SELECTALL);
+    // A batch is sent one at a time.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!m_batch || !m_batch->Sending()); },
+         ID_APPLY_PLAN);
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_batch != nullptr); }, ID_BATCH_REPORT);
     m_list->Bind(wxEVT_CONTEXT_MENU, &MainFrame::OnRowMenu, this);
 }
 
 void MainFrame::OnSetup(wxCommandEvent&) {
-    const long row = m_list->SelectedRow();
+    const long row = m_list->CurrentRow();
     if (row >= 0) OpenSetup(row);
 }
 
 void MainFrame::OnOpenWebPage(wxCommandEvent&) {
-    const long row = m_list->SelectedRow();
+    const long row = m_list->CurrentRow();
     if (row < 0) return;
     wxLaunchDefaultBrowser("http://" + wxString(m_nodes.RowRecord(static_cast<std::size_t>(row))->ip) + "/");
 }
 
 void MainFrame::OnCopy(wxCommandEvent& event) {
-    const long row = m_list->SelectedRow();
-    if (row < 0) return;
-    const auto shown = static_cast<std::size_t>(row);
-    if (event.GetId() == ID_COPY_MAC) {
-        PutOnClipboard(ShownBytes(m_nodes.RowRecord(shown)->mac));
-    } else if (event.GetId() == ID_COPY_IP) {
-        PutOnClipboard(ShownBytes(m_nodes.RowRecord(shown)->ip));
-    } else {
-        // The cells as the row shows them, the label where there is one: no
-        // control character raw, so that a tab only parts two cells and a
-        // paste into a shell runs nothing; and, as in a saved CSV, a cell a
-        // spreadsheet would evaluate (pasted rows are formulas to it) behind
-        // an apostrophe.
-        const auto cell = [&](int column) { return wxString::FromUTF8(CsvHostText(m_nodes.RowText(shown, column))); };
-        wxString line = cell(0);
-        for (int column = 1; column < NODE_COLUMNS; ++column) line += "\t" + cell(column);
-        PutOnClipboard(line);
+    const std::vector<NodeRecord> devices = m_list->SelectedRecords();
+    if (devices.empty()) return;
+    wxString text;
+    for (const NodeRecord& device : devices) {
+        if (!text.empty()) text += "\n";
+        if (event.GetId() == ID_COPY_MAC) {
+            text += ShownBytes(device->mac);
+        } else if (event.GetId() == ID_COPY_IP) {
+            text += ShownBytes(device->ip);
+        } else if (const auto shown = m_nodes.RowOf(device->mac)) {
+            // The cells as the row shows them, the label where there is one: no
+            // control character raw, so that a tab only parts two cells, a line
+            // break only two rows, and a paste into a shell runs nothing; and,
+            // as in a saved CSV, a cell a spreadsheet would evaluate (pasted
+            // rows are formulas to it) behind an apostrophe.
+            const auto cell = [&](int column) { return wxString::FromUTF8(CsvHostText(m_nodes.RowText(*shown, column))); };
+            text += cell(0);
+            for (int column = 1; column < NODE_COLUMNS; ++column) text += "\t" + cell(column);
+        }
     }
+    PutOnClipboard(text);
 }
 
-void MainFrame::OnNeedsRow(wxUpdateUIEvent& event) { event.Enable(m_list->SelectedRow() >= 0); }
+void MainFrame::OnNeedsRow(wxUpdateUIEvent& event) { event.Enable(m_list->CurrentRow() >= 0); }
+
+void MainFrame::OnNeedsSelection(wxUpdateUIEvent& event) { event.Enable(m_list->SelectedCount() > 0); }
+
+void MainFrame::OnSelectAll(wxCommandEvent&) { m_list->SelectAll(); }
 
 void MainFrame::OnRowMenu(wxContextMenuEvent& event) {
     wxPoint where = event.GetPosition();
     if (where == wxDefaultPosition) {
-        // From the keyboard: beside the selected row, or the list's corner.
-        const long row = m_list->SelectedRow();
+        // From the keyboard: beside the current row, or the list's corner.
+        const long row = m_list->CurrentRow();
         wxRect rect;
         where = row >= 0 && m_list->GetItemRect(row, rect, wxLIST_RECT_LABEL) ? rect.GetBottomLeft() : wxPoint(0, 0);
     } else {
         where = m_list->ScreenToClient(where);
     }
     const std::unique_ptr<wxMenu> menu = MakeRowMenu();
-    const bool row = m_list->SelectedRow() >= 0;
-    for (int id : {int{wxID_PROPERTIES}, ID_OPEN_WEB_PAGE, int{wxID_COPY}, ID_COPY_MAC, ID_COPY_IP}) {
+    const bool row = m_list->CurrentRow() >= 0;
+    for (int id : {int{wxID_PROPERTIES}, ID_OPEN_WEB_PAGE, int{wxID_COPY}, ID_COPY_MAC, ID_COPY_IP, ID_ASSIGN_ADDRESSES}) {
         menu->Enable(id, row);
     }
     m_list->PopupMenu(menu.get(), where);
@@ -222,11 +238,7 @@ void MainFrame::OnSaveAs(wxCommandEvent&) {
 
 bool MainFrame::SaveList(const wxString& path, bool only_shown, bool json) {
     const std::vector<NodeRecord> records = only_shown ? m_nodes.ShownRecords() : m_nodes.AllRecords();
-    // A spreadsheet of the user's locale opens the CSV as it is: UTF-8 with a
-    // byte-order mark, split on its own separator.
-    const std::string decimal =
-        wxUILocale::GetCurrent().GetInfo(wxLOCALE_DECIMAL_POINT, wxLOCALE_CAT_NUMBER).utf8_string();
-    const std::string text = json ? RecordsAsJson(records) : RecordsAsCsv(records, CsvForSpreadsheet(decimal));
+    const std::string text = json ? RecordsAsJson(records) : RecordsAsCsv(records, SpreadsheetCsvStyle());
     const std::string utf8 = path.utf8_string();
     if (const std::error_code error = WriteFileWhole(std::u8string(utf8.begin(), utf8.end()), text)) {
         wxMessageBox(wxString::Format(_("Cannot write \"%s\": %s."), path, wxString::FromUTF8(ErrorText(error))) +

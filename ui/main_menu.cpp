@@ -30,7 +30,15 @@ std::unique_ptr<wxMenuBar> MakeMainMenuBar() {
                     _("Open the selected device's setup window"));
     devices->Append(ID_OPEN_WEB_PAGE, _("Open &web page"), _("Open the selected device's web page in the browser"));
     // The library's own item: its words and shortcut in the user's language.
-    devices->Append(wxID_COPY, wxString(), _("Copy the selected row's cells, separated by tabs"));
+    devices->Append(wxID_COPY, wxString(), _("Copy the selected rows' cells, separated by tabs, a line a row"));
+    devices->Append(wxID_SELECTALL, WithShortcut(_("Select a&ll"), wxACCEL_CTRL, 'A'), _("Select every row shown"));
+    devices->AppendSeparator();
+    devices->Append(ID_ASSIGN_ADDRESSES, WithShortcut(_(L"Assign a&ddresses\u2026"), wxACCEL_CTRL | wxACCEL_SHIFT, 'A'),
+                    _("Give the selected devices a range of addresses and numbered host names"));
+    devices->Append(ID_APPLY_PLAN, _(L"Apply &plan\u2026"),
+                    _("Give the devices named in a CSV or JSON file the settings it lists"));
+    devices->Append(ID_BATCH_REPORT, _(L"Report of the last &batch\u2026"),
+                    _("Show what became of each device of the last settings sent to many"));
     devices->AppendSeparator();
     devices->Append(wxID_FIND, WithShortcut(_(L"&Find\u2026"), wxACCEL_CTRL, 'F'),
                     _("Show only the rows that contain a text"));
@@ -77,9 +85,11 @@ std::unique_ptr<wxMenu> MakeRowMenu() {
     menu->Append(wxID_PROPERTIES, _(L"&Setup\u2026"));
     menu->Append(ID_OPEN_WEB_PAGE, _("Open &web page"));
     menu->AppendSeparator();
-    menu->Append(wxID_COPY, _("&Copy row"));
+    menu->Append(wxID_COPY, _("&Copy rows"));
     menu->Append(ID_COPY_MAC, _("Copy &MAC"));
     menu->Append(ID_COPY_IP, _("Copy &IP"));
+    menu->AppendSeparator();
+    menu->Append(ID_ASSIGN_ADDRESSES, _(L"Assign a&ddresses\u2026"));
     menu->AppendSeparator();
     menu->Append(wxID_REFRESH, _("Search &again"));
     return menu;

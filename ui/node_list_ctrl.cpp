@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include <wx/artprov.h>
 #include <wx/bitmap.h>
@@ -64,7 +65,7 @@ constexpr auto MEASURING_SLICE = std::chrono::milliseconds(4);
 
 NodeListCtrl::NodeListCtrl(wxWindow* parent)
     : wxListCtrl(parent, ID_NODE_LIST, wxDefaultPosition, wxDefaultSize,
-                 wxLC_REPORT | wxLC_EDIT_LABELS | wxLC_SINGLE_SEL | wxSUNKEN_BORDER | wxLC_VIRTUAL),
+                 wxLC_REPORT | wxLC_EDIT_LABELS | wxSUNKEN_BORDER | wxLC_VIRTUAL),
       m_nodes([this](const std::string& text) { return MeasureText(text); }) {
     // In the order of FlagImage; the list owns them.
     auto images = std::make_unique<wxImageList>(ROW_IMAGE_SIZE, ROW_IMAGE_SIZE, true, 5);
@@ -85,6 +86,15 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
     Bind(wxEVT_IDLE, &NodeListCtrl::OnIdle, this);
     Bind(wxEVT_KEY_DOWN, &NodeListCtrl::OnKeyDown, this);
     ScrollSideways(*this);
+    // The generic list hands its mouse events to this control first, too.
+    Bind(wxEVT_LEFT_DOWN, &NodeListCtrl::OnLeftDown, this);
+    for (const auto& type : {wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN}) {
+        Bind(type, [this](wxMouseEvent& event) {
+            SelectionMayChange();
+            event.Skip();
+        });
+    }
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &NodeListCtrl::OnActivated, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &NodeListCtrl::OnRowSelected, this);
     Bind(wxEVT_LIST_ITEM_DESELECTED, &NodeListCtrl::OnRowDeselected, this);
     Bind(wxEVT_LIST_END_LABEL_EDIT, &NodeListCtrl::OnEndLabelEdit, this);
@@ -98,17 +108,17 @@ NodeListCtrl::NodeListCtrl(wxWindow* parent)
 void NodeListCtrl::ShowReplies(bool rebuilt) {
     wxWindowUpdateLocker frozen(this);
     if (rebuilt && m_nodes.IsDefault()) {
-        // Every row was removed and added again: no selection survives.
-        // Sorted or filtered, the device's row only moves.
+        // Every row was removed and added again, as the list shows it; the
+        // selection comes back with its devices.
         DeleteAllItems();
-        m_selected_mac.clear();
-        m_highlighted_row = -1;
+        m_highlighted.clear();
     }
     ShowRows();
     FitColumns();
 }
 
 void NodeListCtrl::SetOrder(RowOrder order) {
+    TakeSelection();
     m_nodes.SetOrder(order);
     if (m_nodes.Order().IsArrival()) {
         RemoveSortIndicator();
@@ -121,6 +131,7 @@ void NodeListCtrl::SetOrder(RowOrder order) {
 void NodeListCtrl::SetFilter(const wxString& text) {
     // A character no byte stands for can be in no cell.
     const std::string bytes = TextToBytes(text);
+    TakeSelection();
     if (BytesToText(bytes) == text) {
         m_nodes.SetFilter(bytes);
     } else {
@@ -130,6 +141,7 @@ void NodeListCtrl::SetFilter(const wxString& text) {
 }
 
 void NodeListCtrl::ShowNotAnswering() {
+    TakeSelection();
     m_nodes.SetFilterNotAnswering();
     ShowRearranged();
 }
@@ -139,21 +151,17 @@ void NodeListCtrl::ShowRearranged() {
         wxWindowUpdateLocker frozen(this);
         ShowRows();
     }
-    const long row = SelectedRow();
+    const long row = CurrentRow();
     if (row >= 0) EnsureVisible(row);
 }
 
 void NodeListCtrl::EmptyRows() {
     m_nodes.ClearRows();
     DeleteAllItems();
-    m_selected_mac.clear();
-    m_highlighted_row = -1;
-}
-
-long NodeListCtrl::SelectedRow() const {
-    if (m_selected_mac.empty()) return -1;
-    const auto row = m_nodes.RowOf(m_selected_mac);
-    return row ? static_cast<long>(*row) : -1;
+    m_selected.clear();
+    m_current_mac.clear();
+    m_highlighted.clear();
+    m_selection_pending = false;
 }
 
 void NodeListCtrl::ShowRows() {
@@ -163,41 +171,192 @@ void NodeListCtrl::ShowRows() {
     const std::size_t rows = m_nodes.RowCount();
     SetItemCount(static_cast<long>(rows));
     if (!had_rows && rows > 0) SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-    SelectDevice();
+    ShowSelection();
     Refresh();
 }
 
-void NodeListCtrl::SelectDevice() {
-    const long row = SelectedRow();
-    if (row < 0) m_selected_mac.clear();
-    // The list keeps its selection by row number, whatever device comes to
-    // stand there; rows beyond its end lose it.
-    if (m_highlighted_row >= GetItemCount()) m_highlighted_row = -1;
-    if (row == m_highlighted_row) return;
+void NodeListCtrl::ShowSelection() {
+    std::vector<long> rows;
+    rows.reserve(m_selected.size());
+    for (auto device = m_selected.begin(); device != m_selected.end();) {
+        if (const auto row = m_nodes.RowOf(*device)) {
+            rows.push_back(static_cast<long>(*row));
+            ++device;
+        } else {
+            device = m_selected.erase(device);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    const long count = GetItemCount();
+    // Rows beyond the list's end lost their selection with them.
+    while (!m_highlighted.empty() && m_highlighted.back() >= count) m_highlighted.pop_back();
     m_selecting = true;
-    if (m_highlighted_row >= 0) SetItemState(m_highlighted_row, 0, wxLIST_STATE_SELECTED);
-    constexpr long SELECTED = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    if (row >= 0) SetItemState(row, SELECTED, SELECTED);
-    m_highlighted_row = row;
+    if (rows != m_highlighted) {
+        if (!m_highlighted.empty()) SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+        if (count > 0 && rows.size() == static_cast<std::size_t>(count)) {
+            SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        } else {
+            for (const long row : rows) SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        }
+        m_highlighted = std::move(rows);
+    }
+    // With nothing selected the top row stays current, as for new rows.
+    if (!m_highlighted.empty()) {
+        const auto current = m_nodes.RowOf(m_current_mac);
+        const long row = current ? static_cast<long>(*current) : m_highlighted.front();
+        if (FocusedRow() != row) SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+        m_current_mac = m_nodes.RowRecord(static_cast<std::size_t>(row))->mac;
+    }
     m_selecting = false;
 }
 
+void NodeListCtrl::SelectionMayChange() {
+    m_selection_pending = true;
+    if (!m_selection_told) return;
+    m_selection_told = false;
+    // Once the list has done what the user asked for.
+    CallAfter([this] {
+        m_selection_told = true;
+        TakeSelection();
+    });
+}
+
+void NodeListCtrl::TakeSelection() {
+    if (!m_selection_pending) return;
+    m_selection_pending = false;
+    const long count = std::min<long>(GetItemCount(), static_cast<long>(m_nodes.RowCount()));
+    std::unordered_set<std::string> selected;
+    std::vector<long> rows;
+    for (long row = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0 && row < count;
+         row = GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) {
+        rows.push_back(row);
+        selected.insert(m_nodes.RowRecord(static_cast<std::size_t>(row))->mac);
+    }
+    const long focused = FocusedRow();
+    const std::string current =
+        focused >= 0 && focused < count ? m_nodes.RowRecord(static_cast<std::size_t>(focused))->mac : std::string();
+    // One row selected: a click or a key without Shift put it there, and a
+    // range starts from it.
+    if (rows.size() == 1) m_anchor_mac = m_nodes.RowRecord(static_cast<std::size_t>(rows.front()))->mac;
+    m_highlighted = std::move(rows);
+    const bool changed = selected != m_selected || current != m_current_mac;
+    m_selected = std::move(selected);
+    m_current_mac = current;
+    if (changed && m_selection_changed) m_selection_changed();
+}
+
+std::vector<NodeRecord> NodeListCtrl::SelectedRecords() {
+    TakeSelection();
+    std::vector<std::size_t> rows;
+    rows.reserve(m_selected.size());
+    for (const std::string& device : m_selected) {
+        if (const auto row = m_nodes.RowOf(device)) rows.push_back(*row);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<NodeRecord> records;
+    records.reserve(rows.size());
+    for (const std::size_t row : rows) records.push_back(m_nodes.RowRecord(row));
+    return records;
+}
+
+std::size_t NodeListCtrl::SelectedCount() {
+    TakeSelection();
+    return m_selected.size();
+}
+
+long NodeListCtrl::CurrentRow() {
+    TakeSelection();
+    if (m_selected.empty()) return -1;
+    if (m_selected.contains(m_current_mac)) {
+        if (const auto row = m_nodes.RowOf(m_current_mac)) return static_cast<long>(*row);
+    }
+    long top = -1;
+    for (const std::string& device : m_selected) {
+        if (const auto row = m_nodes.RowOf(device); row && (top < 0 || static_cast<long>(*row) < top)) {
+            top = static_cast<long>(*row);
+        }
+    }
+    return top;
+}
+
+void NodeListCtrl::SelectAll() {
+    TakeSelection();
+    const std::size_t rows = m_nodes.RowCount();
+    if (rows == 0) return;
+    m_selected.clear();
+    m_selected.reserve(rows);
+    for (std::size_t row = 0; row < rows; ++row) m_selected.insert(m_nodes.RowRecord(row)->mac);
+    if (!m_nodes.RowOf(m_current_mac)) m_current_mac = m_nodes.RowRecord(0)->mac;
+    ShowSelection();
+    if (m_selection_changed) m_selection_changed();
+}
+
+void NodeListCtrl::SelectRangeTo(long row) {
+    TakeSelection();
+    const long count = static_cast<long>(m_nodes.RowCount());
+    if (row < 0 || row >= count) return;
+    const auto anchor = m_nodes.RowOf(m_anchor_mac);
+    const long from = anchor ? static_cast<long>(*anchor) : std::max(FocusedRow(), 0L);
+    if (!anchor) m_anchor_mac = m_nodes.RowRecord(static_cast<std::size_t>(from))->mac;
+    m_selected.clear();
+    for (long line = std::min(from, row); line <= std::max(from, row); ++line) {
+        m_selected.insert(m_nodes.RowRecord(static_cast<std::size_t>(line))->mac);
+    }
+    m_current_mac = m_nodes.RowRecord(static_cast<std::size_t>(row))->mac;
+    ShowSelection();
+    EnsureVisible(row);
+    if (m_selection_changed) m_selection_changed();
+}
+
+long NodeListCtrl::FocusedRow() const { return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED); }
+
+long NodeListCtrl::RowAt(const wxPoint& point) const {
+    int flags = 0;
+    const long row = HitTest(point, flags);
+    return (flags & wxLIST_HITTEST_ONITEM) != 0 && row >= 0 && static_cast<std::size_t>(row) < m_nodes.RowCount() ? row
+                                                                                                                 : -1;
+}
+
+void NodeListCtrl::Activate(long row) {
+    wxListEvent activated(wxEVT_LIST_ITEM_ACTIVATED, GetId());
+    activated.SetEventObject(this);
+    activated.SetIndex(row);
+    ProcessWindowEvent(activated);
+}
+
 void NodeListCtrl::OnRowSelected(wxListEvent& event) {
-    const long row = event.GetIndex();
-    if (m_selecting || row < 0 || static_cast<std::size_t>(row) >= m_nodes.RowCount()) return;
-    m_selected_mac = m_nodes.RowRecord(static_cast<std::size_t>(row))->mac;
-    m_highlighted_row = row;
+    if (m_selecting) return;
+    SelectionMayChange();
     event.Skip();
 }
 
 void NodeListCtrl::OnRowDeselected(wxListEvent& event) {
     if (m_selecting) return;
-    const long row = event.GetIndex();
-    if (row == m_highlighted_row) m_highlighted_row = -1;
-    if (row >= 0 && static_cast<std::size_t>(row) < m_nodes.RowCount() &&
-        m_nodes.RowRecord(static_cast<std::size_t>(row))->mac == m_selected_mac) {
-        m_selected_mac.clear();
+    SelectionMayChange();
+    event.Skip();
+}
+
+void NodeListCtrl::OnLeftDown(wxMouseEvent& event) {
+    const long row = RowAt(event.GetPosition());
+    if (event.ShiftDown() && !event.ControlDown() && row >= 0) {
+        // The range from the anchor, whatever rows moved since it was set.
+        SetFocus();
+        SelectRangeTo(row);
+        return;
     }
+    if (!event.ShiftDown() && row >= 0) m_anchor_mac = m_nodes.RowRecord(static_cast<std::size_t>(row))->mac;
+    SelectionMayChange();
+    event.Skip();
+}
+
+void NodeListCtrl::OnActivated(wxListEvent& event) {
+    // The current row stays with its device while rows move, and a click
+    // makes its row current: so the current row is the device a double-click
+    // meant at its first click, even when a reply has since moved another
+    // under the pointer, and the one Enter or Space is pressed on (the
+    // system's list view names the first selected one instead).
+    const long current = FocusedRow();
+    if (current >= 0 && GetItemState(current, wxLIST_STATE_SELECTED) != 0) event.SetIndex(current);
     event.Skip();
 }
 
@@ -206,6 +365,7 @@ void NodeListCtrl::OnEndLabelEdit(wxListEvent& event) {
     event.Veto();
     const long row = event.GetIndex();
     if (event.IsEditCancelled() || row < 0 || static_cast<std::size_t>(row) >= m_nodes.RowCount()) return;
+    TakeSelection();
     m_nodes.SetLabel(static_cast<std::size_t>(row), TextToBytes(event.GetLabel()));
     // Under a filter the row may no longer match: rows after it move up.
     ShowRows();
@@ -341,12 +501,43 @@ void NodeListCtrl::OnKeyDown(wxKeyEvent& event) {
     const int key = event.GetKeyCode();
     if ((key == WXK_MENU && event.GetModifiers() == wxMOD_NONE) ||
         (key == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT)) {
-        // No position: the menu belongs to the selected row, not the pointer.
+        // No position: the menu belongs to the selected rows, not the pointer.
         wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, GetId(), wxDefaultPosition);
         menu.SetEventObject(this);
         ProcessWindowEvent(menu);
         return;
     }
+    const long count = static_cast<long>(m_nodes.RowCount());
+    if (event.GetModifiers() == wxMOD_SHIFT && count > 0 && GetEditControl() == nullptr) {
+        // A range from the anchor; the lists' own keep their anchor by row
+        // number, which rows moving under it make wrong.
+        const long current = std::max(FocusedRow(), 0L);
+        const long page = std::max(GetCountPerPage() - 1, 1);
+        std::optional<long> to;
+        switch (key) {
+            case WXK_UP: to = current - 1; break;
+            case WXK_DOWN: to = current + 1; break;
+            case WXK_HOME: to = 0; break;
+            case WXK_END: to = count - 1; break;
+            case WXK_PAGEUP: to = current - page; break;
+            case WXK_PAGEDOWN: to = current + page; break;
+            default: break;
+        }
+        if (to) {
+            SelectRangeTo(std::clamp(*to, 0L, count - 1));
+            return;
+        }
+    }
+    if (key == WXK_SPACE && event.GetModifiers() == wxMOD_NONE && GetEditControl() == nullptr) {
+        // Space activates the current row when it is selected (in a list of
+        // several, the library's own Space would only select it).
+        const long current = FocusedRow();
+        if (current >= 0 && GetItemState(current, wxLIST_STATE_SELECTED) != 0) {
+            Activate(current);
+            return;
+        }
+    }
+    SelectionMayChange();
     event.Skip();
 }
 

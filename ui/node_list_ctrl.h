@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include <wx/dcclient.h>
 #include <wx/font.h>
@@ -24,11 +26,25 @@ inline constexpr int ROW_IMAGE_SIZE = 16;
 // however many rows there are. The node list measures its texts through the
 // control in idle time, a few milliseconds at a time, and the columns widen
 // as texts are measured. A click on a heading sorts by its column. An edited
-// label goes to the node list. The selection stays with its device while
-// rows move, and goes when the device's row does; selection events of the
-// program's own moves are not passed on. Shift or Ctrl with Enter or Space
-// does not activate a row. The Menu key and Shift+F10 ask for the context
-// menu of the selected row.
+// label goes to the node list. The Menu key and Shift+F10 ask for the
+// context menu of the selected rows.
+//
+// Several rows can be selected: Ctrl+click adds or removes one, Shift+click
+// and Shift with Up, Down, Home, End, Page Up or Page Down select every row
+// from the anchor (the row last clicked or moved to without Shift) to
+// there, SelectAll() every row shown. The selection is kept by device, not
+// by row: it stays with its devices while rows move or are rebuilt, and a
+// device goes out of it when its row goes (emptied, or hidden by a filter).
+// The list's own record of the selection is by row number, so the user's
+// changes are taken from it before rows move (TakeSelection), and the
+// devices' rows are selected again after. Selection events of the
+// program's own moves are not passed on.
+//
+// Activating (a double-click, Enter, Space) opens one device, the current
+// row's: the current row stays with its device too, so a double-click opens
+// the device its first click was on, wherever its row has moved since (rows
+// move under the pointer as replies arrive). Shift or Ctrl with Enter or
+// Space does not activate a row.
 //
 // Keys work as soon as there are rows: a list that gets rows while it has
 // none (and so no current row) makes the top row the current one, focused
@@ -54,12 +70,25 @@ public:
     void ShowNotAnswering();
     // Empties the rows (the node list keeps its records).
     void EmptyRows();
-    // The selected device's row, -1 without one.
-    long SelectedRow() const;
     // The row's flags (its icon, NodeList::RowFlags) in words, for screen
     // readers: "IP 198.18.0.50 is used by another device too"; empty
     // without flags.
     wxString RowDescription(long row) const;
+
+    // Takes what the user selected since the last look from the list; call
+    // before the node list's rows change (replies taken): the list keeps its
+    // selection by row number.
+    void TakeSelection();
+    // The devices selected, in the order of their rows.
+    std::vector<NodeRecord> SelectedRecords();
+    std::size_t SelectedCount();
+    // The row commands for one device act on: the current row when it is
+    // selected, else the top selected row; -1 without a selection.
+    long CurrentRow();
+    // Selects every row shown.
+    void SelectAll();
+    // Told whenever the selected devices change by the user's hand.
+    void OnSelectionChanged(std::function<void()> changed) { m_selection_changed = std::move(changed); }
 
     bool SetFont(const wxFont& font) override;
 
@@ -73,18 +102,30 @@ private:
     void OnLookChanged(wxEvent& event);
     void OnIdle(wxIdleEvent& event);
     void OnKeyDown(wxKeyEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnActivated(wxListEvent& event);
     void OnRowSelected(wxListEvent& event);
     void OnRowDeselected(wxListEvent& event);
     void OnEndLabelEdit(wxListEvent& event);
 
-    // Shows the node list's rows with the selection on its device.
+    // Shows the node list's rows with the selection on its devices.
     void ShowRows();
     // The same rows in another order or filter: shown again, the widths
-    // unchanged, the selected device's row scrolled into view.
+    // unchanged, the current device's row scrolled into view.
     void ShowRearranged();
-    // Puts the selection on the selected device's row, or clears it when the
-    // device has no row shown.
-    void SelectDevice();
+    // Selects the rows of the selected devices (a device without a row
+    // shown leaves the selection) and puts the current row on the current
+    // device.
+    void ShowSelection();
+    // The user may have changed the selection: it is taken from the list
+    // before anything else looks at it, and the change told soon.
+    void SelectionMayChange();
+    // Selects the rows from the anchor's to `row`, which becomes current.
+    void SelectRangeTo(long row);
+    // The row the keyboard or the pointer is on, -1 when none.
+    long FocusedRow() const;
+    long RowAt(const wxPoint& point) const;
+    void Activate(long row);
     // Sizes every column exactly as the plain list's automatic sizing would
     // for the measured texts of the rows; texts still queued are measured in
     // idle time, after which the columns follow. Without rows (none yet, or
@@ -118,11 +159,18 @@ private:
     bool m_measuring_shown = false;
     // Rows of devices that did not answer.
     mutable wxItemAttr m_not_answering;
-    // The device whose row is selected, by MAC text; rows move under it.
-    std::string m_selected_mac;
-    // The row the list shows selected (it doesn't say without a scan).
-    long m_highlighted_row = -1;
-    bool m_selecting = false;  // selection changes of the program's own
+    // The selected devices and the current one, by MAC text; rows move
+    // under them. The anchor is the device a Shift range starts at.
+    std::unordered_set<std::string> m_selected;
+    std::string m_current_mac;
+    std::string m_anchor_mac;
+    // The rows the list shows selected, ascending (it doesn't say without a
+    // scan).
+    std::vector<long> m_highlighted;
+    bool m_selecting = false;         // selection changes of the program's own
+    bool m_selection_pending = false;  // the user may have changed it since
+    bool m_selection_told = true;
+    std::function<void()> m_selection_changed;
 };
 
 }  // namespace plim

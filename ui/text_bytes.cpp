@@ -1,5 +1,7 @@
 #include "ui/text_bytes.h"
 
+#include <wx/uilocale.h>
+
 namespace plim {
 
 wxString BytesToText(const std::string& bytes) {
@@ -40,6 +42,12 @@ std::string TextToBytes(const wxString& text) {
         bytes += code <= 0xFF ? static_cast<char>(code) : '?';
     }
     return bytes;
+}
+
+CsvStyle SpreadsheetCsvStyle() {
+    const std::string decimal =
+        wxUILocale::GetCurrent().GetInfo(wxLOCALE_DECIMAL_POINT, wxLOCALE_CAT_NUMBER).utf8_string();
+    return CsvForSpreadsheet(decimal);
 }
 
 }  // namespace plim

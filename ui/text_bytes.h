@@ -6,6 +6,8 @@
 
 #include <wx/string.h>
 
+#include "model/node_export.h"
+
 namespace plim {
 
 wxString BytesToText(const std::string& bytes);
@@ -25,5 +27,10 @@ wxString ShownInCell(const wxString& text);
 
 // Bytes as a cell shows them: ShownInCell(BytesToText(bytes)).
 wxString ShownBytes(const std::string& bytes);
+
+// The CSV that a spreadsheet of the user's locale opens as it is (UTF-8
+// with a byte-order mark, split on its own separator): for the saved list
+// and the saved report.
+CsvStyle SpreadsheetCsvStyle();
 
 }  // namespace plim

@@ -28,25 +28,11 @@ chmod 700 "$home/runtime"
 chown -R 65534:65534 "$home"
 # The clone may lie in a folder only root can read (under /root, or made by
 # mktemp -d): the ordinary user gets copies of the test binary and of the
-# sanitizers' suppression files, and starts in a folder of its own.
+# sanitizers' suppression files (readable_sanitizer_options), and starts in
+# a folder of its own.
 cp "$test_binary" "$work/busy_window_test"
 chmod 755 "$work/busy_window_test"
-with_readable_suppressions() { # variable: rewrites its suppressions=FILE to a copy in $work
-    local variable=$1 option parts options=()
-    IFS=: read -r -a parts <<<"${!variable}"
-    for option in "${parts[@]}"; do
-        if [ "${option%%=*}" = suppressions ]; then
-            cp "${option#suppressions=}" "$work/$variable.supp" || return 1
-            chmod 644 "$work/$variable.supp"
-            option=suppressions=$work/$variable.supp
-        fi
-        options+=("$option")
-    done
-    export "$variable=$(IFS=:; echo "${options[*]}")"
-}
-for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
-    [ -z "${!variable:-}" ] || with_readable_suppressions "$variable" || exit 1
-done
+readable_sanitizer_options || exit 1
 
 (cd "$work" && HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
     XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home/runtime \

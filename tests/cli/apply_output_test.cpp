@@ -14,7 +14,6 @@
 #include "model/set_follow_up.h"
 #include "tests/support/printers.h"
 #include "tests/support/reply_bytes.h"
-#include "tests/support/temporary_file.h"
 #include "tools/discover/apply_output.h"
 #include "tools/discover/command_line.h"
 
@@ -223,15 +222,6 @@ INSTANTIATE_TEST_SUITE_P(
                                .dry_run = false, .confirming = {0, 1, 2, 3}, .cancelled = true,
                                .status = EXIT_NOT_CONFIRMED}),
     test::CASE_NAME);
-
-TEST(ReadPlanBytes, ReadsTheWholeFileOrSaysWhyNot) {
-    const std::string bytes = std::string("\xEF\xBB\xBFmac;ip\r\n") + '\0' + "\xFF";
-    const test::TemporaryFile file(bytes);
-    std::string error;
-    EXPECT_EQ(ReadPlanBytes(file.Path(), error), bytes);
-    EXPECT_FALSE(ReadPlanBytes(file.Path() + ".missing", error));
-    EXPECT_NE(error.find("cannot read the plan " + file.Path() + ".missing: "), std::string::npos) << error;
-}
 
 }  // namespace
 }  // namespace plim::cli

@@ -14,6 +14,7 @@
 #include "model/plan_file.h"
 #include "tests/support/printers.h"
 #include "tests/support/reply_bytes.h"
+#include "tests/support/temporary_file.h"
 
 namespace plim {
 namespace {
@@ -435,6 +436,17 @@ TEST(ReadPlanFile, ShowsControlCharactersOfAWrongCellAsSymbols) {
     EXPECT_NE(file.wrong_lines[0].text.find("\"198.18.0.5\xE2\x90\x9B[2J\""), std::string::npos)
         << file.wrong_lines[0].text;
     EXPECT_EQ(file.wrong_lines[0].text.find('\x1B'), std::string::npos);
+}
+
+// The file read whole, bytes as they are (the reader decides what they
+// mean); a file that cannot be read is named with the reason.
+TEST(ReadPlanBytes, ReadsTheWholeFileOrSaysWhyNot) {
+    const std::string bytes = std::string("\xEF\xBB\xBFmac;ip\r\n") + '\0' + "\xFF";
+    const test::TemporaryFile file(bytes);
+    std::string error;
+    EXPECT_EQ(ReadPlanBytes(file.Path(), error), bytes);
+    EXPECT_FALSE(ReadPlanBytes(file.Path() + ".missing", error));
+    EXPECT_NE(error.find("cannot read the plan " + file.Path() + ".missing: "), std::string::npos) << error;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/arrstr.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/image.h>
@@ -15,6 +16,7 @@
 #include <wx/listctrl.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 #include "tools/common/lab_guard.h"
@@ -122,6 +124,15 @@ void TypeText(const char* text) {
     wxUIActionSimulator simulator;
     simulator.Text(text);
     Settle();
+}
+
+wxString ClipboardText() {
+    wxArrayString output;
+    wxArrayString errors;
+    if (wxExecute("xclip -o -selection clipboard", output, errors, wxEXEC_SYNC | wxEXEC_NODISABLE) != 0) {
+        return "(xclip failed)";
+    }
+    return wxJoin(output, '\n', '\0');
 }
 
 DeviceSender SilentSender() {

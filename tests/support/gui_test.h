@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -40,6 +41,14 @@ void DoubleClickAt(const wxPoint& screen);
 // `modifiers`: wxMOD_SHIFT, wxMOD_CONTROL, ... or wxMOD_NONE.
 void PressKey(int key_code, int modifiers = 0);
 void TypeText(const char* text);
+
+// The title of the top-level window that holds the X keyboard focus (a
+// dialog's, once the window manager gave it the keyboard); empty for none.
+std::string FocusedWindowTitle();
+
+// What another program reads from the clipboard (xclip); "(xclip failed)"
+// when it cannot.
+wxString ClipboardText();
 
 // Sends nothing and says that every send went out: for windows whose tests
 // look at no datagram.

@@ -142,3 +142,25 @@ close_window_and_wait() { # pid seconds
         run_status=124
     fi
 }
+
+# The sanitizers' options with their suppression files copied into $work,
+# for a test program run as an ordinary user: the clone may lie in a folder
+# only root can read (under /root, or made by mktemp -d). $work must be
+# readable by that user.
+readable_sanitizer_options() {
+    local variable option parts options
+    for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS TSAN_OPTIONS; do
+        [ -n "${!variable:-}" ] || continue
+        options=()
+        IFS=: read -r -a parts <<<"${!variable}"
+        for option in "${parts[@]}"; do
+            if [ "${option%%=*}" = suppressions ]; then
+                cp "${option#suppressions=}" "$work/$variable.supp" || return 1
+                chmod 644 "$work/$variable.supp"
+                option=suppressions=$work/$variable.supp
+            fi
+            options+=("$option")
+        done
+        export "$variable=$(IFS=:; echo "${options[*]}")"
+    done
+}

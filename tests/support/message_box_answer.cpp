@@ -2,53 +2,14 @@
 
 #include <string>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include "tests/support/gui_test.h"
 #include "ui/update_question.h"
 
 namespace plim::test {
-namespace {
-
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-// Title of the top-level window that holds the X keyboard focus.
-std::string FocusedWindowTitle() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return {};
-    // A window may go away while it is looked at.
-    const auto previous = XSetErrorHandler(IgnoreXError);
-    std::string title;
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    for (Window window = focus; window != None && window != PointerRoot;) {
-        char* name = nullptr;
-        if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-            title = name;
-            XFree(name);
-            break;
-        }
-        Window root = None;
-        Window parent = None;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) break;
-        if (children != nullptr) XFree(children);
-        if (parent == root) break;
-        window = parent;
-    }
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    XCloseDisplay(display);
-    return title;
-}
-
-}  // namespace
 
 std::vector<Keystroke> AnswerYes() { return {{WXK_RETURN, wxMOD_NONE}}; }
 // The buttons' mnemonics: each presses its button whichever has the focus

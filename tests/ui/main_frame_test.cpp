@@ -149,9 +149,10 @@ TEST_F(MainFrameTest, WithoutDevicesShowsFiveHeadingsOfOneHundredPixelsAndNoRows
     }
     EXPECT_EQ(window.list->GetItemCount(), 0);
     const long style = window.list->GetWindowStyleFlag();
-    for (long flag : {long{wxLC_REPORT}, long{wxLC_EDIT_LABELS}, long{wxLC_SINGLE_SEL}, long{wxSUNKEN_BORDER}}) {
+    for (long flag : {long{wxLC_REPORT}, long{wxLC_EDIT_LABELS}, long{wxSUNKEN_BORDER}}) {
         EXPECT_TRUE(style & flag) << std::hex << flag;
     }
+    EXPECT_FALSE(style & wxLC_SINGLE_SEL) << "several rows can be selected";
     EXPECT_TRUE(window.frame->GetIcon().IsOk());
     EXPECT_EQ(window.frame->GetIcon().GetWidth(), 32);
 }

@@ -36,6 +36,7 @@
 
 #include "discovery/telegram.h"
 #include "model/node_info.h"
+#include "tests/support/file_dialog_answer.h"
 #include "tests/support/gui_test.h"
 #include "tests/support/main_window.h"
 #include "tests/support/printers.h"
@@ -136,14 +137,7 @@ std::vector<wxString> MacsOf(std::initializer_list<Device> devices) {
 }
 
 // What another program reads from the clipboard.
-wxString Clipboard() {
-    wxArrayString output;
-    wxArrayString errors;
-    if (wxExecute("xclip -o -selection clipboard", output, errors, wxEXEC_SYNC | wxEXEC_NODISABLE) != 0) {
-        return "(xclip failed)";
-    }
-    return wxJoin(output, '\n', '\0');
-}
+wxString Clipboard() { return test::ClipboardText(); }
 
 // Chooses in the next popup menu by keys once it is open: the menu runs
 // its own loop, so a timer looks from inside it.
@@ -186,87 +180,7 @@ private:
     std::vector<wxString> m_labels;
 };
 
-// Answers the real file dialog as a person would: the type picked from its
-// list, then, once it has the keyboard, the whole name replaced by the path
-// typed and Enter (Escape for no path); closed after a while if it never
-// took them. Message boxes are recorded without being shown.
-class DialogAnswer : public wxModalDialogHook, public wxTimer {
-public:
-    DialogAnswer(const wxString& path, int type) : m_path(path), m_type(type) { Register(); }
-    ~DialogAnswer() override {
-        Stop();
-        Unregister();
-    }
-    int Enter(wxDialog* dialog) override {
-        if (auto* files = dynamic_cast<wxFileDialog*>(dialog)) {
-            // The native dialog enters twice: as a file dialog, then as a
-            // dialog.
-            if (files == m_files) return wxID_NONE;
-            m_wildcard = files->GetWildcard();
-            m_offered_folder = files->GetDirectory();
-            m_offered_name = files->GetFilename();
-            m_offered_type = files->GetFilterIndex();
-            if (m_type >= 0) files->SetFilterIndex(m_type);
-            m_files = files;
-            m_typed = false;
-            m_deadline = std::chrono::steady_clock::now() + test::DEFAULT_WAIT;
-            Start(50);
-            return wxID_NONE;
-        }
-        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
-            m_messages.push_back(box->GetMessage());
-            return wxID_OK;
-        }
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* dialog) override {
-        if (dialog == m_files) {
-            Stop();
-            m_files = nullptr;
-            m_closed = true;
-        }
-    }
-    void Notify() override {
-        if (m_files == nullptr) return;
-        if (std::chrono::steady_clock::now() > m_deadline) {
-            // Never took the keys or refused the name: closed, so that the
-            // test goes on.
-            m_files->EndModal(wxID_CANCEL);
-            return;
-        }
-        if (m_typed) return;
-        if (!m_files->IsShownOnScreen()) return;
-        if (!m_shown_since) m_shown_since = std::chrono::steady_clock::now();
-        // The window manager gives it the keyboard a moment after it shows
-        // (the native dialog doesn't tell the library).
-        if (std::chrono::steady_clock::now() - *m_shown_since < 500ms) return;
-        m_typed = true;
-        wxUIActionSimulator simulator;
-        if (m_path.empty()) {
-            simulator.Char(WXK_ESCAPE);
-            return;
-        }
-        simulator.Char('A', wxMOD_CONTROL);
-        simulator.Text(m_path.utf8_str());
-        simulator.Char(WXK_RETURN);
-    }
-
-    wxString m_path;
-    int m_type;
-    wxString m_wildcard;
-    // What the dialog offered before it was answered.
-    wxString m_offered_folder;
-    wxString m_offered_name;
-    int m_offered_type = -1;
-    bool m_closed = false;
-    std::vector<wxString> m_messages;
-
-private:
-    wxFileDialog* m_files = nullptr;
-    bool m_typed = false;
-    std::optional<std::chrono::steady_clock::time_point> m_shown_since;
-    std::chrono::steady_clock::time_point m_deadline;
-};
+using DialogAnswer = test::FileDialogAnswer;
 
 class RowCommandsTest : public testing::Test {
 protected:
@@ -521,8 +435,8 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
         test::MoveMouseTo(test::RowCenter(*window.list, 0));
         simulator.MouseClick(wxMOUSE_BTN_RIGHT);
         EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard() == MacOf(BOILER)", [&] { return answer.Opened() && Clipboard() == MacOf(BOILER); })) << Clipboard();
-        EXPECT_EQ(answer.Labels(), (std::vector<wxString>{L"Setup\u2026", "Open web page", "Copy row", "Copy MAC",
-                                                          "Copy IP", "Search again"}));
+        EXPECT_EQ(answer.Labels(), (std::vector<wxString>{L"Setup\u2026", "Open web page", "Copy rows", "Copy MAC",
+                                                          "Copy IP", L"Assign addresses\u2026", "Search again"}));
     }
     EXPECT_EQ(window.Selected(), 0);
     // From the keyboard, on the selected row: the Menu key, then Shift+F10.
@@ -532,7 +446,7 @@ TEST_F(RowCommandsTest, CtrlCCopiesTheRowAsShownAndTheContextMenuItsMacOrIp) {
         EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard() == \"198.18.0.9\"", [&] { return answer.Opened() && Clipboard() == "198.18.0.9"; })) << Clipboard();
     }
     {
-        PopupAnswer answer({'c'});  // &Copy row
+        PopupAnswer answer({'c'});  // &Copy rows
         test::PressKey(WXK_F10, wxMOD_SHIFT);
         EXPECT_TRUE(WaitFor("answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + \"\\t\")", [&] { return answer.Opened() && Clipboard().StartsWith(MacOf(BOILER) + "\t"); }));
     }
@@ -819,8 +733,10 @@ TEST_F(RowCommandsTest, TheMenuBarListsEveryCommandWithItsShortcut) {
         if (!item->IsSeparator()) devices.push_back(item->GetItemLabel());
     }
     EXPECT_EQ(devices, (std::vector<wxString>{"Search &again\tF5", L"&Setup\u2026\tEnter", "Open &web page",
-                                              "&Copy\tCtrl+C", L"&Find\u2026\tCtrl+F", L"Save list &as\u2026\tCtrl+S",
-                                              "&Quit\tCtrl+Q"}));
+                                              "&Copy\tCtrl+C", "Select a&ll\tCtrl+A",
+                                              L"Assign a&ddresses\u2026\tCtrl+Shift+A", L"Apply &plan\u2026",
+                                              L"Report of the last &batch\u2026", L"&Find\u2026\tCtrl+F",
+                                              L"Save list &as\u2026\tCtrl+S", "&Quit\tCtrl+Q"}));
     // View, Sort by: the columns from the left, each with its digit.
     const wxMenuItemList& view = bar->GetMenu(1)->GetMenuItems();
     ASSERT_EQ(view.size(), 1u);

@@ -1,11 +1,6 @@
 #include "tools/discover/apply_output.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 #include <vector>
 
 #include "discovery/address_text.h"
@@ -13,14 +8,12 @@
 #include "model/change_check.h"
 #include "model/node_export.h"
 #include "model/plan_file.h"
-#include "model/set_telegram.h"
+#include "model/plan_preview.h"
 #include "tools/discover/command_line.h"
 #include "tools/discover/translated.h"
 
 namespace plim::cli {
 namespace {
-
-constexpr std::uintmax_t MOST_PLAN_BYTES = 16u << 20;
 
 // Columns count characters, not bytes, so that Latin-1 names line up.
 std::size_t Width(const std::string& utf8) {
@@ -62,19 +55,6 @@ std::string Table(const std::vector<std::string>& headings, const std::vector<Ro
 
 std::string LineText(std::size_t line) { return line != 0 ? std::to_string(line) : std::string(); }
 
-// "IP 198.18.0.11 → 198.18.0.51, Host press-1 → press-9".
-std::string ChangesText(const PlannedChange& change) {
-    std::string text;
-    for (const SetupChange& one : ChangesOf(change.device->telegram, change.set_telegram)) {
-        if (!text.empty()) text += ", ";
-        const bool host = one.line == SetupLine::HOST;
-        text += Formatted(Translated("%s %s → %s"), Translated(LineName(one.line)),
-                          host ? "\"" + VisibleHost(one.before) + "\"" : one.before,
-                          host ? "\"" + VisibleHost(one.after) + "\"" : one.after);
-    }
-    return text;
-}
-
 const char* KindName(ChangeProblem::Kind kind) {
     using Kind = ChangeProblem::Kind;
     switch (kind) {
@@ -89,21 +69,6 @@ const char* KindName(ChangeProblem::Kind kind) {
     return "";
 }
 
-// The changes and the devices not found, by their lines in the file.
-struct Item {
-    std::size_t line = 0;
-    const PlannedChange* change = nullptr;
-    const DeviceNotFound* missing = nullptr;
-};
-
-std::vector<Item> Items(const Plan& plan) {
-    std::vector<Item> items;
-    for (const PlannedChange& change : plan.changes) items.push_back({change.line, &change, nullptr});
-    for (const DeviceNotFound& missing : plan.not_found) items.push_back({missing.line, nullptr, &missing});
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.line < b.line; });
-    return items;
-}
-
 std::string SetJson(const TelegramBytes& set_telegram) {
     const DiscoveryTelegram set(set_telegram);
     return "{\"config_ip\": " + JsonText(FormatIp(set.ConfigIp())) + ", \"mask\": " + JsonText(FormatIp(set.Mask())) +
@@ -112,42 +77,15 @@ std::string SetJson(const TelegramBytes& set_telegram) {
 
 }  // namespace
 
-std::optional<std::string> ReadPlanBytes(const std::string& path, std::string& error) {
-    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
-    std::error_code code;
-    const auto size = std::filesystem::file_size(file, code);
-    if (code) {
-        error = Formatted(Translated("cannot read the plan %s: %s"), path, ErrorText(code));
-        return std::nullopt;
-    }
-    if (size > MOST_PLAN_BYTES) {
-        error = Formatted(Translated("cannot read the plan %s: larger than 16 MiB"), path);
-        return std::nullopt;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) {
-        error = Formatted(Translated("cannot read the plan %s: %s"), path,
-                          ErrorText(std::error_code(errno, std::system_category())));
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 std::string FormatPreview(const Plan& plan) {
     std::vector<Row> rows;
-    for (const Item& item : Items(plan)) {
-        if (item.missing != nullptr) {
-            rows.push_back({{LineText(item.line), FormatMac(item.missing->mac), "", Translated("not found: not sent")}, {}});
-            continue;
-        }
-        const PlannedChange& change = *item.change;
-        Row row{{LineText(item.line), change.device->mac, VisibleHost(change.device->host),
-                 change.Changes() ? ChangesText(change) : Translated("unchanged: it has these settings")},
-                {}};
-        for (const ChangeProblem& problem : change.problems) {
-            row.notes.push_back(Formatted(problem.Blocks() ? Translated("problem: %s") : Translated("warning: %s"),
-                                          problem.text));
+    for (const PreviewItem& item : PreviewItems(plan)) {
+        Row row{{LineText(item.line), item.mac, item.host, item.change}, {}};
+        if (item.planned != nullptr) {
+            for (const ChangeProblem& problem : item.planned->problems) {
+                row.notes.push_back(Formatted(problem.Blocks() ? Translated("problem: %s") : Translated("warning: %s"),
+                                              problem.text));
+            }
         }
         rows.push_back(std::move(row));
     }
@@ -178,18 +116,18 @@ std::string PreviewAsJson(const Plan& plan) {
     }
     json += plan.wrong_lines.empty() ? "],\n" : "\n ],\n";
     json += " \"devices\": [";
-    const std::vector<Item> items = Items(plan);
+    const std::vector<PreviewItem> items = PreviewItems(plan);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const Item& item = items[i];
+        const PreviewItem& item = items[i];
         json += i == 0 ? "\n" : ",\n";
         const std::string line = item.line != 0 ? std::to_string(item.line) : "null";
-        if (item.missing != nullptr) {
-            json += "  {\"mac\": " + JsonText(FormatMac(item.missing->mac)) + ", \"line\": " + line +
+        if (item.planned == nullptr) {
+            json += "  {\"mac\": " + JsonText(item.mac) + ", \"line\": " + line +
                     ", \"host\": \"\", \"action\": \"not_found\", \"set\": null, \"problems\": []}";
             continue;
         }
-        const PlannedChange& change = *item.change;
-        json += "  {\"mac\": " + JsonText(change.device->mac) + ", \"line\": " + line +
+        const PlannedChange& change = *item.planned;
+        json += "  {\"mac\": " + JsonText(item.mac) + ", \"line\": " + line +
                 ", \"host\": " + JsonLatin1(change.device->host) + ", \"action\": " +
                 (change.Changes() ? "\"send\"" : "\"unchanged\"") +
                 ", \"set\": " + (change.Changes() ? SetJson(change.set_telegram) : std::string("null")) +

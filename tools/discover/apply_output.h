@@ -10,10 +10,6 @@
 
 namespace plim::cli {
 
-// The whole file at `path` (UTF-8, as typed), or none with the reason in
-// `error`. A plan larger than 16 MiB is refused: it is no plan.
-std::optional<std::string> ReadPlanBytes(const std::string& path, std::string& error);
-
 // The plan as a table, a line a device in the file's order, what changes
 // ("IP 198.18.0.11 → 198.18.0.51, Host press-1 → press-9") or why nothing
 // does, each problem below its device; the wrong lines; then the counts.

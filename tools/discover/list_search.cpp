@@ -6,6 +6,21 @@
 
 namespace plim::cli {
 
+void ListenAsList(CommandSearch& command, std::chrono::milliseconds listen_at_least, std::chrono::milliseconds timeout,
+                  const std::function<void()>& watch) {
+    using Clock = CommandSearch::Clock;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point listened = start + std::min(listen_at_least, timeout);
+    const Search& search = command.Searching();
+    const auto done = [&] {
+        if (watch) watch();
+        return search.Rounds().Ended() && Clock::now() >= listened;
+    };
+    // Nothing wakes the search at `listened` by itself (an ended search
+    // waits for nothing): the first run ends there at the latest.
+    if (!command.RunUntil(done, listened)) command.RunUntil(done, start + timeout);
+}
+
 bool SearchList(const ListRequest& request, const DiscoveryThread::Options& receiver, ListOutcome& outcome,
                 std::string* error) {
     using Clock = CommandSearch::Clock;
@@ -14,23 +29,15 @@ bool SearchList(const ListRequest& request, const DiscoveryThread::Options& rece
     CommandSearch command(receiver, options);
     if (!command.Start(error)) return false;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point end = start + request.timeout;
-    const Clock::time_point listened = start + std::min(request.listen_at_least, request.timeout);
-
     const Search& search = command.Searching();
     std::size_t devices = 0;
     Clock::time_point last_new_device = start;
-    const auto done = [&] {
-        const Clock::time_point now = Clock::now();
+    ListenAsList(command, request.listen_at_least, request.timeout, [&] {
         if (command.Nodes().DeviceCount() != devices) {
             devices = command.Nodes().DeviceCount();
-            last_new_device = now;
+            last_new_device = Clock::now();
         }
-        return search.Rounds().Ended() && now >= listened;
-    };
-    // Woken when the least time is listened too: a search that ended before
-    // has nothing due that would wake it.
-    if (!command.RunUntil(done, listened)) command.RunUntil(done, end);
+    });
     for (const NodeRecord& record : command.Nodes().AllRecords()) outcome.nodes.push_back(*record);
     outcome.queries = search.Rounds().Queries();
     outcome.proven = search.Rounds().Complete();

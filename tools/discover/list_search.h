@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "model/node_info.h"
 #include "model/search_rounds.h"
 #include "tools/discover/command_line.h"
+#include "tools/discover/command_search.h"
 
 namespace plim::cli {
 
@@ -28,6 +30,13 @@ struct ListOutcome {
     std::chrono::steady_clock::duration complete_after{};
     std::chrono::steady_clock::duration took{};
 };
+
+// Lets the started `command` search as list does: at least
+// `listen_at_least` from now (devices that answer late are listed too),
+// then until a query's answers came without a loss, never longer than
+// `timeout`. `watch`, when given, looks at each step.
+void ListenAsList(CommandSearch& command, std::chrono::milliseconds listen_at_least, std::chrono::milliseconds timeout,
+                  const std::function<void()>& watch = {});
 
 // Runs the search with a receiver set up by `receiver`; false with the
 // reason in `error` when it cannot listen or send.

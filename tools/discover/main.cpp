@@ -12,6 +12,7 @@
 #include "discovery/platform.h"
 #include "discovery/telegram.h"
 #include "discovery/transport.h"
+#include "tools/discover/apply_plan.h"
 #include "tools/discover/command_line.h"
 #include "tools/discover/node_output.h"
 #include "tools/discover/command_search.h"
@@ -292,6 +293,11 @@ int RunSet(const SetRequest& request) {
                 Formatted(Translated("not confirmed: %s still shows %s"), device->mac, Differences(*answer, sent)));
 }
 
+int RunApply(const ApplyRequest& request) {
+    WarnWithoutInterfaces();
+    return ApplyPlan(request, DiscoveryThread::Options{}, std::cout, std::cerr).status;
+}
+
 }  // namespace
 }  // namespace plim::cli
 
@@ -312,11 +318,6 @@ int main(int argc, char** argv) {
         std::cout << "plim-discover " << PLIM_VERSION << "\n";
         return EXIT_OK;
     }
-    if (std::holds_alternative<ApplyRequest>(request)) {
-        // Its command line, checks and output are done; the search and the
-        // sending it drives are wired to the network separately.
-        return Fail(EXIT_USAGE, "apply is not wired to the network in this build");
-    }
     // For every socket from here on.
     const plim::SocketLayer sockets;
     if (sockets.Error()) {
@@ -324,5 +325,6 @@ int main(int argc, char** argv) {
                     Formatted(Translated("the system's sockets could not be started: %s"), plim::ErrorText(sockets.Error())));
     }
     if (const auto* list = std::get_if<ListRequest>(&request)) return RunList(*list);
+    if (const auto* apply = std::get_if<ApplyRequest>(&request)) return RunApply(*apply);
     return RunSet(std::get<SetRequest>(request));
 }
