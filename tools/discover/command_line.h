@@ -29,7 +29,7 @@ inline constexpr int EXIT_NOT_CONFIRMED = 1;  // set sent, the device does not s
 inline constexpr int EXIT_USAGE = 2;          // bad arguments; nothing was sent
 inline constexpr int EXIT_NETWORK = 3;        // port 10999 taken, or nothing could be sent
 inline constexpr int EXIT_NOT_FOUND = 4;      // set: no device with that MAC answered
-inline constexpr int EXIT_DROPPED = 5;        // replies to the last query were dropped: the list may miss devices
+inline constexpr int EXIT_DROPPED = 5;        // devices may be missing (the list not proven complete)
 inline constexpr int EXIT_PLAN_WRONG = 6;     // apply: the plan can't be read or is wrong; nothing was sent
 inline constexpr int EXIT_TWO_SENDERS = 7;    // set: two devices answer with the MAC; nothing was sent
 
