@@ -39,8 +39,9 @@ struct Expected {
 
 Expected InEnglish() {
     return {{"&Devices", "&View", "&Help"},
-            {"Search &again\tF5", L"&Setup\u2026\tEnter", "Open &web page", "&Copy\tCtrl+C", L"&Find\u2026\tCtrl+F",
-             L"Save list &as\u2026\tCtrl+S", "E&xit"},
+            {"Search &again\tF5", L"&Setup\u2026\tEnter", "Open &web page", "&Copy\tCtrl+C", "Select a&ll\tCtrl+A",
+             L"Assign a&ddresses\u2026\tCtrl+Shift+A", L"Apply &plan\u2026", L"Report of the last &batch\u2026",
+             L"&Find\u2026\tCtrl+F", L"Save list &as\u2026\tCtrl+S", "E&xit"},
             {"&MAC\tCtrl+1", "&IP\tCtrl+2", "Mas&k\tCtrl+3", "&Gate\tCtrl+4", "&Host\tCtrl+5", "&Arrival order\tCtrl+0",
              "&Descending\tCtrl+D"},
             {"&Manual\tF1", "&About"}};
@@ -49,7 +50,8 @@ Expected InEnglish() {
 Expected InGerman() {
     return {{L"&Ger\u00e4te", "&Ansicht", "&Hilfe"},
             {"&Neu suchen\tF5", L"&Einrichten\u2026\tEingabe", L"&Webseite \u00f6ffnen", "&Kopieren\tStrg+C",
-             L"&Suchen\u2026\tStrg+F", L"Liste speichern &unter\u2026\tStrg+S", "&Beenden"},
+             L"&Alle ausw\u00e4hlen\tStrg+A", L"A&dressen zuweisen\u2026\tStrg+Umschalt+A", L"&Plan anwenden\u2026",
+             L"Bericht der &letzten Sammelsendung\u2026", L"&Suchen\u2026\tStrg+F", L"Liste speichern &unter\u2026\tStrg+S", "&Beenden"},
             {"&MAC\tStrg+1", "&IP\tStrg+2", "Mas&ke\tStrg+3", "&Gateway\tStrg+4", "&Host\tStrg+5",
              "&Eingangsreihenfolge\tStrg+0", "&Absteigend\tStrg+D"},
             {"&Handbuch\tF1", L"\u00dcbe&r"}};
