@@ -90,11 +90,14 @@ demo:
 # of $(WINDOWS_BUILD), in the lab with simulated devices, in English and
 # German; the Windows pictures stay as they are without the Windows build.
 # Needs root or user namespaces (the lab). SCREENSHOTS_OPTIONS="--systems
-# linux --languages de" makes only some.
+# linux --languages de" makes only some. It builds only the programs and
+# their translations: the manual's pages need every picture they show, and
+# a picture new to the manual is made here first.
 SCREENSHOTS_OPTIONS ?=
 screenshots:
 	@scripts/install-deps screenshots
-	$(MAKE) build
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target plim-discoverer plim-devsim plim-discover plim_catalogues
 	scripts/screenshots --build-dir $(BUILD) --windows-build-dir $(WINDOWS_BUILD) $(SCREENSHOTS_OPTIONS)
 
 # make windows: cross-built with Debian's MinGW-w64 in $(WINDOWS_BUILD)

@@ -10,7 +10,9 @@ build makes pages of it:
 - the languages show the same pictures and have the same sections, under
   the same anchors;
 - the manuals are written for the people who use the program: no build
-  steps, tests, benchmarks or sources.
+  steps, tests, benchmarks or sources;
+- no code block is fenced inside a list item: the page Help opens would
+  show it as one line of text.
 
 Usage: manual_test.py SOURCE_DIR VERSION"""
 import pathlib
@@ -85,6 +87,9 @@ def main():
         lying = sorted(str(p.relative_to(manuals)) for p in (manuals / language / "pictures").iterdir())
         check(lying == sorted(m for m in made if m.startswith(language + "/")),
               f"{language}/pictures holds {lying}, the target makes {[m for m in made if m.startswith(language + '/')]}")
+        for number, line in enumerate(text.splitlines(), 1):
+            check(not re.match(r"\s+(```|~~~)", line),
+                  f"{language}/manual.md:{number}: a code block fenced inside a list item; its page shows it as text")
         lowered = text.lower()
         for word in CONTRIBUTOR_WORDS:
             for match in re.finditer(word, lowered):
