@@ -113,7 +113,7 @@ BatchWindow::BatchWindow(wxWindow* parent, std::function<const Commissioning*()>
     // Escape and the close box only hide it: Cancel sending is a button of
     // its own, never pressed by leaving.
     SetEscapeId(wxID_CLOSE);
-    SetInitialSize(FromDIP(wxSize(900, 480)));
+    SetInitialSize(FromDIP(wxSize(1000, 480)));
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         m_cancel_sending();

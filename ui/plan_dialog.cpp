@@ -91,7 +91,7 @@ public:
         if (m_with_lines) InsertColumn(column++, _("Line"), wxLIST_FORMAT_RIGHT, FromDIP(60));
         InsertColumn(column++, _("MAC"), wxLIST_FORMAT_LEFT, FromDIP(150));
         InsertColumn(column++, _("Host"), wxLIST_FORMAT_LEFT, FromDIP(120));
-        InsertColumn(column++, _("Change"), wxLIST_FORMAT_LEFT, FromDIP(m_with_lines ? 300 : 340));
+        InsertColumn(column++, _("Change"), wxLIST_FORMAT_LEFT, FromDIP(m_with_lines ? 400 : 440));
         InsertColumn(column, _("Problems"), wxLIST_FORMAT_LEFT, FromDIP(560));
     }
 
@@ -206,7 +206,7 @@ void PlanDialog::BuildLayout(const RangeForm& form) {
         auto* order = new wxBoxSizer(wxHORIZONTAL);
         m_order_list = new wxRadioButton(this, wxID_ANY, _("As &listed"), wxDefaultPosition, wxDefaultSize,
                                          wxRB_GROUP, wxDefaultValidator, "order_list");
-        m_order_mac = new wxRadioButton(this, wxID_ANY, _("By &MAC"), wxDefaultPosition, wxDefaultSize, 0,
+        m_order_mac = new wxRadioButton(this, wxID_ANY, _("&By MAC"), wxDefaultPosition, wxDefaultSize, 0,
                                         wxDefaultValidator, "order_mac");
         order->Add(m_order_list, wxSizerFlags().CenterVertical());
         order->AddSpacer(2 * gap);
@@ -252,7 +252,7 @@ void PlanDialog::BuildLayout(const RangeForm& form) {
         event.Skip();
     });
     SetSizer(column);
-    SetInitialSize(wxSize(FromDIP(960), FromDIP(m_selection.empty() ? 480 : 600)));
+    SetInitialSize(wxSize(FromDIP(1100), FromDIP(m_selection.empty() ? 480 : 600)));
     SetMinSize(FromDIP(wxSize(480, 320)));
     CentreOnParent();
 }
