@@ -144,7 +144,8 @@ void MainFrame::ShowStatus() {
     } else if (const long row = m_list->CurrentRow(); row >= 0) {
         selected = m_search.Explain(static_cast<std::size_t>(row));
     }
-    m_status_line->ShowTexts(course, std::move(selected), m_search.Summary(m_nodes.RowCount(), m_nodes.UnfilteredRowCount()));
+    m_status_line->ShowTexts(course, std::move(selected),
+                             m_search.Summary(m_nodes.RowCount(), m_nodes.UnfilteredRowCount()));
 
     const auto deadline = m_search.NextDeadline();
     if (!deadline) {

@@ -42,10 +42,6 @@ void DoubleClickAt(const wxPoint& screen);
 void PressKey(int key_code, int modifiers = 0);
 void TypeText(const char* text);
 
-// The title of the top-level window that holds the X keyboard focus (a
-// dialog's, once the window manager gave it the keyboard); empty for none.
-std::string FocusedWindowTitle();
-
 // What another program reads from the clipboard (xclip); "(xclip failed)"
 // when it cannot.
 wxString ClipboardText();

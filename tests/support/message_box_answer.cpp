@@ -7,6 +7,7 @@
 #include <wx/uiaction.h>
 
 #include "tests/support/gui_test.h"
+#include "tests/support/x_window.h"
 #include "ui/update_question.h"
 
 namespace plim::test {

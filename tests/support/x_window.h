@@ -18,4 +18,8 @@ struct XWindowFacts {
 // The facts of the (first) client window whose WM_NAME is `title`.
 XWindowFacts XWindowNamed(const std::string& title);
 
+// The title of the top-level window that holds the X keyboard focus (a
+// dialog's, once the window manager gave it the keyboard); empty for none.
+std::string FocusedWindowTitle();
+
 }  // namespace plim::test

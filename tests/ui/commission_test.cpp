@@ -48,6 +48,7 @@
 #include "tests/support/reply_bytes.h"
 #include "tests/support/setup_driver.h"
 #include "tests/support/temporary_file.h"
+#include "tests/support/x_window.h"
 #include "ui/batch_window.h"
 #include "ui/main_frame.h"
 #include "ui/message_bar.h"
