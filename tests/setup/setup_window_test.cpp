@@ -734,13 +734,16 @@ TEST_P(SetupWindowFirstPlacement, IsInTheMiddleOfTheMainWindow) {
     PropertyFrame* frame = Open(Node("board-1"));
     EXPECT_TRUE(WaitFor("frame->GetClientSize() == wxSize(350, 200)", [&] { return frame->GetClientSize() == wxSize(350, 200); }))
         << frame->GetClientSize().x << "x" << frame->GetClientSize().y;
-    // Both framed alike by the window manager, their middles coincide (the
-    // frame's size is the library's guess until it is shown, hence a few
-    // pixels either way).
+    // Both framed alike by the window manager, their middles coincide. The
+    // library centres with its guess of the frame the window manager will
+    // add, which it learns from the first window framed; where that answer
+    // came late (a loaded machine) the guess lacks the frame, and the
+    // window lies up to half of it lower and further right.
     const auto middle = [](const wxRect& rect) { return rect.GetPosition() + wxSize(rect.width / 2, rect.height / 2); };
     EXPECT_TRUE(WaitFor("the setup window in the middle of the main window", [&] {
         const wxPoint offset = middle(frame->GetScreenRect()) - middle(m_main->GetScreenRect());
-        return std::abs(offset.x) <= 8 && std::abs(offset.y) <= 8;
+        const wxSize half_frame = (frame->GetSize() - frame->GetClientSize()) / 2;
+        return std::abs(offset.x) <= 4 + half_frame.x && std::abs(offset.y) <= 4 + half_frame.y;
     })) << "setup " << frame->GetScreenRect().x << "," << frame->GetScreenRect().y << " " << frame->GetScreenRect().width
         << "x" << frame->GetScreenRect().height << ", main " << m_main->GetScreenRect().x << ","
         << m_main->GetScreenRect().y << " " << m_main->GetScreenRect().width << "x" << m_main->GetScreenRect().height;
