@@ -24,18 +24,16 @@
 
 #include <unistd.h>
 
-#include <wx/app.h>
 #include <wx/button.h>
-#include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
-#include <wx/timer.h>
 #include <wx/toplevel.h>
 
 #include "bench/measure.h"
+#include "bench/window_bench.h"
 #include "discovery/discovery_thread.h"
 #include "tools/common/lab_guard.h"
 #include "tools/discover/apply_plan.h"
@@ -153,127 +151,102 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-class WindowBench : public wxApp {
-public:
-    explicit WindowBench(const Options& options) : m_options(options) {}
-    bool OnInit() override {
-        SetAppName("PlimDiscoverer");
-        SetVendorName("velmor");
-        CallAfter([this] { Measure(); });
-        return true;
+struct Pauses {
+    std::int64_t longest = 0;
+    int over_50 = 0;
+    int over_100 = 0;
+    void Add(std::int64_t gap) {
+        longest = std::max(longest, gap);
+        if (gap > 50 * NS_PER_MS) ++over_50;
+        if (gap > 100 * NS_PER_MS) ++over_100;
     }
-    int OnRun() override {
-        wxApp::OnRun();
-        return m_status;
-    }
-
-private:
-    struct Pauses {
-        std::int64_t longest = 0;
-        int over_50 = 0;
-        int over_100 = 0;
-        void Add(std::int64_t gap) {
-            longest = std::max(longest, gap);
-            if (gap > 50 * NS_PER_MS) ++over_50;
-            if (gap > 100 * NS_PER_MS) ++over_100;
-        }
-    };
-
-    void Measure() {
-        const std::int64_t start = MonotonicNs();
-        const std::int64_t deadline = start + static_cast<std::int64_t>(m_options.timeout_s) * plim::bench::NS_PER_S;
-        plim::DiscoveryThread::Options receiver;
-        receiver.receive_buffer_bytes = m_options.receive_buffer;
-        auto* frame = new plim::MainFrame("Plim/OS Discoverer", plim::NetworkSender(), receiver);
-        frame->Show();
-        wxStatusBar* status = frame->GetStatusBar();
-        const std::string all = "All " + std::to_string(m_options.count) + " devices answered";
-
-        enum class Phase { SEARCHING, SENDING, FOLLOWING, DONE } phase = Phase::SEARCHING;
-        SendWithoutShowing answer;
-        plim::BatchWindow* batch = nullptr;
-        std::int64_t last_tick = 0;
-        std::int64_t sent_at = 0;
-        std::int64_t last_sent = 0;
-        std::int64_t settled = 0;
-        Pauses sending;
-        Pauses following;
-        const std::int64_t cpu_before = plim::bench::ProcessCpuNs();
-        wxGUIEventLoop loop;
-        wxTimer tick;
-        tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            const std::int64_t now = MonotonicNs();
-            const std::int64_t gap = last_tick == 0 ? 0 : now - last_tick;
-            last_tick = now;
-            if (phase == Phase::SENDING) sending.Add(gap);
-            if (phase == Phase::FOLLOWING) following.Add(gap);
-            if (now > deadline) loop.Exit();
-            switch (phase) {
-                case Phase::SEARCHING:
-                    if (status->GetStatusText(0).utf8_string().find(all) == std::string::npos) return;
-                    phase = Phase::SENDING;
-                    sent_at = MonotonicNs();
-                    // Ctrl+A, then Ctrl+Shift+A: the menu's commands.
-                    for (const int command : {int{wxID_SELECTALL}, plim::ID_ASSIGN_ADDRESSES}) {
-                        wxCommandEvent menu(wxEVT_MENU, command);
-                        frame->ProcessWindowEvent(menu);
-                    }
-                    last_tick = MonotonicNs();
-                    for (wxWindow* window : wxTopLevelWindows) {
-                        if (window->GetName() == "batch") batch = dynamic_cast<plim::BatchWindow*>(window);
-                    }
-                    if (batch == nullptr) loop.Exit();
-                    return;
-                case Phase::SENDING:
-                    // The status line tells the sending while it lasts.
-                    if (status->GetStatusText(0).StartsWith("Sending settings:")) return;
-                    phase = Phase::FOLLOWING;
-                    last_sent = now;
-                    return;
-                case Phase::FOLLOWING: {
-                    // The bar reports once every device is settled.
-                    const auto* bar = dynamic_cast<plim::MessageBar*>(frame->FindWindow("message bar"));
-                    const wxString said = bar != nullptr && bar->IsShown() ? bar->Text() : wxString();
-                    const auto has = [&said](const char* part) { return said.find(part) != wxString::npos; };
-                    const bool settled_all = has("Settings confirmed for all") || (has("Confirmed ") && !has("waiting"));
-                    if (!settled_all) return;
-                    phase = Phase::DONE;
-                    settled = now;
-                    loop.Exit();
-                    return;
-                }
-                case Phase::DONE: return;
-            }
-        });
-        tick.Start(2);
-        loop.Run();
-        tick.Stop();
-        // The batch's window follows every quarter second: its last word.
-        if (batch != nullptr) batch->Follow();
-        const std::string summary = batch != nullptr ? batch->Summary().utf8_string() : std::string();
-        const std::string confirmed = "Confirmed " + std::to_string(m_options.count) + " of " + std::to_string(m_options.count);
-        plim::bench::Report()
-            .Add("mode", "window")
-            .Add("n", static_cast<std::int64_t>(m_options.count))
-            .Add("all_confirmed", summary == confirmed ? "yes" : "no")
-            .Add("sending_ms", plim::bench::Milliseconds(last_sent - sent_at))
-            .Add("settled_after_last_ms", plim::bench::Milliseconds(settled == 0 ? -1 : settled - last_sent))
-            .Add("sending_longest_pause_ms", plim::bench::Milliseconds(sending.longest))
-            .Add("sending_pauses_over_50ms", static_cast<std::int64_t>(sending.over_50))
-            .Add("following_longest_pause_ms", plim::bench::Milliseconds(following.longest))
-            .Add("following_pauses_over_50ms", static_cast<std::int64_t>(following.over_50))
-            .Add("pauses_over_100ms", static_cast<std::int64_t>(sending.over_100) + following.over_100)
-            .Add("cpu_ms", plim::bench::Milliseconds(plim::bench::ProcessCpuNs() - cpu_before))
-            .Print();
-        if (summary != confirmed) std::fprintf(stderr, "plim-bench-apply: %s (%s)\n", summary.c_str(), answer.question.c_str());
-        m_status = summary == confirmed ? 0 : 1;
-        frame->Destroy();
-        ExitMainLoop();
-    }
-
-    Options m_options;
-    int m_status = 1;
 };
+
+int MeasureWindow(const Options& options) {
+    const std::int64_t start = MonotonicNs();
+    const std::int64_t deadline = start + static_cast<std::int64_t>(options.timeout_s) * plim::bench::NS_PER_S;
+    plim::DiscoveryThread::Options receiver;
+    receiver.receive_buffer_bytes = options.receive_buffer;
+    auto* frame = new plim::MainFrame("Plim/OS Discoverer", plim::NetworkSender(), receiver);
+    frame->Show();
+    wxStatusBar* status = frame->GetStatusBar();
+    const std::string all = "All " + std::to_string(options.count) + " devices answered";
+
+    enum class Phase { SEARCHING, SENDING, FOLLOWING, DONE } phase = Phase::SEARCHING;
+    SendWithoutShowing answer;
+    plim::BatchWindow* batch = nullptr;
+    std::int64_t last_tick = 0;
+    std::int64_t sent_at = 0;
+    std::int64_t last_sent = 0;
+    std::int64_t settled = 0;
+    Pauses sending;
+    Pauses following;
+    const std::int64_t cpu_before = plim::bench::ProcessCpuNs();
+    // Looked at every 2 ms: a longer gap is the window held from its timers.
+    plim::bench::RunEventLoopUntil([&] {
+        const std::int64_t now = MonotonicNs();
+        const std::int64_t gap = last_tick == 0 ? 0 : now - last_tick;
+        last_tick = now;
+        if (phase == Phase::SENDING) sending.Add(gap);
+        if (phase == Phase::FOLLOWING) following.Add(gap);
+        if (now > deadline) return true;
+        switch (phase) {
+            case Phase::SEARCHING:
+                if (status->GetStatusText(0).utf8_string().find(all) == std::string::npos) return false;
+                phase = Phase::SENDING;
+                sent_at = MonotonicNs();
+                // Ctrl+A, then Ctrl+Shift+A: the menu's commands.
+                for (const int command : {int{wxID_SELECTALL}, plim::ID_ASSIGN_ADDRESSES}) {
+                    wxCommandEvent menu(wxEVT_MENU, command);
+                    frame->ProcessWindowEvent(menu);
+                }
+                last_tick = MonotonicNs();
+                for (wxWindow* window : wxTopLevelWindows) {
+                    if (window->GetName() == "batch") batch = dynamic_cast<plim::BatchWindow*>(window);
+                }
+                return batch == nullptr;
+            case Phase::SENDING:
+                // The status line tells the sending while it lasts.
+                if (status->GetStatusText(0).StartsWith("Sending settings:")) return false;
+                phase = Phase::FOLLOWING;
+                last_sent = now;
+                return false;
+            case Phase::FOLLOWING: {
+                // The bar reports once every device is settled.
+                const auto* bar = dynamic_cast<plim::MessageBar*>(frame->FindWindow("message bar"));
+                const wxString said = bar != nullptr && bar->IsShown() ? bar->Text() : wxString();
+                const auto has = [&said](const char* part) { return said.find(part) != wxString::npos; };
+                const bool settled_all = has("Settings confirmed for all") || (has("Confirmed ") && !has("waiting"));
+                if (!settled_all) return false;
+                phase = Phase::DONE;
+                settled = now;
+                return true;
+            }
+            case Phase::DONE: return true;
+        }
+        return true;
+    }, std::chrono::milliseconds(2));
+    // The batch's window follows every quarter second: its last word.
+    if (batch != nullptr) batch->Follow();
+    const std::string summary = batch != nullptr ? batch->Summary().utf8_string() : std::string();
+    const std::string confirmed = "Confirmed " + std::to_string(options.count) + " of " + std::to_string(options.count);
+    plim::bench::Report()
+        .Add("mode", "window")
+        .Add("n", static_cast<std::int64_t>(options.count))
+        .Add("all_confirmed", summary == confirmed ? "yes" : "no")
+        .Add("sending_ms", plim::bench::Milliseconds(last_sent - sent_at))
+        .Add("settled_after_last_ms", plim::bench::Milliseconds(settled == 0 ? -1 : settled - last_sent))
+        .Add("sending_longest_pause_ms", plim::bench::Milliseconds(sending.longest))
+        .Add("sending_pauses_over_50ms", static_cast<std::int64_t>(sending.over_50))
+        .Add("following_longest_pause_ms", plim::bench::Milliseconds(following.longest))
+        .Add("following_pauses_over_50ms", static_cast<std::int64_t>(following.over_50))
+        .Add("pauses_over_100ms", static_cast<std::int64_t>(sending.over_100) + following.over_100)
+        .Add("cpu_ms", plim::bench::Milliseconds(plim::bench::ProcessCpuNs() - cpu_before))
+        .Print();
+    if (summary != confirmed) std::fprintf(stderr, "plim-bench-apply: %s (%s)\n", summary.c_str(), answer.question.c_str());
+    frame->Destroy();
+    return summary == confirmed ? 0 : 1;
+}
 
 }  // namespace
 
@@ -286,6 +259,5 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!options.window) return RunCli(options);
-    wxApp::SetInstance(new WindowBench(options));
-    return wxEntry(argc, argv);
+    return plim::bench::RunWindowBench(argc, argv, [&options] { return MeasureWindow(options); });
 }
