@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <wx/toplevel.h>
+
 #include "discovery/pending_replies.h"
 #include "tests/support/gui_test.h"
 #include "ui/telegram_event.h"
@@ -75,6 +77,21 @@ std::vector<unsigned> MainWindow::SetThrough() const {
         if (one.set) cards.push_back(one.interface_index);
     }
     return cards;
+}
+
+std::vector<wxString> SetupWindowTitles(const wxWindow* frame) {
+    std::vector<wxString> titles;
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window->GetParent() == frame && !window->IsBeingDeleted()) titles.push_back(window->GetLabel());
+    }
+    return titles;
+}
+
+void CloseSetupWindows(const wxWindow* frame) {
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (window->GetParent() == frame) window->Destroy();
+    }
+    WaitFor("no setup window", [frame] { return SetupWindowTitles(frame).empty(); });
 }
 
 }  // namespace plim::test

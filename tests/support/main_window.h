@@ -60,4 +60,9 @@ private:
     DeviceSender Recorded(DeviceSender send);
 };
 
+// The titles of the setup windows open over `frame`.
+std::vector<wxString> SetupWindowTitles(const wxWindow* frame);
+// Closes them; returns once they are gone.
+void CloseSetupWindows(const wxWindow* frame);
+
 }  // namespace plim::test

@@ -38,6 +38,8 @@ namespace plim {
 namespace {
 
 using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
+using test::CloseSetupWindows;
+using test::SetupWindowTitles;
 using test::WaitFor;
 using namespace std::chrono_literals;
 
@@ -74,22 +76,6 @@ struct Window : test::MainWindow {
         return widths;
     }
 };
-
-// Setup windows open over `frame`, by title.
-std::vector<wxString> SetupWindowTitles(const wxWindow* frame) {
-    std::vector<wxString> titles;
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (window->GetParent() == frame && !window->IsBeingDeleted()) titles.push_back(window->GetLabel());
-    }
-    return titles;
-}
-
-void CloseSetupWindows(const wxWindow* frame) {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (window->GetParent() == frame) window->Destroy();
-    }
-    WaitFor("SetupWindowTitles(frame).empty()", [frame] { return SetupWindowTitles(frame).empty(); });
-}
 
 using Rows = std::vector<std::array<wxString, NODE_COLUMNS>>;
 

@@ -29,6 +29,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::PrintTo;  // NOLINT(misc-unused-using-decls): GoogleTest finds it to print a case
+using test::CloseSetupWindows;
+using test::SetupWindowTitles;
 using test::WaitFor;
 
 TelegramBytes Reply(unsigned id, const std::string& host, std::uint8_t answer = 0) {
@@ -84,21 +86,6 @@ struct Window : test::MainWindow {
         test::Settle(500ms);
     }
 };
-
-std::vector<wxString> SetupWindowTitles(const wxWindow* frame) {
-    std::vector<wxString> titles;
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (window->GetParent() == frame && !window->IsBeingDeleted()) titles.push_back(window->GetLabel());
-    }
-    return titles;
-}
-
-void CloseSetupWindows(const wxWindow* frame) {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (window->GetParent() == frame) window->Destroy();
-    }
-    WaitFor("no setup window", [frame] { return SetupWindowTitles(frame).empty(); });
-}
 
 class SelectionTest : public testing::Test {
 protected:
