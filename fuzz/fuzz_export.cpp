@@ -12,9 +12,11 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/wx_asserts.h"
+#include "model/commission_report.h"
 #include "model/node_export.h"
 #include "model/node_info.h"
 #include "tests/support/output_checks.h"
+#include "tools/discover/apply_output.h"
 #include "tools/discover/node_output.h"
 #include "ui/text_bytes.h"
 
@@ -81,10 +83,20 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // One reply of every 43 bytes (the last one padded), at most 8.
     std::vector<plim::NodeInfo> nodes;
+    // The same replies as a batch's report has them: sent, answered, in a
+    // state the first byte chooses.
+    plim::CommissionReport report;
     for (std::size_t start = 0; start < size && nodes.size() < 8; start += plim::TELEGRAM_SIZE) {
         plim::TelegramBytes reply{};
         std::copy(data + start, data + std::min(size, start + plim::TELEGRAM_SIZE), reply.begin());
         nodes.emplace_back(reply);
+        plim::ReportRow row;
+        row.state = static_cast<plim::ReportRow::State>(reply[0] % plim::ReportRow::STATE_COUNT);
+        row.host = nodes.back().host;
+        row.line = nodes.size();
+        row.set = reply;
+        row.answer = reply;
+        report.rows.push_back(row);
     }
 
     const auto records = plim::test::ReadJsonRecords(plim::FormatJson(nodes));
@@ -122,6 +134,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string table = plim::cli::FormatTable(nodes);
     FUZZ_CHECK(plim::test::FirstRawControl(table) == std::string::npos);
     FUZZ_CHECK(static_cast<std::size_t>(std::count(table.begin(), table.end(), '\n')) == nodes.size() + 1);
+
+    // The batch's report: its CSV (the window's Save report…), JSON and
+    // table (plim-discover apply) by the same rules.
+    for (const plim::CsvStyle style :
+         {plim::CSV_FOR_SCRIPTS, plim::CsvForSpreadsheet(","), plim::CsvForSpreadsheet(".")}) {
+        std::string csv = plim::ReportAsCsv(report, style);
+        FUZZ_CHECK(plim::test::FirstRawControl(csv) == std::string::npos);
+        if (style.byte_order_mark && csv.starts_with("\xEF\xBB\xBF")) csv.erase(0, 3);
+        const auto lines = SplitCsv(csv, style.separator);
+        FUZZ_CHECK(lines.size() == report.rows.size() + 1);
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            FUZZ_CHECK(lines[i].size() == lines[0].size());
+            for (const std::string& field : lines[i]) {
+                FUZZ_CHECK(field.empty() || std::string("=+-@\t\r").find(field.front()) == std::string::npos);
+            }
+        }
+    }
+    FUZZ_CHECK(plim::test::FirstRawControl(plim::ReportAsJson(report)) == std::string::npos);
+    const std::string report_table = plim::cli::FormatReport(report);
+    FUZZ_CHECK(plim::test::FirstRawControl(report_table) == std::string::npos);
 
     for (const plim::NodeInfo& node : nodes) {
         // One character a byte wherever a person sees the name.
